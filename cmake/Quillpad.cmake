@@ -1,0 +1,35 @@
+# Helpers shared by the folders' build files.
+
+# The demo suite directory: the programs under the names the launcher starts, and the data files.
+set(QP_SUITE_DIR ${CMAKE_BINARY_DIR}/suite CACHE INTERNAL "demo suite directory")
+file(MAKE_DIRECTORY ${QP_SUITE_DIR})
+add_custom_target(suite ALL)
+
+# qp_suite_program(<target> <name>): copies the program into the suite directory as <name>.
+function(qp_suite_program target name)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${QP_SUITE_DIR}/${name})
+  add_dependencies(suite ${target})
+endfunction()
+
+# qp_suite_file(<source> <name>): copies a data file into the suite directory (relative <name> may
+# hold a subdirectory such as drivers/x.drv).
+function(qp_suite_file source name)
+  set(out ${QP_SUITE_DIR}/${name})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${out}
+    DEPENDS ${source})
+  string(MAKE_C_IDENTIFIER "suite_${name}" tgt)
+  add_custom_target(${tgt} ALL DEPENDS ${out})
+  add_dependencies(suite ${tgt})
+endfunction()
+
+# qp_test(<name> SOURCES ... LIBS ...): a GoogleTest executable registered with CTest.
+function(qp_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE QP_SUITE_DIR="${QP_SUITE_DIR}"
+    QP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QP_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

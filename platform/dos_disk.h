@@ -1,0 +1,20 @@
+// Disk figures as DOS function 36h gives them.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct DiskFree {
+    uint16_t sectors_per_cluster = 0;
+    uint16_t bytes_per_sector = 0;
+    uint16_t free_clusters = 0;
+    uint16_t total_clusters = 0;
+};
+
+// Figures of a drive (a letter in either case, or 0 for the current drive). 0, or an error code
+// (err_invalid_drive, or err_not_ready after the critical-error hook answered fail). The 16-bit
+// fields cap what a big host disk reports at 2,147,450,880 bytes.
+int disk_free(char drive, DiskFree& out);
+
+}  // namespace platform

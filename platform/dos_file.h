@@ -1,0 +1,68 @@
+// DOS file handles: open, create, read, write, seek, close and the name operations.
+//
+// Every call returns -1 (or false) on failure and sets last_error(). A drive that is not ready goes
+// through the critical-error hook first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// Access modes of file_open, as DOS function 3Dh takes them.
+enum OpenAccess : int { open_read = 0, open_write = 1, open_read_write = 2 };
+
+// File attribute bits.
+enum FileAttribute : uint8_t {
+    attr_read_only = 0x01,
+    attr_hidden = 0x02,
+    attr_system = 0x04,
+    attr_volume = 0x08,
+    attr_directory = 0x10,
+    attr_archive = 0x20,
+};
+
+// Seek origins.
+enum SeekFrom : int { seek_set = 0, seek_cur = 1, seek_end = 2 };
+
+// Opens an existing file or device; a handle (5 or above) or -1.
+int file_open(const std::string& dos_path, int access);
+// Creates a file or truncates the existing one (or its differently-cased twin); a handle or -1.
+int file_create(const std::string& dos_path, uint8_t attributes = 0);
+// Creates a file that must not exist yet; -1 with err_file_exists when it does.
+int file_create_new(const std::string& dos_path, uint8_t attributes = 0);
+// Reads up to n bytes; the count read (0 at the end) or -1.
+long file_read(int handle, void* buffer, std::size_t n);
+// Writes n bytes; the count written, which is short (possibly 0) when the disk is full, or -1.
+// A count of 0 truncates the file at the current position, as DOS does.
+long file_write(int handle, const void* buffer, std::size_t n);
+// Moves the file position; the new position or -1.
+long file_seek(int handle, long offset, int from);
+// The length of an open file, leaving its position alone; -1 on failure.
+long file_length(int handle);
+// Closes a handle; 0 or -1. Closing flushes what was written to the host.
+int file_close(int handle);
+// Forces what was written to stable storage (fsync); 0 or -1.
+int file_commit(int handle);
+// The packed DOS date and time of an open file; 0 or -1.
+int file_get_time(int handle, uint16_t& date, uint16_t& time);
+int file_set_time(int handle, uint16_t date, uint16_t time);
+
+// Deletes a file; 0 or -1.
+int file_delete(const std::string& dos_path);
+// Renames or moves a file within a drive; the new name must not exist. 0 or -1.
+int file_rename(const std::string& from, const std::string& to);
+// Renames over an existing target, replacing it atomically (a scratch file taking an old name's
+// place). 0 or -1; on failure both names are as they were.
+int file_replace(const std::string& from, const std::string& to);
+// True when a file (not a directory) of that name exists.
+bool file_exists(const std::string& dos_path);
+// The attributes of a file or directory, or -1.
+int file_attributes(const std::string& dos_path);
+// Creates a directory; 0 or -1.
+int make_directory(const std::string& dos_path);
+// Removes an empty directory; 0 or -1.
+int remove_directory(const std::string& dos_path);
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Faults injected into the file services, for tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+struct FaultPlan {
+    std::string drives_not_ready;           // letters of drives that report "not ready"
+    std::string drives_write_protected;     // letters of drives that report write-protect
+    std::optional<long> disk_full_after;    // bytes written (across calls) before writes come up short
+    std::optional<long> max_write;          // at most this many bytes per write call
+    bool fail_create = false;               // file_create / file_create_new / stream_open for writing fail
+    bool fail_rename = false;               // file_rename / file_replace fail
+    long fail_call = 0;                     // the Nth file call from now fails (1-based, 0 = none)
+    bool fail_from_then_on = false;         // with fail_call: every call from the Nth on fails
+    std::optional<uint64_t> free_bytes;     // disk_free reports this many free bytes
+};
+
+// Installs a plan (replacing the previous one) and resets the call counter.
+void faults_set(const FaultPlan& plan);
+void faults_clear();
+// File calls made since the last faults_set / faults_clear.
+long faults_call_count();
+
+}  // namespace platform

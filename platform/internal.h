@@ -1,0 +1,21 @@
+// Hooks between the services of this layer. Not for use above the platform.
+#pragma once
+
+#include <string>
+
+namespace platform::internal {
+
+// Terminal hand-over around a child program: release gives the terminal to the child (without
+// clearing it), reclaim takes it back after the child ended.
+void terminal_release_for_child();
+void terminal_reclaim_after_child();
+
+// Test resets of the console side (in-memory screen, scripted keyboard, sound log) and of the file
+// side (drive table, current directories, faults, memory refusals, printer target, clock).
+void console_test_reset();
+void files_test_reset();
+
+// Flushes the screen; called before waits, sleeps, child starts and the end of the program.
+void flush_before_wait();
+
+}  // namespace platform::internal

@@ -1,0 +1,62 @@
+// Test support: the in-memory screen, the scripted keyboard, a fixed clock, temporary drives and
+// the test hooks of the other services. Used by tests only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "keyboard.h"
+
+namespace platform::testing {
+
+// Thrown by key_read when the scripted keyboard has no keys left.
+struct KeysExhausted : std::runtime_error {
+    KeysExhausted() : std::runtime_error("scripted keyboard has no keys left") {}
+};
+
+// Sets up a test run: in-memory screen (cleared, mode 3), scripted keyboard (empty), fixed clock
+// (1994-12-25 10:30:00), a fresh temporary directory as drive C: and the current directory C:\,
+// drives A: and B: as fresh temporary directories, no faults, memory refusals off, printer to a file
+// in the temporary directory. The destructor removes the directories and resets everything.
+class Environment {
+public:
+    Environment();
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+    // Host directory of a drive's root.
+    std::string host_dir(char drive) const;
+    // What the printer received.
+    std::string printed() const;
+};
+
+// Scripted keyboard.
+void keys_push(Key key);
+void keys_push_text(const std::string& text);         // printable characters with their scan codes
+void keys_push_scan(uint8_t scan, uint8_t ascii = 0); // a key by scan code
+std::size_t keys_left();
+void set_shift_state(uint8_t state);
+// Called on each key_read before it takes a key (for example to check the screen at that moment).
+void on_key_read(std::function<void()> hook);
+
+// The in-memory screen.
+std::string screen_row_text(int row);                 // 80 characters, code page 437 bytes
+std::string screen_text(int row, int column, int n);
+uint8_t screen_attr(int row, int column);
+std::string screen_dump();                            // all rows, for failure messages
+
+// Fixed clock.
+void set_clock(const DosDate& date, const DosTime& time);
+
+// Sounds made so far (divisor, duration).
+std::vector<std::pair<unsigned, unsigned>> sounds();
+
+// Memory: refuse the Nth allocation from now (1-based; 0 = none), or every one from then on.
+void memory_refuse(long nth, bool from_then_on = false);
+
+}  // namespace platform::testing
