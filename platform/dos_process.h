@@ -14,6 +14,10 @@ constexpr int max_command_tail = 126;
 
 // The command tail of an argument list: one blank before each argument.
 std::string command_tail(const std::vector<std::string>& args);
+// The argument vector a DOS C start-up parses from a command tail: words split at blanks and tabs,
+// double quotes group words (and are removed); backslashes before a quote follow the C runtime's
+// rule (2n give n and the quote groups, 2n+1 give n and a literal quote).
+std::vector<std::string> parse_command_tail(const std::string& tail);
 
 // The host file that running a DOS program name would start: a file in the current directory of
 // exactly that name without regard to case (QPMAIN.EXE, qpmain.exe), or the same name without its

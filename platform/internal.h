@@ -9,6 +9,10 @@ namespace platform::internal {
 // clearing it), reclaim takes it back after the child ended.
 void terminal_release_for_child();
 void terminal_reclaim_after_child();
+// Flushes the screen and gives the terminal back as the end of the program does (safe to call more
+// than once; a later ProgramSession destructor then has nothing left to do). Called by
+// exit_program just before the process ends.
+void terminal_restore_for_exit();
 
 // Test resets of the console side (in-memory screen, scripted keyboard, sound log) and of the file
 // side (drive table, current directories, faults, memory refusals, printer target, clock).
