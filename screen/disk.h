@@ -1,0 +1,17 @@
+// Current directory, disk figures, copying a file into a directory, and the printer.
+#pragma once
+
+#include <string>
+
+// "C:\" and the current directory of the current drive (no trailing backslash below the root).
+std::string current_dir();
+// Total bytes of a drive (letter in either case, '@' for the current drive); 0 when unknown.
+long disk_size(char drive);
+// Free bytes, asked again while the drive-error handler asks for a retry; 0 when the user gave up.
+long disk_free_retry(char drive);
+// Copies the file into the directory under its own name; 0, or -1 on failure (the target, when it
+// existed, is left as it was).
+int copy_file_to_dir(const std::string& directory, const std::string& file_path);
+// The text, a line feed and a carriage return to the printer.
+void print_line(const std::string& text);
+void print_form_feed();

@@ -1,0 +1,29 @@
+// File operations that survive a drive that is not ready, and the drive-error handler.
+//
+// Each safe operation sets the drive-error state to 0, performs the platform operation and repeats
+// it while the handler leaves the state at 1 (the user asked for a retry). State 27 means the user
+// gave up; the operation then gives its failure result.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/dos_error.h"
+#include "platform/dos_stream.h"
+
+// Installs drive_error_handler as the process's critical-error hook.
+void drive_error_install();
+// Shows "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)" on row 24 for a drive that
+// is not ready and reads a key; always fails the DOS call, leaving the state at 1 (retry) or 27.
+platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error);
+int drive_error_state();
+void drive_error_set_state(int state);
+
+int safe_open(const std::string& dos_path, int access);                    // -1 when given up
+long safe_read(int handle, void* buffer, std::size_t n);                   // 0 when given up
+long safe_write(int handle, const void* buffer, std::size_t n);            // 0 when given up
+int safe_access(const std::string& dos_path);                              // 0 exists, -1, 27
+int safe_unlink(const std::string& dos_path);                              // 0, or 27
+platform::Stream* safe_fopen(const std::string& dos_path, const char* mode);  // null when given up
+std::size_t safe_fread(void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
+std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
