@@ -1,0 +1,173 @@
+#include "printer_files/controls_file.h"
+
+#include <algorithm>
+#include <set>
+
+#include "printer_files/results.h"
+#include "printer_files/table_file.h"
+#include "printer_files/whole_file.h"
+
+namespace printer_files {
+
+namespace {
+
+// Writes a changed controls file; 0 or pf_cfg_write_failed.
+int write_controls(const std::vector<uint8_t>& bytes) {
+    return rewrite_file(kControlsFile, bytes) ? 0 : pf_cfg_write_failed;
+}
+
+}  // namespace
+
+int controls_read_all(std::vector<uint8_t>& bytes, SlotDirectory& directory) {
+    switch (read_whole_file(kControlsFile, bytes)) {
+    case ReadWhole::ok: break;
+    case ReadWhole::cannot_open: return pf_cfg_cannot_open;
+    case ReadWhole::read_error: return pf_cfg_read_error;
+    case ReadWhole::too_long: return pf_cfg_too_long;
+    }
+    return slot_directory_read(bytes.data(), bytes.size(), directory);
+}
+
+int controls_open(int n, bool whole_section, ControlsView& out) {
+    std::vector<uint8_t> table;
+    if (int rc = table_read_all(table, false); rc != 0) return rc;
+    if (n < 1 || static_cast<std::size_t>(n) > table.size() / kRecordSize) return pf_no_such_printer;
+    PrinterRecord record = record_decode(table.data() + (n - 1) * kRecordSize);
+
+    std::vector<uint8_t> file;
+    SlotDirectory dir;
+    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+    int slot = record.controls_slot;
+    long len = static_cast<long>(file.size());
+    if (int rc = slot_check(slot, dir, len); rc != 0) return rc;
+
+    long m = dir.offset(slot);
+    long l = controls_section_length(slot, dir, len);
+    out.slot = slot;
+    out.record = record;
+    out.section.head = head_decode(file.data() + m);
+    if (whole_section) {
+        escape_table_set_labels(out.section.codes);
+        out.load = controls_load_section(file.data() + m + kHeadSize, static_cast<std::size_t>(l) - kHeadSize,
+                                         out.section);
+    }
+    out.directory = std::move(dir);
+    return slot;
+}
+
+int controls_write_head(int slot, const PrinterControls& head, FirstSaveBackup& backup) {
+    first_save_backup(backup);
+    std::vector<uint8_t> file;
+    SlotDirectory dir;
+    int rc = controls_read_all(file, dir);
+    if (rc == pf_cfg_cannot_open) return pf_cfg_cannot_find;
+    if (rc != 0) return rc;
+    if (rc = slot_check(slot, dir, static_cast<long>(file.size())); rc != 0) return rc;
+    head_encode(head, file.data() + dir.offset(slot));
+    return write_controls(file);
+}
+
+int controls_save_section(int slot, const ControlsSection& section, FirstSaveBackup& backup) {
+    first_save_backup(backup);
+    std::vector<uint8_t> file;
+    SlotDirectory dir;
+    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+    if (int rc = controls_bytes_save(file, slot, controls_section_bytes(section)); rc != 0) return rc;
+    return write_controls(file);
+}
+
+int controls_append_copy(int model_slot, FirstSaveBackup& backup) {
+    first_save_backup(backup);
+    std::vector<uint8_t> file;
+    SlotDirectory dir;
+    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+    int new_slot = 0;
+    if (int rc = controls_bytes_append_copy(file, model_slot, new_slot); rc != 0) return rc;
+    if (int rc = write_controls(file); rc != 0) return rc;
+    return new_slot;
+}
+
+int controls_remove_sections(const std::vector<int>& slots, FirstSaveBackup& backup) {
+    first_save_backup(backup);
+    std::vector<uint8_t> file;
+    SlotDirectory dir;
+    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+    if (int rc = controls_bytes_remove(file, slots); rc != 0) return rc;
+    return write_controls(file);
+}
+
+int printer_copy(int model, std::string_view name, FirstSaveBackup& backup) {
+    first_save_backup(backup);
+    std::vector<uint8_t> table;
+    if (int rc = table_read_all(table, true); rc != 0) return rc;
+    int count = static_cast<int>(table.size() / kRecordSize);
+    if (model < 1 || model > count) return pf_no_such_printer;
+    if (table.size() + kRecordSize > kMaxFileSize) return pf_tbl_too_long;
+
+    std::vector<uint8_t> file;
+    SlotDirectory dir;
+    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+    PrinterRecord record = record_decode(table.data() + (model - 1) * kRecordSize);
+    std::vector<uint8_t> new_file = file;
+    int new_slot = 0;
+    if (int rc = controls_bytes_append_copy(new_file, record.controls_slot, new_slot); rc != 0) return rc;
+    // A record already naming slot N + 1 would end up sharing it with the copy.
+    for (int n = 1; n <= count; ++n)
+        if (table[(n - 1) * kRecordSize + 30] == new_slot) return pf_cfg_damaged;
+
+    record.controls_slot = static_cast<uint8_t>(new_slot);
+    record_set_name(record, name);
+    std::vector<uint8_t> new_table = table;
+    table_bytes_append(new_table, record);
+
+    // The controls file goes first: should the table then fail to follow, the new slot is simply
+    // one that no record names.
+    switch (rewrite_pair({kControlsFile, &new_file, &file}, {kTableFile, &new_table, &table})) {
+    case 0: return count + 1;
+    case 1: return pf_cfg_write_failed;
+    default: return pf_tbl_write_failed;
+    }
+}
+
+int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer) {
+    std::vector<uint8_t> table;
+    if (int rc = table_read_all(table, true); rc != 0) return rc;
+    int count = static_cast<int>(table.size() / kRecordSize);
+    std::set<int> gone(numbers.begin(), numbers.end());
+    if (std::any_of(gone.begin(), gone.end(), [count](int n) { return n < 1 || n > count; }))
+        return pf_no_such_printer;
+    if (count > 0 && static_cast<int>(gone.size()) == count) return pf_cannot_delete_all;
+
+    first_save_backup(backup);
+    if (int rc = table_read_all(table, true); rc != 0) return rc;
+    std::vector<uint8_t> file;
+    SlotDirectory dir;
+    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+
+    std::vector<int> slots;  // in printer order
+    std::set<int> kept_slots;
+    for (int n = 1; n <= count; ++n) {
+        int slot = table[(n - 1) * kRecordSize + 30];
+        if (gone.count(n)) slots.push_back(slot);
+        else kept_slots.insert(slot);
+    }
+    for (int s : slots)
+        if (kept_slots.count(s)) return pf_slot_shared;
+
+    std::vector<uint8_t> new_file = file;
+    if (int rc = controls_bytes_remove(new_file, slots); rc != 0) return rc;
+    std::vector<uint8_t> new_table = table;
+    table_bytes_remove(new_table, std::vector<int>(gone.begin(), gone.end()));
+
+    // The table goes first: should the controls file then fail to follow, the printers left still
+    // name their own, uncut sections.
+    switch (rewrite_pair({kTableFile, &new_table, &table}, {kControlsFile, &new_file, &file})) {
+    case 0: break;
+    case 1: return pf_tbl_write_failed;
+    default: return pf_cfg_write_failed;
+    }
+    current_printer = 0;
+    return 0;
+}
+
+}  // namespace printer_files

@@ -1,0 +1,61 @@
+// The operations on quillpad.cfg, and the two changes that keep quillpad.tbl and quillpad.cfg in step
+// (copying and deleting printers). Files are read whole and closed again; every change is written
+// through scratch files renamed over the old names, so a failure leaves the files as they were.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "printer_files/controls_format.h"
+#include "printer_files/printer_record.h"
+#include "printer_files/table_backup.h"
+
+namespace printer_files {
+
+// What controls_open reads for one printer.
+struct ControlsView {
+    int slot = 0;
+    SlotDirectory directory;
+    PrinterRecord record;
+    ControlsSection section;  // head always; labels, codes and redefinitions when asked for
+    LoadResult load;          // how reading the entries ended (when asked for)
+};
+
+// Reads printer n's (1-based) slot from quillpad.tbl, the slot directory and the printer's head;
+// with whole_section also its entries (the labels are filled in). The slot number, or
+// pf_tbl_cannot_open, pf_cfg_cannot_open, pf_no_such_printer, pf_slot_missing, pf_tbl_read_error,
+// pf_cfg_read_error, pf_cfg_damaged, pf_tbl_too_long, pf_cfg_too_long.
+int controls_open(int n, bool whole_section, ControlsView& out);
+
+// Runs the first-save backup if pending, then writes the head over the slot's head. 0, or
+// pf_cfg_cannot_find, pf_slot_missing, pf_cfg_damaged, pf_cfg_too_long, pf_cfg_write_failed.
+int controls_write_head(int slot, const PrinterControls& head, FirstSaveBackup& backup);
+
+// Runs the first-save backup if pending, then rebuilds the file with the slot's section, written from
+// the section's tables, moved to the end. 0 or a negative result.
+int controls_save_section(int slot, const ControlsSection& section, FirstSaveBackup& backup);
+
+// Runs the first-save backup if pending, then adds slot N + 1 as a copy of the model slot's section.
+// The new slot, or a negative result. Only quillpad.cfg changes: a copy of a printer uses
+// printer_copy.
+int controls_append_copy(int model_slot, FirstSaveBackup& backup);
+
+// Runs the first-save backup if pending, then cuts the sections of the slots. 0 or a negative
+// result. Only quillpad.cfg changes: deleting printers uses printer_delete.
+int controls_remove_sections(const std::vector<int>& slots, FirstSaveBackup& backup);
+
+// Copies printer `model` (1-based) as a new last printer with the given name (blanks to 29
+// characters) and slot N + 1, whose section is a byte copy of the model's. Both files change or
+// neither does. The new printer's number, or a negative result.
+int printer_copy(int model, std::string_view name, FirstSaveBackup& backup);
+
+// Deletes the listed printers (1-based) and their sections; at least one printer must remain. Both
+// files change or neither does; the current printer becomes 0. 0, or a negative result
+// (pf_cannot_delete_all, pf_no_such_printer, pf_slot_shared, ...).
+int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer);
+
+// Reads quillpad.cfg whole and its directory: pf_cfg_cannot_open, pf_cfg_read_error,
+// pf_cfg_too_long, pf_cfg_damaged.
+int controls_read_all(std::vector<uint8_t>& bytes, SlotDirectory& directory);
+
+}  // namespace printer_files

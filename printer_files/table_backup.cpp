@@ -1,0 +1,85 @@
+#include "printer_files/table_backup.h"
+
+#include "platform/dos_disk.h"
+#include "platform/dos_file.h"
+#include "printer_files/whole_file.h"
+
+namespace printer_files {
+
+namespace {
+
+struct BackupStep {
+    const char* source;
+    const char* target;
+    const char* cannot_find;
+    const char* cannot_open;
+    const char* cannot_write;
+};
+
+constexpr BackupStep kSteps[] = {
+    {kTableFile, kTableBackupFile, "  Cannot find  Quillpad.tbl ", "  Cannot open  TBL.BAK  file ",
+     "  Cannot write  TBL.BAK  file "},
+    {kControlsFile, kControlsBackupFile, "  Cannot find  Quillpad.cfg ", "  Cannot open  CFG.BAK  file ",
+     "  Cannot write  CFG.BAK  file "},
+};
+
+void show(const std::function<void(const std::string&)>& hook, const std::string& text) {
+    if (hook) hook(text);
+}
+
+// Free bytes on the current drive; 0 when the drive cannot tell, so the user is asked.
+unsigned long long free_bytes() {
+    platform::DiskFree f;
+    if (platform::disk_free(0, f) != 0) return 0;
+    return static_cast<unsigned long long>(f.sectors_per_cluster) * f.bytes_per_sector * f.free_clusters;
+}
+
+// Asks until Y or N; true for Y.
+bool ask_proceed(const BackupPrompts& p) {
+    for (;;) {
+        int answer = p.ask_yes_no ? p.ask_yes_no("   Insufficient disk space to  BACKUP  files - Proceed (Y/N)  ")
+                                  : 'N';
+        if (answer == 'Y' || answer == 'y') return true;
+        if (answer == 'N' || answer == 'n') return false;
+    }
+}
+
+}  // namespace
+
+int table_backup(FirstSaveBackup& backup) {
+    backup.pending = false;
+    const BackupPrompts& p = backup.prompts;
+    if (p.set_status_colour) p.set_status_colour(5, 1, 15);
+    show(p.help_line, "           BACKING  UP  ->  Quillpad.tbl and Quillpad.cfg                ");
+
+    for (const BackupStep& step : kSteps) {
+        int h = platform::file_open(step.source, platform::open_read);
+        if (h < 0) {
+            show(p.message_box, step.cannot_find);
+            return 0;
+        }
+        long n = platform::file_length(h);
+        platform::file_close(h);
+        if (n < 0) {
+            show(p.message_box, step.cannot_find);
+            return 0;
+        }
+        if (free_bytes() < static_cast<unsigned long long>(n) + 1000) {
+            // Going on skips this copy and the ones after it.
+            return ask_proceed(p) ? 1 : 0;
+        }
+        switch (copy_file_whole(step.source, step.target)) {
+        case 0: break;
+        case 1: show(p.message_box, step.cannot_find); return 0;
+        case 2: show(p.message_box, step.cannot_open); return 0;
+        default: show(p.message_box, step.cannot_write); return 0;
+        }
+    }
+    return 1;
+}
+
+void first_save_backup(FirstSaveBackup& backup) {
+    if (backup.pending) table_backup(backup);
+}
+
+}  // namespace printer_files
