@@ -1,0 +1,31 @@
+// The speaker: a tone becomes the terminal bell. The tone itself is logged for tests.
+#include <utility>
+#include <vector>
+
+#include "platform/internal.h"
+#include "platform/sound.h"
+#include "platform/terminal_session.h"
+#include "platform/testing.h"
+
+namespace platform {
+namespace internal {
+
+std::vector<std::pair<unsigned, unsigned>>& sound_log() {
+    static std::vector<std::pair<unsigned, unsigned>> log;
+    return log;
+}
+
+namespace {
+bool bell_on = true;
+}
+
+void sound_set_bell(bool on) { bell_on = on; }
+
+}  // namespace internal
+
+void sound_tone(unsigned divisor, unsigned duration) {
+    internal::sound_log().emplace_back(divisor, duration);
+    if (internal::bell_on && internal::terminal_attached()) internal::terminal_bell();
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// The real-terminal back-end of the console: the terminal session, its keyboard input and its
+// output. Internal to the console side of this layer; while no terminal is attached every call
+// here does nothing and the console stays in memory.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "platform/keyboard.h"
+
+namespace platform::internal {
+
+bool terminal_attached();
+
+// Reads what the terminal sent, waiting up to timeout_ms (-1: until a key arrives), decodes it and
+// appends the keys; also acts on the signals that arrived (window size, Ctrl-Break, resume).
+void terminal_pump(int timeout_ms, std::deque<Key>& keys);
+// Drops what the terminal sent and has not been decoded yet.
+void terminal_discard_input();
+uint8_t terminal_shift_state();
+// Sends the screen's changes (and waits while the terminal is too small to show it).
+void terminal_flush();
+void terminal_bell();
+
+}  // namespace platform::internal

@@ -1,0 +1,167 @@
+// Video memory and the BIOS video calls, on the console area of console_state.h.
+#include <algorithm>
+
+#include "platform/console_state.h"
+#include "platform/internal.h"
+#include "platform/sound.h"
+#include "platform/video.h"
+
+namespace platform {
+namespace internal {
+namespace {
+
+ConsoleShared& private_console() {
+    static ConsoleShared c = [] {
+        ConsoleShared fresh{};
+        console_defaults(fresh);
+        return fresh;
+    }();
+    return c;
+}
+ConsoleShared* current = nullptr;
+
+}  // namespace
+
+ConsoleShared& console() { return current ? *current : private_console(); }
+
+void console_use(ConsoleShared* shared) { current = shared; }
+
+void console_defaults(ConsoleShared& c) {
+    c.magic = console_magic;
+    c.size = sizeof(ConsoleShared);
+    for (int i = 0; i < video_rows * video_columns; ++i) {
+        c.video[2 * i] = ' ';
+        c.video[2 * i + 1] = 0x07;
+    }
+    c.mode = 3;
+    c.cursor_row = 0;
+    c.cursor_column = 0;
+    c.cursor_shape = 0x0607;
+    terminal_image_invalidate(c.image);
+}
+
+}  // namespace internal
+
+namespace {
+
+using internal::console;
+
+uint8_t* cell_at(int row, int column) { return console().video + (row * video_columns + column) * 2; }
+
+bool on_screen(int row, int column) {
+    return row >= 0 && row < video_rows && column >= 0 && column < video_columns;
+}
+
+// The BIOS beep: about 896 Hz for half a second.
+constexpr unsigned beep_divisor = 1331, beep_duration = 500;
+
+}  // namespace
+
+uint8_t* video_memory() { return console().video; }
+
+int video_mode() { return console().mode; }
+
+void video_set_mode(int mode) {
+    if (mode != 2 && mode != 3 && mode != 7) return;
+    auto& c = console();
+    c.mode = mode;
+    for (int i = 0; i < video_rows * video_columns; ++i) {
+        c.video[2 * i] = ' ';
+        c.video[2 * i + 1] = 0x07;
+    }
+    c.cursor_row = 0;
+    c.cursor_column = 0;
+    c.cursor_shape = mode == 7 ? 0x0B0C : 0x0607;
+}
+
+void video_set_cursor(int row, int column) {
+    // Kept as given (within a byte, as the BIOS keeps them): a cursor placed off the screen is
+    // the old way of hiding it.
+    console().cursor_row = std::clamp(row, 0, 255);
+    console().cursor_column = std::clamp(column, 0, 255);
+}
+
+void video_get_cursor(int& row, int& column) {
+    row = console().cursor_row;
+    column = console().cursor_column;
+}
+
+void video_set_cursor_shape(uint16_t shape) { console().cursor_shape = shape; }
+
+uint16_t video_cursor_shape() { return console().cursor_shape; }
+
+uint16_t video_read_cell(int row, int column) {
+    if (!on_screen(row, column)) return 0;
+    const uint8_t* p = cell_at(row, column);
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void video_write_cell(int row, int column, uint8_t character, uint8_t attribute) {
+    if (!on_screen(row, column)) return;
+    uint8_t* p = cell_at(row, column);
+    p[0] = character;
+    p[1] = attribute;
+}
+
+void video_scroll(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool down) {
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    bottom = std::min(bottom, video_rows - 1);
+    right = std::min(right, video_columns - 1);
+    if (top > bottom || left > right || lines < 0) return;
+    const int height = bottom - top + 1;
+    if (lines == 0 || lines > height) lines = height;
+    const int width = right - left + 1;
+    auto copy_row = [&](int to, int from) {
+        std::copy_n(cell_at(from, left), width * 2, cell_at(to, left));
+    };
+    auto blank_row = [&](int row) {
+        uint8_t* p = cell_at(row, left);
+        for (int i = 0; i < width; ++i) {
+            p[2 * i] = ' ';
+            p[2 * i + 1] = attribute;
+        }
+    };
+    if (!down) {
+        for (int row = top; row + lines <= bottom; ++row) copy_row(row, row + lines);
+        for (int row = bottom - lines + 1; row <= bottom; ++row) blank_row(row);
+    } else {
+        for (int row = bottom; row - lines >= top; --row) copy_row(row, row - lines);
+        for (int row = top; row < top + lines; ++row) blank_row(row);
+    }
+}
+
+void console_write(const std::string& text) {
+    auto& c = console();
+    int row = std::clamp(static_cast<int>(c.cursor_row), 0, video_rows - 1);
+    int column = std::clamp(static_cast<int>(c.cursor_column), 0, video_columns - 1);
+    auto line_feed = [&] {
+        if (row < video_rows - 1) {
+            ++row;
+        } else {
+            // New rows take the attribute of the cell under the cursor, as the BIOS does.
+            video_scroll(1, cell_at(row, column)[1], 0, 0, video_rows - 1, video_columns - 1, false);
+        }
+    };
+    for (char ch : text) {
+        const auto byte = static_cast<uint8_t>(ch);
+        switch (byte) {
+        case '\r': column = 0; break;
+        case '\n': line_feed(); break;
+        case '\b': if (column > 0) --column; break;
+        case '\a': sound_tone(beep_divisor, beep_duration); break;
+        default:
+            cell_at(row, column)[0] = byte;
+            if (++column == video_columns) {
+                column = 0;
+                line_feed();
+            }
+        }
+    }
+    c.cursor_row = row;
+    c.cursor_column = column;
+}
+
+void video_flush() { internal::flush_before_wait(); }
+
+}  // namespace platform
