@@ -9,6 +9,10 @@ namespace platform::internal {
 // clearing it), reclaim takes it back after the child ended.
 void terminal_release_for_child();
 void terminal_reclaim_after_child();
+// Flushes the screen and gives the terminal back as the end of the program does (safe to call more
+// than once; a later ProgramSession destructor then has nothing left to do). Called by
+// exit_program just before the process ends.
+void terminal_restore_for_exit();
 
 // Test resets of the console side (in-memory screen, scripted keyboard, sound log) and of the file
 // side (drive table, current directories, faults, memory refusals, printer target, clock).
@@ -17,11 +21,6 @@ void files_test_reset();
 
 // Flushes the screen; called before waits, sleeps, child starts and the end of the program.
 void flush_before_wait();
-
-// Program end on the console side: flushes the screen and gives the terminal back (leaving it as
-// the user's shell had it when this program started the terminal session). Safe to call more than
-// once; exit_program and the ProgramSession destructor call it.
-void console_end_program();
 
 // The platform configuration's choice for sound_tone: the terminal bell (default) or nothing.
 void sound_set_bell(bool on);

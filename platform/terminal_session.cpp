@@ -13,5 +13,9 @@ void terminal_bell() {}
 }  // namespace platform::internal
 
 namespace platform::internal {
-void console_end_program() {}
+void terminal_restore_for_exit() {}
+}
+namespace platform::internal {
+void terminal_release_for_child() {}
+void terminal_reclaim_after_child() {}
 }
