@@ -1,0 +1,74 @@
+#include "drivers_utility/quillpad_sys.h"
+
+#include <vector>
+
+#include "platform/dos_file.h"
+
+namespace drivers_utility {
+
+namespace {
+
+constexpr const char* scratch_name = "quillpad.$sy";
+
+uint16_t word_at(const uint8_t* b, int offset) {
+    return static_cast<uint16_t>(b[offset] | (b[offset + 1] << 8));
+}
+
+void put_word(std::vector<uint8_t>& b, int offset, uint16_t value) {
+    b[static_cast<std::size_t>(offset)] = static_cast<uint8_t>(value & 0xFF);
+    b[static_cast<std::size_t>(offset) + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The whole file, or false when it cannot be opened or read.
+bool read_whole(int handle, std::vector<uint8_t>& bytes) {
+    uint8_t chunk[512];
+    for (;;) {
+        long n = platform::file_read(handle, chunk, sizeof chunk);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+}
+
+}  // namespace
+
+bool quillpad_sys_read(QuillpadSys& out) {
+    int h = platform::file_open(quillpad_sys_name, platform::open_read);
+    if (h < 0) return false;
+    uint8_t b[quillpad_sys_size] = {};
+    long n = platform::file_read(h, b, sizeof b);
+    platform::file_close(h);
+    if (n != quillpad_sys_size) return false;
+    out.video_mode = word_at(b, 0);
+    auto printer = static_cast<int16_t>(word_at(b, 5));
+    out.current_printer = printer < 0 ? 0 : printer;
+    out.kept_value = word_at(b, 7);
+    return true;
+}
+
+int quillpad_sys_update(int current_printer, uint16_t kept_value) {
+    if (!platform::file_exists(quillpad_sys_name)) return 0;
+    int h = platform::file_open(quillpad_sys_name, platform::open_read);
+    if (h < 0) return -1;
+    std::vector<uint8_t> bytes;
+    bool read = read_whole(h, bytes);
+    platform::file_close(h);
+    if (!read) return -1;
+    if (bytes.size() < quillpad_sys_size) {
+        platform::file_delete(quillpad_sys_name);
+        return 1;
+    }
+    put_word(bytes, 5, static_cast<uint16_t>(current_printer));
+    put_word(bytes, 7, kept_value);
+
+    int s = platform::file_create(scratch_name);
+    if (s < 0) return -1;
+    long written = platform::file_write(s, bytes.data(), bytes.size());
+    bool ok = written == static_cast<long>(bytes.size());
+    if (platform::file_close(s) != 0) ok = false;
+    if (ok && platform::file_replace(scratch_name, quillpad_sys_name) == 0) return 0;
+    platform::file_delete(scratch_name);
+    return -1;
+}
+
+}  // namespace drivers_utility
