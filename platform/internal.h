@@ -13,6 +13,8 @@ void terminal_reclaim_after_child();
 // than once; a later ProgramSession destructor then has nothing left to do). Called by
 // exit_program just before the process ends.
 void terminal_restore_for_exit();
+// The same, under the console side's name.
+void console_end_program();
 
 // Test resets of the console side (in-memory screen, scripted keyboard, sound log) and of the file
 // side (drive table, current directories, faults, memory refusals, printer target, clock).

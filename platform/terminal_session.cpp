@@ -19,3 +19,6 @@ namespace platform::internal {
 void terminal_release_for_child() {}
 void terminal_reclaim_after_child() {}
 }
+namespace platform::internal {
+void console_end_program() { terminal_restore_for_exit(); }
+}
