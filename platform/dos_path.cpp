@@ -1,0 +1,146 @@
+// DOS path names: parsing, the full DOS form, device names and resolution to host paths.
+#include <sys/stat.h>
+
+#include <array>
+
+#include "platform/dos_path.h"
+#include "platform/files_internal.h"
+
+namespace platform {
+
+namespace detail {
+
+namespace {
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// A component DOS could name: no control characters, no characters DOS reserves for syntax, not
+// made of dots only.
+bool valid_component(const std::string& c) {
+    if (c.empty() || c.find_first_not_of('.') == std::string::npos) return false;
+    for (unsigned char ch : c) {
+        if (ch < 0x20 || ch == 0x7f) return false;
+        switch (ch) {
+        case '"': case '<': case '>': case '|': case ':': case '*': case '?': return false;
+        default: break;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool parse_path(const std::string& text, DosPath& out) {
+    std::string rest = text;
+    char d = drive_letter(0);
+    if (text.size() >= 2 && text[1] == ':') {
+        d = drive_letter(text[0]);
+        rest = text.substr(2);
+        if (d == '\0') {
+            set_last_error(err_invalid_drive);
+            return false;
+        }
+    }
+    const DriveEntry& entry = drive_entry(d);
+    if (!entry.host) {
+        set_last_error(err_invalid_drive);
+        return false;
+    }
+    out.drive = d;
+    out.parts.clear();
+    if (rest.empty() || !is_separator(rest[0])) out.parts = entry.cwd;
+    std::size_t i = 0;
+    while (i <= rest.size()) {
+        std::size_t j = i;
+        while (j < rest.size() && !is_separator(rest[j])) ++j;
+        std::string comp = rest.substr(i, j - i);
+        i = j + 1;
+        if (comp.empty() || comp == ".") continue;
+        if (comp == "..") {
+            if (out.parts.empty()) {
+                set_last_error(err_path_not_found);
+                return false;
+            }
+            out.parts.pop_back();
+            continue;
+        }
+        // DOS ignores trailing dots and blanks of a name ("NAME." is "NAME").
+        while (!comp.empty() && (comp.back() == '.' || comp.back() == ' ')) comp.pop_back();
+        if (!valid_component(comp)) {
+            set_last_error(err_path_not_found);
+            return false;
+        }
+        out.parts.push_back(comp);
+    }
+    return true;
+}
+
+std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode) {
+    for (;;) {
+        std::string path = *drive_entry(p.drive).host;
+        bool retry = false;
+        for (std::size_t i = 0; i < p.parts.size(); ++i) {
+            bool last = i + 1 == p.parts.size();
+            int err = 0;
+            auto name = lookup_name(path, p.parts[i], err);
+            if (!name && err != 0) {
+                if (host_failure(p.drive, err, last ? err_file_not_found : err_path_not_found)) {
+                    retry = true;
+                    break;
+                }
+                return std::nullopt;
+            }
+            if (!name) {
+                if (!(last && mode == Resolve::create)) {
+                    set_last_error(last ? err_file_not_found : err_path_not_found);
+                    return std::nullopt;
+                }
+                name = ascii_upper(p.parts[i]);
+            }
+            path = host_join(path, *name);
+            if (!last && !host_is_directory(path)) {
+                set_last_error(err_path_not_found);
+                return std::nullopt;
+            }
+        }
+        if (!retry) return path;
+    }
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+bool is_device_name(const std::string& dos_path) {
+    std::size_t start = dos_path.find_last_of("\\/:");
+    std::string name = start == std::string::npos ? dos_path : dos_path.substr(start + 1);
+    name = ascii_upper(name.substr(0, name.find('.')));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    static const std::array<const char*, 11> devices{"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                                     "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+    for (const char* dev : devices)
+        if (name == dev) return true;
+    return false;
+}
+
+std::optional<std::string> dos_full_path(const std::string& dos_path) {
+    DosPath p;
+    if (!parse_path(dos_path, p)) return std::nullopt;
+    std::string out = std::string(1, p.drive) + ":";
+    if (p.parts.empty()) return out + "\\";
+    for (const auto& part : p.parts) out += "\\" + ascii_upper(part);
+    return out;
+}
+
+std::optional<std::string> resolve_path(const std::string& dos_path, Resolve mode) {
+    DosPath p;
+    if (!parse_path(dos_path, p)) return std::nullopt;
+    if (is_device_name(dos_path)) {
+        set_last_error(err_access_denied);
+        return std::nullopt;
+    }
+    if (!drive_gate(p.drive, false)) return std::nullopt;
+    auto host = resolve_parsed(p, mode);
+    if (host) set_last_error(0);
+    return host;
+}
+
+}  // namespace platform

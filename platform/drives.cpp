@@ -1,0 +1,283 @@
+// The drive table, the platform configuration file and the current drive and directories.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos_path.h"
+#include "platform/files_internal.h"
+
+namespace platform {
+
+namespace detail {
+
+namespace {
+std::array<DriveEntry, 26> g_drives;
+char g_current = 'C';
+
+std::string env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// A host directory without trailing slashes; "" for a relative or empty path.
+std::string normalize_host_dir(std::string dir) {
+    if (dir.size() >= 2 && dir[0] == '~' && dir[1] == '/') dir = env("HOME") + dir.substr(1);
+    if (dir.empty() || dir[0] != '/') return {};
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+std::vector<std::string> split_host(const std::string& rel) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : rel) {
+        if (c == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+// The part of path below dir when dir is a component-wise prefix of it.
+std::optional<std::string> below(const std::string& dir, const std::string& path) {
+    if (dir == "/") return path.empty() || path[0] != '/' ? std::nullopt : std::optional(path.substr(1));
+    if (path.compare(0, dir.size(), dir) != 0) return std::nullopt;
+    if (path.size() == dir.size()) return std::string();
+    if (path[dir.size()] != '/') return std::nullopt;
+    return path.substr(dir.size() + 1);
+}
+
+// The drive whose host directory is the longest prefix of a host path, with the rest of the path.
+std::optional<std::pair<char, std::string>> drive_of_host_path(const std::string& path) {
+    std::optional<std::pair<char, std::string>> best;
+    std::size_t best_len = 0;
+    for (int i = 0; i < 26; ++i) {
+        const auto& host = g_drives[i].host;
+        if (!host) continue;
+        std::vector<std::string> forms{*host};
+        char real[PATH_MAX];
+        if (::realpath(host->c_str(), real) && forms[0] != real) forms.emplace_back(real);
+        for (const auto& form : forms) {
+            auto rest = below(form, path);
+            if (rest && (!best || form.size() > best_len)) {
+                best = std::pair(static_cast<char>('A' + i), *rest);
+                best_len = form.size();
+            }
+        }
+    }
+    return best;
+}
+
+void make_dirs(const std::string& dir) {
+    std::string cur;
+    for (const auto& part : split_host(dir)) {
+        cur += "/" + part;
+        ::mkdir(cur.c_str(), 0700);
+    }
+}
+
+std::string config_path() {
+    std::string p = env("QUILLPAD_CONFIG");
+    if (!p.empty()) return p;
+    std::string base = env("XDG_CONFIG_HOME");
+    if (base.empty() || base[0] != '/') base = env("HOME").empty() ? "" : env("HOME") + "/.config";
+    return base.empty() ? "" : base + "/quillpad/platform.conf";
+}
+
+std::string data_dir() {
+    std::string base = env("XDG_DATA_HOME");
+    if (base.empty() || base[0] != '/') base = env("HOME").empty() ? "/tmp" : env("HOME") + "/.local/share";
+    return base + "/quillpad";
+}
+
+std::string trim(const std::string& s) {
+    std::size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return {};
+    std::size_t b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+void set_cwd_from_host() {
+    char buf[PATH_MAX];
+    if (!::getcwd(buf, sizeof buf)) return;
+    auto found = drive_of_host_path(buf);
+    if (!found) return;
+    g_current = found->first;
+    g_drives[found->first - 'A'].cwd = split_host(found->second);
+}
+}  // namespace
+
+std::string ascii_upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string ascii_lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string host_join(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string host_parent(const std::string& host_path) {
+    std::size_t slash = host_path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return host_path.substr(0, slash);
+}
+
+bool host_is_directory(const std::string& host_path) {
+    struct stat st;
+    return no_eintr([&] { return ::stat(host_path.c_str(), &st); }) == 0 && S_ISDIR(st.st_mode);
+}
+
+DriveEntry& drive_entry(char letter) { return g_drives[static_cast<std::size_t>(letter - 'A')]; }
+
+char drive_letter(char letter) {
+    if (letter == 0) return g_current;
+    if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
+    if (letter >= 'A' && letter <= 'Z') return letter;
+    return '\0';
+}
+
+void drives_reset_empty() {
+    for (auto& d : g_drives) d = DriveEntry{};
+    g_current = 'C';
+    cache_clear();
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void drives_configure() {
+    drives_reset_empty();
+    g_drives['C' - 'A'].host = "/";
+    std::string data = data_dir();
+    for (char letter : {'A', 'B'}) {
+        std::string dir = data + "/drive_" + static_cast<char>(letter - 'A' + 'a');
+        make_dirs(dir);
+        g_drives[letter - 'A'].host = dir;
+    }
+    std::string printer = "default";
+    std::string path = config_path();
+    if (!path.empty()) {
+        std::ifstream in(path);
+        std::string line;
+        while (std::getline(in, line)) {
+            line = trim(line);
+            if (line.empty() || line[0] == '#') continue;
+            std::size_t colon = line.find(':');
+            if (colon == std::string::npos) continue;
+            std::string key = ascii_lower(trim(line.substr(0, colon)));
+            std::string value = trim(line.substr(colon + 1));
+            if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
+                char letter = static_cast<char>(key[0] - 'a' + 'A');
+                if (value.empty()) {
+                    g_drives[letter - 'A'].host.reset();
+                } else if (std::string dir = normalize_host_dir(value); !dir.empty()) {
+                    g_drives[letter - 'A'].host = dir;
+                }
+            } else if (key == "printer") {
+                printer = value;
+            }
+        }
+    }
+    printer_configure(printer);
+    set_cwd_from_host();
+}
+
+void drive_map(char letter, const std::string& host_dir) {
+    char d = drive_letter(letter);
+    if (d == '\0' || letter == 0) return;
+    cache_clear();
+    g_drives[d - 'A'].cwd.clear();
+    std::string dir = normalize_host_dir(host_dir);
+    if (dir.empty())
+        g_drives[d - 'A'].host.reset();
+    else
+        g_drives[d - 'A'].host = dir;
+}
+
+std::optional<std::string> drive_host_dir(char letter) {
+    char d = drive_letter(letter);
+    if (d == '\0') return std::nullopt;
+    return g_drives[d - 'A'].host;
+}
+
+bool drive_ready(char letter) {
+    char d = drive_letter(letter);
+    if (d == '\0' || !g_drives[d - 'A'].host) return false;
+    return !fault_not_ready(d) && host_is_directory(*g_drives[d - 'A'].host);
+}
+
+char current_drive() { return g_current; }
+
+bool set_current_drive(char letter) {
+    char d = drive_letter(letter);
+    if (d == '\0' || letter == 0 || !g_drives[d - 'A'].host) return false;
+    g_current = d;
+    return true;
+}
+
+std::optional<std::string> current_directory(char drive) {
+    char d = drive_letter(drive);
+    if (d == '\0' || !drive_ready(d)) {
+        set_last_error(d == '\0' || !g_drives[d - 'A'].host ? err_invalid_drive : err_not_ready);
+        return std::nullopt;
+    }
+    std::string out;
+    for (const auto& part : g_drives[d - 'A'].cwd) {
+        if (!out.empty()) out += '\\';
+        out += ascii_upper(part);
+    }
+    return out;
+}
+
+int change_directory(const std::string& dos_path) {
+    if (fault_call()) return last_error();
+    DosPath p;
+    if (!parse_path(dos_path, p)) return last_error();
+    if (!drive_gate(p.drive, false)) return last_error();
+    auto host = resolve_parsed(p, Resolve::existing);
+    if (!host) return last_error() == err_file_not_found ? (set_last_error(err_path_not_found), last_error())
+                                                         : last_error();
+    if (!host_is_directory(*host)) {
+        set_last_error(err_path_not_found);
+        return last_error();
+    }
+    const std::string& root = *g_drives[p.drive - 'A'].host;
+    std::string rest = *host == root ? "" : host->substr(root == "/" ? 1 : root.size() + 1);
+    g_drives[p.drive - 'A'].cwd = split_host(rest);
+    set_last_error(0);
+    return 0;
+}
+
+std::optional<std::string> host_to_dos_path(const std::string& host_path) {
+    auto found = drive_of_host_path(host_path);
+    if (!found) return std::nullopt;
+    std::string out = std::string(1, found->first) + ":\\";
+    bool first = true;
+    for (const auto& part : split_host(found->second)) {
+        if (!first) out += '\\';
+        out += ascii_upper(part);
+        first = false;
+    }
+    return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,136 @@
+// Case-insensitive name lookup with a per-directory cache.
+//
+// A name is looked up with direct calls first: the name as given, then its upper-case form (which
+// sorts before every other spelling of the same letters, so it is also the byte-wise first twin).
+// Only when both miss is the directory read; what the read found is kept, keyed by the directory's
+// identity (device, inode, change and modification times, size), until the directory changes.
+// A directory changed less than two seconds before it was read may change again within the same
+// time stamp, so such a read is used once and not kept as valid.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+#include <unordered_map>
+
+#include "platform/files_internal.h"
+
+namespace platform::detail {
+
+namespace {
+
+struct DirIdentity {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime {};
+    struct timespec ctime {};
+    off_t size = 0;
+    bool operator==(const DirIdentity& o) const {
+        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec && size == o.size;
+    }
+};
+
+struct DirCache {
+    DirIdentity id;
+    bool trusted = false;
+    std::unordered_map<std::string, std::string> names;  // upper-case name -> chosen host name
+};
+
+std::unordered_map<std::string, DirCache> g_cache;
+LookupStats g_stats;
+constexpr std::size_t max_cached_dirs = 256;
+
+bool identity_of(const std::string& dir, DirIdentity& id) {
+    struct stat st;
+    if (no_eintr([&] { return ::stat(dir.c_str(), &st); }) != 0) return false;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.mtime = st.st_mtim;
+    id.ctime = st.st_ctim;
+    id.size = st.st_size;
+    return true;
+}
+
+// Reads a directory: for each upper-case name the byte-wise first host name spelling it.
+bool read_names(const std::string& dir, std::unordered_map<std::string, std::string>& names) {
+    ++g_stats.directory_reads;
+    DIR* d = nullptr;
+    do {
+        d = ::opendir(dir.c_str());
+    } while (!d && errno == EINTR);
+    if (!d) return false;
+    while (struct dirent* e = ::readdir(d)) {
+        std::string host = e->d_name;
+        if (host == "." || host == "..") continue;
+        std::string upper = ascii_upper(host);
+        auto [it, inserted] = names.emplace(upper, host);
+        if (!inserted && host < it->second) it->second = host;
+    }
+    ::closedir(d);
+    return true;
+}
+
+// The cache of a directory, read again when the directory changed.
+const DirCache* cache_for(const std::string& dir) {
+    DirIdentity id;
+    if (!identity_of(dir, id)) return nullptr;
+    auto it = g_cache.find(dir);
+    if (it != g_cache.end() && it->second.trusted && it->second.id == id) return &it->second;
+    DirCache fresh;
+    if (!read_names(dir, fresh.names)) return nullptr;
+    DirIdentity after;
+    // Trusted only when the directory did not change during the read and has been quiet for a while.
+    fresh.trusted = identity_of(dir, after) && after == id && std::time(nullptr) - id.mtime.tv_sec >= 2 &&
+                    std::time(nullptr) - id.ctime.tv_sec >= 2;
+    fresh.id = id;
+    if (g_cache.size() >= max_cached_dirs) g_cache.clear();
+    auto& slot = g_cache[dir];
+    slot = std::move(fresh);
+    return &slot;
+}
+
+bool entry_exists(const std::string& dir, const std::string& name, int& err) {
+    ++g_stats.direct;
+    struct stat st;
+    if (no_eintr([&] { return ::lstat(host_join(dir, name).c_str(), &st); }) == 0) return true;
+    if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) err = errno;
+    return false;
+}
+
+}  // namespace
+
+LookupStats& lookup_stats() { return g_stats; }
+
+std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno) {
+    host_errno = 0;
+    if (entry_exists(host_dir, name, host_errno)) return name;
+    if (host_errno) return std::nullopt;
+    std::string upper = ascii_upper(name);
+    if (upper != name) {
+        if (entry_exists(host_dir, upper, host_errno)) return upper;
+        if (host_errno) return std::nullopt;
+    }
+    const DirCache* cache = cache_for(host_dir);
+    if (!cache) return std::nullopt;
+    auto it = cache->names.find(upper);
+    if (it == cache->names.end()) return std::nullopt;
+    return it->second;
+}
+
+void cache_invalidate(const std::string& host_dir) { g_cache.erase(host_dir); }
+void cache_clear() { g_cache.clear(); }
+
+std::vector<std::pair<std::string, std::string>> directory_names(const std::string& host_dir, bool& ok) {
+    std::vector<std::pair<std::string, std::string>> out;
+    std::unordered_map<std::string, std::string> names;
+    g_cache.erase(host_dir);
+    ok = read_names(host_dir, names);
+    if (!ok) return out;
+    out.assign(names.begin(), names.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace platform::detail

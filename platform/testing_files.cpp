@@ -1,0 +1,85 @@
+// The test environment: fresh temporary drives, a fixed clock and the file side's resets.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/dos_error.h"
+#include "platform/files_internal.h"
+#include "platform/internal.h"
+#include "platform/printer.h"
+#include "platform/testing.h"
+
+namespace platform {
+
+namespace {
+std::string g_root;  // the temporary directory of the running Environment
+
+std::string temp_base() {
+    const char* t = std::getenv("TMPDIR");
+    return t && *t == '/' ? t : "/tmp";
+}
+}  // namespace
+
+namespace internal {
+void files_test_reset() {
+    detail::handles_reset();
+    detail::drives_reset_empty();
+    faults_clear();
+    set_critical_hook({});
+    detail::memory_reset();
+    detail::printer_reset();
+    detail::clock_reset();
+    set_last_error(0);
+}
+}  // namespace internal
+
+namespace testing {
+
+Environment::Environment() {
+    internal::console_test_reset();
+    internal::files_test_reset();
+    std::string templ = temp_base() + "/quillpad-test-XXXXXX";
+    if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary directory");
+    g_root = templ;
+    for (char d : {'a', 'b', 'c'}) {
+        std::string dir = g_root + "/" + d;
+        ::mkdir(dir.c_str(), 0700);
+        drive_map(static_cast<char>(d - 'a' + 'A'), dir);
+    }
+    set_current_drive('C');
+    detail::printer_set_file(g_root + "/printer.out");
+    set_clock(DosDate{1994, 12, 25, 0}, DosTime{10, 30, 0, 0});
+}
+
+Environment::~Environment() {
+    internal::files_test_reset();
+    internal::console_test_reset();
+    std::error_code ec;
+    // Restore write permission first so that read-only fixtures can be removed.
+    for (auto it = std::filesystem::recursive_directory_iterator(g_root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
+    }
+    std::filesystem::remove_all(g_root, ec);
+    g_root.clear();
+}
+
+std::string Environment::host_dir(char drive) const {
+    auto dir = drive_host_dir(drive);
+    return dir ? *dir : std::string();
+}
+
+std::string Environment::printed() const {
+    std::ifstream in(g_root + "/printer.out", std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace testing
+}  // namespace platform
