@@ -1,0 +1,89 @@
+// The colour scheme and the cursor shapes, read once by screen_init.
+#include <cstdint>
+
+#include "platform/dos_file.h"
+#include "platform/video.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr int role_count = 8;
+constexpr int colour_file_size = 22;
+
+struct Scheme {
+    int roles[role_count] = {0x07, 0x1C, 0x1F, 0x4E, 0x0F, 0x1E, 0x3F, 0x70};
+    int message = 0x70;
+    int rows = 25;
+    int columns = 80;
+};
+
+Scheme scheme;
+
+int saved_shape = 0x0607;
+int normal_shape = 0x0607;
+int insert_shape = 0x0507;
+
+// Reads all 22 bytes of the colour file, or nothing.
+bool read_colour_file(uint8_t (&bytes)[colour_file_size]) {
+    int handle = platform::file_open("KESTCLR.CFG", platform::open_read_write);
+    if (handle < 0) return false;
+    long got = 0;
+    while (got < colour_file_size) {
+        long n = platform::file_read(handle, bytes + got, static_cast<std::size_t>(colour_file_size - got));
+        if (n <= 0) break;
+        got += n;
+    }
+    platform::file_close(handle);
+    return got == colour_file_size;
+}
+
+int signed_byte(uint8_t b) { return static_cast<int8_t>(b); }
+
+}  // namespace
+
+void screen_init() {
+    saved_shape = platform::video_cursor_shape();
+    if (platform::video_mode() == 7) {
+        normal_shape = 0x0A0C;
+        insert_shape = 0x090C;
+    } else {
+        normal_shape = 0x0607;
+        insert_shape = 0x0507;
+    }
+
+    scheme = Scheme{};
+    uint8_t b[colour_file_size];
+    if (!read_colour_file(b)) return;
+    // File offsets 0..8 hold the attributes of roles 0, 5, 4, 1, 7, 6, the message line, 3, 2.
+    scheme.roles[0] = signed_byte(b[0]);
+    scheme.roles[5] = signed_byte(b[1]);
+    scheme.roles[4] = signed_byte(b[2]);
+    scheme.roles[1] = signed_byte(b[3]);
+    scheme.roles[7] = signed_byte(b[4]);
+    scheme.roles[6] = signed_byte(b[5]);
+    scheme.message = signed_byte(b[6]);
+    scheme.roles[3] = signed_byte(b[7]);
+    scheme.roles[2] = signed_byte(b[8]);
+    scheme.rows = signed_byte(b[9]);
+    scheme.columns = signed_byte(b[10]);
+}
+
+int screen_colour(int role) {
+    if (role < 0 || role >= role_count) return 0x07;
+    return scheme.roles[role];
+}
+
+int message_colour() { return scheme.message; }
+
+void screen_size(int& rows, int& columns) {
+    rows = scheme.rows;
+    columns = scheme.columns;
+}
+
+void cursor_set_shape(int shape) { platform::video_set_cursor_shape(static_cast<uint16_t>(shape)); }
+int cursor_get_shape() { return platform::video_cursor_shape(); }
+void cursor_insert_mode(bool insert) { cursor_set_shape(insert ? insert_shape : normal_shape); }
+int cursor_hidden_shape() { return platform::cursor_hidden; }
+int cursor_saved_shape() { return saved_shape; }
+int cursor_normal_shape() { return normal_shape; }
+int cursor_insert_shape() { return insert_shape; }

@@ -1,0 +1,194 @@
+// help_show: a topic of the current help file in a centred, scrollable "Help Window".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/memory.h"
+#include "screen/help.h"
+#include "screen/help_file.h"
+#include "screen/msgline.h"
+#include "screen/popup.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr std::size_t help_name_max = 15;
+constexpr int lines_shown = 16;
+constexpr int first_text_row = 2;
+constexpr int last_text_row = first_text_row + lines_shown - 1;
+
+std::string current_help_file;
+
+uint32_t le32(const uint8_t* b) {
+    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+}
+
+bool read_exactly(int handle, void* buffer, std::size_t n) {
+    auto* out = static_cast<uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+        long got = platform::file_read(handle, out + done, n - done);
+        if (got <= 0) return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// The index record of a topic; false when the index is missing or the record is not there whole.
+bool read_record(int topic, HelpRecord& record) {
+    int handle = platform::file_open(help_index_name(current_help_file), platform::open_read);
+    if (handle < 0) return false;
+    long offset = static_cast<long>(static_cast<uint16_t>(topic)) * help_record_size;
+    uint8_t b[help_record_size];
+    bool ok = platform::file_seek(handle, offset, platform::seek_set) == offset && read_exactly(handle, b, sizeof b);
+    platform::file_close(handle);
+    if (!ok) return false;
+    record.start = le32(b);
+    record.end = le32(b + 4);
+    record.lines = static_cast<uint16_t>(b[8] | b[9] << 8);
+    return true;
+}
+
+class Text {
+public:
+    ~Text() { platform::memory_release(bytes_); }
+    char* bytes_ = nullptr;
+};
+
+// Writes a line on a window row at column 2, cut or padded with blanks to the inside of the
+// window so that nothing of a line shown before stays behind.
+void write_line(Window* w, int row, const char* line) {
+    std::string text = line;
+    std::size_t room = w->columns > 3 ? static_cast<std::size_t>(w->columns - 3) : 0;
+    text.resize(room, ' ');
+    popup_print(w, row, 2, text, screen_colour(3));
+}
+
+}  // namespace
+
+void help_set_file(const std::string& name) { current_help_file = name.substr(0, help_name_max); }
+
+std::string help_file_name() { return current_help_file; }
+
+int help_show(int topic) {
+    HelpRecord record;
+    if (!read_record(topic, record)) return 1;
+    // A damaged record (an end before its start) shows nothing.
+    if (record.end < record.start) return 1;
+
+    int handle = platform::file_open(current_help_file, platform::open_read);
+    if (handle < 0) return 1;
+    long file_length = platform::file_length(handle);
+    if (file_length < 0 || static_cast<uint64_t>(record.end) >= static_cast<uint64_t>(file_length)) {
+        platform::file_close(handle);
+        return 1;
+    }
+    std::size_t size = static_cast<std::size_t>(record.end - record.start) + 1;
+
+    Text text;
+    // The text, "@END" and a zero byte.
+    text.bytes_ = static_cast<char*>(platform::memory_allocate(size + 5));
+    if (text.bytes_ == nullptr) {
+        platform::file_close(handle);
+        return 2;
+    }
+    bool ok = platform::file_seek(handle, static_cast<long>(record.start), platform::seek_set) ==
+                  static_cast<long>(record.start) &&
+              read_exactly(handle, text.bytes_, size);
+    platform::file_close(handle);
+    if (!ok) return 1;
+    text.bytes_[size] = '@';
+    text.bytes_[size + 1] = 'E';
+    text.bytes_[size + 2] = 'N';
+    text.bytes_[size + 3] = 'D';
+    text.bytes_[size + 4] = '\0';
+
+    // Width: bytes counted from the start of the text, the count starting again at each zero
+    // byte (which counts as the first byte of the next line); the largest count at a zero byte.
+    std::size_t width = 0, count = 0, zeros = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        ++count;
+        if (text.bytes_[i] == '\0') {
+            if (count > width) width = count;
+            count = 1;
+            ++zeros;
+        }
+    }
+    // A line count the text cannot hold marks a damaged record.
+    if (record.lines > zeros + 1) return 1;
+
+    // The lines of the topic: up to a line that begins with "@" or the topic's number of lines.
+    std::vector<const char*> lines;
+    const char* at = text.bytes_;
+    if (*at == '\0') ++at;
+    while (*at != '@' && lines.size() < record.lines) {
+        lines.push_back(at);
+        while (*at != '\0') ++at;
+        ++at;
+    }
+
+    int screen_rows, screen_columns;
+    screen_size(screen_rows, screen_columns);
+    int rows = record.lines + 4 > 20 ? 20 : record.lines + 4;
+    long columns = static_cast<long>(width) + 4;
+    if (columns > screen_columns && screen_columns >= 4) columns = screen_columns;
+    Window* w = popup_create(rows, static_cast<int>(columns), 2, screen_colour(3), "Help Window", screen_colour(3));
+    if (w == nullptr) return 2;
+
+    int count_lines = static_cast<int>(lines.size());
+    for (int i = 0; i < count_lines && i < lines_shown; ++i) write_line(w, first_text_row + i, lines[static_cast<std::size_t>(i)]);
+    if (popup_show(w, (screen_rows - w->rows) / 2, (screen_columns - w->columns) / 2) != 0) {
+        popup_free(w);
+        return 2;
+    }
+
+    MessageLine* scroll_message = nullptr;
+    if (record.lines > lines_shown) {
+        scroll_message = msgline_create(24, 80, message_colour());
+        if (scroll_message != nullptr) {
+            msgline_set(scroll_message, std::string(1, '\x18') + "-Up  " + std::string(1, '\x19') +
+                                            "-Down  PgUp  PgDn  ESC-Exit");
+            msgline_show(scroll_message);
+        }
+    }
+
+    int first = 0;  // index of the line on row 2
+    auto up = [&] {
+        if (first == 0) return;
+        --first;
+        popup_scroll(w, 1, screen_colour(3), first_text_row, 1, last_text_row, w->columns - 4, 1);
+        write_line(w, first_text_row, lines[static_cast<std::size_t>(first)]);
+    };
+    auto down = [&] {
+        if (first + lines_shown >= count_lines) return;
+        ++first;
+        popup_scroll(w, 1, screen_colour(3), first_text_row, 1, last_text_row, w->columns - 4, 0);
+        write_line(w, last_text_row, lines[static_cast<std::size_t>(first + lines_shown - 1)]);
+    };
+    for (;;) {
+        int key = wait_key();
+        if (key == key_enter || key == key_esc) break;
+        if (key == key_up) {
+            up();
+        } else if (key == key_down) {
+            down();
+        } else if (key == key_page_up) {
+            for (int i = 0; i < lines_shown; ++i) up();
+        } else if (key == key_page_down) {
+            for (int i = 0; i < lines_shown; ++i) down();
+        } else if (key == key_home) {
+            first = 0;
+            for (int i = 0; i < count_lines && i < lines_shown; ++i) write_line(w, first_text_row + i, lines[static_cast<std::size_t>(i)]);
+        }
+    }
+
+    if (scroll_message != nullptr) {
+        msgline_hide(scroll_message);
+        msgline_free(scroll_message);
+    }
+    popup_hide(w);
+    popup_free(w);
+    return 0;
+}

@@ -1,0 +1,86 @@
+// The drive-error handler and the file operations that repeat while the user asks for a retry.
+#include <cstdio>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "screen/msgline.h"
+#include "screen/safe_file.h"
+#include "screen/screen.h"
+
+namespace {
+
+int state = 0;
+
+// Runs op until the handler stops asking for a retry; gave_up when the user pressed Esc.
+template <typename Op, typename Result>
+Result with_retry(Op op, Result gave_up) {
+    state = 0;
+    Result result = op();
+    while (state == 1) {
+        state = 0;
+        result = op();
+    }
+    return state == 27 ? gave_up : result;
+}
+
+}  // namespace
+
+void drive_error_install() { platform::set_critical_hook(drive_error_handler); }
+
+platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error) {
+    state = 1;
+    if (error != platform::CriticalError::drive_not_ready) {
+        state = 27;
+        return platform::CriticalAnswer::fail;
+    }
+    MessageLine* line = msgline_create(24, 80, message_colour());
+    if (line == nullptr) {
+        state = 27;
+        return platform::CriticalAnswer::fail;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)", drive);
+    msgline_set(line, text);
+    msgline_show(line);
+    int key = wait_key();
+    msgline_hide(line);
+    msgline_free(line);
+    if (key == key_esc) state = 27;
+    return platform::CriticalAnswer::fail;
+}
+
+int drive_error_state() { return state; }
+void drive_error_set_state(int value) { state = value; }
+
+int safe_open(const std::string& dos_path, int access) {
+    return with_retry([&] { return platform::file_open(dos_path, access); }, -1);
+}
+
+long safe_read(int handle, void* buffer, std::size_t n) {
+    return with_retry([&] { return platform::file_read(handle, buffer, n); }, 0L);
+}
+
+long safe_write(int handle, const void* buffer, std::size_t n) {
+    return with_retry([&] { return platform::file_write(handle, buffer, n); }, 0L);
+}
+
+int safe_access(const std::string& dos_path) {
+    return with_retry([&] { return platform::file_attributes(dos_path) >= 0 ? 0 : -1; }, 27);
+}
+
+int safe_unlink(const std::string& dos_path) {
+    with_retry([&] { return platform::file_delete(dos_path); }, 0);
+    return state == 27 ? 27 : 0;
+}
+
+platform::Stream* safe_fopen(const std::string& dos_path, const char* mode) {
+    return with_retry([&] { return platform::stream_open(dos_path, mode); }, static_cast<platform::Stream*>(nullptr));
+}
+
+std::size_t safe_fread(void* buffer, std::size_t size, std::size_t count, platform::Stream* s) {
+    return with_retry([&] { return platform::stream_read(buffer, size, count, s); }, std::size_t{0});
+}
+
+std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count, platform::Stream* s) {
+    return with_retry([&] { return platform::stream_write(buffer, size, count, s); }, std::size_t{0});
+}
