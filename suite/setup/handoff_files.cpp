@@ -1,0 +1,113 @@
+#include "suite/setup/handoff_files.h"
+
+#include <cstring>
+
+#include "platform/dos_file.h"
+#include "platform/dos_stream.h"
+#include "suite/setup/postscript_text.h"
+#include "suite/setup/replace_write.h"
+#include "suite/setup/settings_file.h"
+
+namespace setup {
+
+namespace {
+
+constexpr const char* param_scratch_name = "QP3PARAM.$$W";
+constexpr const char* transfer_scratch_name = "QPTRN.$$W";
+// Lines of a list are read into a buffer of this size (at most 79 characters and the zero).
+constexpr int list_line_buffer = 80;
+// A single-form file is far smaller; a bigger one is left alone without being read.
+constexpr long transfer_read_max = 65536;
+
+}  // namespace
+
+int qp3param_write() {
+    if (platform::file_exists(param_file_name)) platform::file_delete(param_file_name);
+
+    int handle = platform::file_open(settings_file_name, platform::open_read_write);
+    if (handle < 0) return 1;
+    // The work buffer is 100 bytes; a longer file is read only that far.
+    uint8_t buffer[100];
+    long length = platform::file_length(handle);
+    long want = length < 0 ? 0 : (length > 100 ? 100 : length);
+    long got = want > 0 ? platform::file_read(handle, buffer, static_cast<std::size_t>(want)) : 0;
+    platform::file_close(handle);
+    if (got <= 0) return 1;
+
+    std::string bytes;
+    if (got > 4 && buffer[4] != 0) {
+        for (long i = 4; i < got && buffer[i] != 0; ++i) bytes += static_cast<char>(buffer[i]);
+    }
+    bytes += '\0';
+    return replace_write(param_file_name, param_scratch_name, bytes.data(), bytes.size()) == 0 ? 0 : -1;
+}
+
+int transfer_write_form(const std::string& directory, const std::string& name) {
+    std::string text = directory;
+    if (text.empty() || text.back() != '\\') text += '\\';
+    text += name;
+    return replace_write(transfer_file_name, transfer_scratch_name, text.data(), text.size());
+}
+
+int transfer_write_list(const std::vector<std::string>& names) {
+    if (names.empty()) {
+        if (platform::file_exists(transfer_file_name)) return platform::file_delete(transfer_file_name) == 0 ? 0 : -1;
+        return 0;
+    }
+    for (const std::string& n : names) {
+        if (n.size() >= list_line_buffer - 1 || n.find_first_of("\r\n\x1a") != std::string::npos ||
+            n.find('\0') != std::string::npos) {
+            return -1;
+        }
+    }
+    platform::Stream* s = platform::stream_open(transfer_scratch_name, "wt");
+    if (s == nullptr) return -1;
+    bool ok = true;
+    for (const std::string& n : names) ok = ok && platform::stream_puts(n + "\n", s) == 0;
+    ok = ok && platform::stream_puts(transfer_end_mark, s) == 0;
+    ok = platform::stream_close(s) == 0 && ok;
+    if (ok && platform::file_replace(transfer_scratch_name, transfer_file_name) == 0) return 0;
+    platform::file_delete(transfer_scratch_name);
+    return -1;
+}
+
+int transfer_read_list(std::vector<std::string>& names) {
+    names.clear();
+    platform::Stream* s = platform::stream_open(transfer_file_name, "rt");
+    if (s == nullptr) return 1;
+    char line[list_line_buffer];
+    while (platform::stream_gets(line, list_line_buffer, s)) {
+        if (std::strncmp(line, transfer_end_mark, 8) == 0) break;
+        std::string name(line);
+        for (char& c : name) {
+            if (c == '\n') c = ' ';
+        }
+        name = trim_blanks(name);
+        if (!name.empty()) names.push_back(name);
+    }
+    platform::stream_close(s);
+    return 0;
+}
+
+int transfer_take_form(std::string& text) {
+    text.clear();
+    platform::Stream* s = platform::stream_open(transfer_file_name, "r+t");
+    if (s == nullptr) return 1;
+    long length = platform::stream_length(s);
+    if (length < 0 || length > transfer_read_max) {
+        platform::stream_close(s);
+        return 1;
+    }
+    std::string buffer(static_cast<std::size_t>(length), '\0');
+    std::size_t got = length > 0 ? platform::stream_read(buffer.data(), 1, buffer.size(), s) : 0;
+    platform::stream_close(s);
+    // CR LF pairs and a Ctrl-Z make the text-mode count fall short of the length: a list, not a
+    // single form. It stays for the program that reads lists.
+    if (got != static_cast<std::size_t>(length)) return 1;
+    buffer.resize(got);
+    text = trim_blanks(buffer);
+    platform::file_delete(transfer_file_name);
+    return 0;
+}
+
+}  // namespace setup

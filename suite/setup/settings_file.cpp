@@ -1,0 +1,88 @@
+#include "suite/setup/settings_file.h"
+
+#include "platform/dos_file.h"
+#include "suite/setup/replace_write.h"
+
+namespace setup {
+
+namespace {
+
+constexpr const char* settings_scratch_name = "QP3.$$W";
+
+// A digit byte of the file in 0..max, or nothing.
+bool digit_value(uint8_t byte, int max, int& out) {
+    int value = byte - '0';
+    if (value < 0 || value > max) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+Settings settings_defaults() {
+    Settings s;
+    s.postscript_text = postscript_text_build(s.options);
+    return s;
+}
+
+int settings_read(Settings& out) {
+    out = settings_defaults();
+    if (!platform::file_exists(settings_file_name)) return settings_missing;
+    int handle = platform::file_open(settings_file_name, platform::open_read);
+    if (handle < 0) return settings_invalid;
+    long length = platform::file_length(handle);
+    uint8_t buffer[settings_file_max];
+    long got = -1;
+    if (length >= 5 && length <= settings_file_max) {
+        got = platform::file_read(handle, buffer, static_cast<std::size_t>(length));
+    }
+    platform::file_close(handle);
+    if (got != length || length < 5) return settings_invalid;
+
+    int status = settings_ok;
+    Settings s = settings_defaults();
+    if (!digit_value(buffer[0], 2, s.monitor)) status = settings_repaired;
+    if (!digit_value(buffer[1], 1, s.port_init)) status = settings_repaired;
+    if (!digit_value(buffer[2], 1, s.sounds)) status = settings_repaired;
+    if (!digit_value(buffer[3], 1, s.preview)) status = settings_repaired;
+    s.postscript = buffer[4] != 0 ? 1 : 0;
+    if (s.postscript) {
+        std::string text;
+        for (long i = 4; i < got && buffer[i] != 0; ++i) text += static_cast<char>(buffer[i]);
+        s.options = PostScriptOptions{};
+        if (postscript_text_parse(text, s.options) != 0 ||
+            text.size() > static_cast<std::size_t>(postscript_text_max)) {
+            // Keep what was valid and write it back cleanly on the next save.
+            text = postscript_text_build(s.options);
+            status = settings_repaired;
+        }
+        s.postscript_text = text;
+    } else {
+        s.postscript_text.clear();
+    }
+    out = s;
+    return status;
+}
+
+std::vector<uint8_t> settings_bytes(const Settings& s) {
+    std::vector<uint8_t> bytes{static_cast<uint8_t>('0' + s.monitor), static_cast<uint8_t>('0' + s.port_init),
+                               static_cast<uint8_t>('0' + s.sounds), static_cast<uint8_t>('0' + s.preview)};
+    std::string text = s.postscript ? s.postscript_text.substr(0, s.postscript_text.find('\0')) : std::string();
+    if (text.empty()) {
+        bytes.push_back(0);
+        bytes.push_back(0);
+    } else {
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+int settings_write(const Settings& settings) {
+    std::vector<uint8_t> bytes = settings_bytes(settings);
+    // Never write what settings_read would refuse.
+    if (bytes.size() > static_cast<std::size_t>(settings_file_max)) return -1;
+    return replace_write(settings_file_name, settings_scratch_name, bytes.data(), bytes.size());
+}
+
+}  // namespace setup

@@ -1,0 +1,147 @@
+// qp3param and both forms of qptrn.$$$.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files_fixture.h"
+#include "platform/faults.h"
+#include "suite/setup/handoff_files.h"
+
+namespace {
+
+using setup_test::host_exists;
+using setup_test::read_host;
+using setup_test::write_host;
+
+class HandoffFiles : public ::testing::Test {
+protected:
+    platform::testing::Environment env;
+    std::string c = env.host_dir('C');
+    std::string sys = c + "/QP3.SYS";
+    std::string param = c + "/QP3PARAM";
+    std::string transfer = c + "/QPTRN.$$$";
+};
+
+TEST_F(HandoffFiles, ParamFileFromTheSettings) {
+    struct Case {
+        std::string settings;  // "" = no QP3.SYS
+        int result;
+        std::string param;     // "-" = no qp3param afterwards
+    } cases[] = {
+        {std::string("0101\0\0", 6), 0, std::string(1, '\0')},
+        {std::string("1111P 11 12.0 LPT1 66 0.0 0.0 0.0") + '\0', 0,
+         std::string("P 11 12.0 LPT1 66 0.0 0.0 0.0") + '\0'},  // 29 characters: 30 bytes
+        {std::string("1111P 11 12.0 LPT1"), 0, std::string("P 11 12.0 LPT1") + '\0'},  // no zero byte
+        {"1111" + std::string(150, 'x'), 0, std::string(96, 'x') + '\0'},  // the 100-byte work buffer
+        {"", 1, "-"},
+        {"\x01", 1, "-"},
+    };
+    for (const Case& k : cases) {
+        write_host(param, "old");
+        std::remove(sys.c_str());
+        if (k.settings == "\x01") write_host(sys, "");
+        else if (!k.settings.empty()) write_host(sys, k.settings);
+        EXPECT_EQ(setup::qp3param_write(), k.result);
+        if (k.param == "-") {
+            EXPECT_FALSE(host_exists(param)) << "an earlier qp3param is always deleted";
+        } else {
+            EXPECT_EQ(read_host(param), k.param);
+        }
+    }
+    write_host(sys, std::string("0101P 11") + '\0');
+    EXPECT_EQ(setup::qp3param_write(), 0);
+    EXPECT_EQ(read_host(param).size(), 5u);
+}
+
+TEST_F(HandoffFiles, SingleFormIsOneLineWithoutLineEnd) {
+    ASSERT_EQ(setup::transfer_write_form("C:\\FORMS", "INVOICE"), 0);
+    EXPECT_EQ(read_host(transfer), "C:\\FORMS\\INVOICE");
+    ASSERT_EQ(setup::transfer_write_form("A:\\", "X"), 0);
+    EXPECT_EQ(read_host(transfer), "A:\\X");
+}
+
+TEST_F(HandoffFiles, ListHasCrLfLinesAndTheEndMark) {
+    ASSERT_EQ(setup::transfer_write_list({"INVOICE", "ORDER"}), 0);
+    EXPECT_EQ(read_host(transfer), "INVOICE\r\nORDER\r\n@@@@@@@@");
+    std::vector<std::string> names;
+    EXPECT_EQ(setup::transfer_read_list(names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"INVOICE", "ORDER"}));
+
+    ASSERT_EQ(setup::transfer_write_list({}), 0);
+    EXPECT_FALSE(host_exists(transfer)) << "a list with no names is not kept";
+}
+
+TEST_F(HandoffFiles, ListWithUnreadableNameIsRefused) {
+    write_host(transfer, "KEEP");
+    for (const std::string& bad : {std::string("A\r\nB"), std::string("A\x1a"), std::string(79, 'N')}) {
+        EXPECT_EQ(setup::transfer_write_list({"OK", bad}), -1);
+        EXPECT_EQ(read_host(transfer), "KEEP");
+    }
+    platform::FaultPlan plan;
+    plan.disk_full_after = 5;
+    platform::faults_set(plan);
+    EXPECT_EQ(setup::transfer_write_list({"INVOICE", "ORDER"}), -1);
+    platform::faults_clear();
+    EXPECT_EQ(read_host(transfer), "KEEP");
+    EXPECT_FALSE(host_exists(c + "/QPTRN.$$W"));
+}
+
+TEST_F(HandoffFiles, ReadingAListStopsAtTheEndMark) {
+    struct Case {
+        std::string file;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"A\r\nB\r\n@@@@@@@@", {"A", "B"}},
+        {"A\r\n@@@@@@@@\r\nNEVER\r\n", {"A"}},
+        {"  SPACED  \r\n\r\n  \r\nLAST", {"SPACED", "LAST"}},
+        {"@@@@@@@@X\r\nB", {}},
+        {"A\nB\n@@@@@@@", {"A", "B", "@@@@@@@"}},
+        {"A\r\nB\x1aHIDDEN\r\n", {"A", "B"}},
+    };
+    for (const Case& k : cases) {
+        write_host(transfer, k.file);
+        std::vector<std::string> names{"stale"};
+        EXPECT_EQ(setup::transfer_read_list(names), 0);
+        EXPECT_EQ(names, k.names) << k.file;
+    }
+    std::remove(transfer.c_str());
+    std::vector<std::string> names{"stale"};
+    EXPECT_EQ(setup::transfer_read_list(names), 1);
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(HandoffFiles, TakingTheSingleFormDeletesOnlyASingleLine) {
+    struct Case {
+        std::string file;
+        int result;
+        std::string text;
+        bool stays;
+    } cases[] = {
+        {"  C:\\FORMS\\INVOICE  ", 0, "C:\\FORMS\\INVOICE", false},
+        {"C:\\FORMS\\INVOICE", 0, "C:\\FORMS\\INVOICE", false},
+        {"", 0, "", false},
+        {"  C:\\FORMS\\INVOICE  \r\n", 1, "", true},
+        {"C:\\FORMS\\A\x1aJUNK", 1, "", true},
+        {"A\r\nB\r\n@@@@@@@@", 1, "", true},
+    };
+    for (const Case& k : cases) {
+        write_host(transfer, k.file);
+        std::string text = "stale";
+        EXPECT_EQ(setup::transfer_take_form(text), k.result) << k.file;
+        EXPECT_EQ(text, k.text) << k.file;
+        EXPECT_EQ(host_exists(transfer), k.stays) << k.file;
+        if (k.stays) {
+            EXPECT_EQ(read_host(transfer), k.file);
+        }
+    }
+    std::remove(transfer.c_str());
+    write_host(c + "/qptrn.$$$", "C:\\X\\Y");
+    std::string text;
+    EXPECT_EQ(setup::transfer_take_form(text), 0);
+    EXPECT_EQ(text, "C:\\X\\Y");
+    EXPECT_FALSE(host_exists(c + "/qptrn.$$$"));
+    EXPECT_EQ(setup::transfer_take_form(text), 1);
+}
+
+}  // namespace
