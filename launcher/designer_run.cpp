@@ -1,0 +1,84 @@
+#include "launcher/launcher.h"
+
+#include <cstring>
+
+#include "platform/dos_file.h"
+#include "suite/setup/handoff_files.h"
+#include "suite/setup/postscript_text.h"
+
+namespace launcher {
+
+bool settings_load(LaunchState& state) {
+    std::memset(state.settings, 0, sizeof state.settings);
+    int handle = platform::file_open("qp3.sys", platform::open_read_write);
+    if (handle < 0) return false;
+    long length = platform::file_length(handle);
+    // The buffer holds 120 bytes: a longer file is read that far (the setup screens never write
+    // more than 50).
+    long want = length > settings_buffer_size ? settings_buffer_size : length;
+    long got = want > 0 ? platform::file_read(handle, state.settings, static_cast<std::size_t>(want)) : 0;
+    platform::file_close(handle);
+    // An empty file holds no settings at all; it counts as missing.
+    return length > 0 && got == want;
+}
+
+std::string designer_options(const uint8_t* settings) {
+    std::string options = settings[0] == '0' ? "/M=M " : settings[0] == '1' ? "/M=C " : "/M=B ";
+    if (settings[1] == '1') options += "/I ";
+    if (settings[2] == '0') options += "/N ";
+    return options;
+}
+
+std::vector<std::string> designer_arguments(const std::string& options, const std::string& transfer_text) {
+    std::vector<std::string> args;
+    if (!options.empty()) args.push_back(options);
+    // The command tail holds at most 126 characters, one blank before each argument. The transfer
+    // text is cut to what fits after the option text: a longer text could not be passed at all.
+    std::size_t used = platform::command_tail(args).size() + 1;
+    std::size_t room = used < static_cast<std::size_t>(platform::max_command_tail)
+                           ? platform::max_command_tail - used
+                           : 0;
+    std::string text = setup::trim_blanks(transfer_text.substr(0, room));
+    if (!text.empty()) args.push_back(text);
+    return args;
+}
+
+namespace {
+
+std::string take_transfer_text() {
+    std::string text;
+    if (setup::transfer_take_form(text) != 0) return {};
+    return text;
+}
+
+}  // namespace
+
+void designer_run(LaunchState& state, const ProgramRunner& runner) {
+    state.settings_present = settings_load(state);
+    if (state.settings_present) {
+        if (state.postscript_state < 0) {
+            state.postscript_state = static_cast<int16_t>(postscript_load(state.settings, runner));
+            if (state.postscript_state != -1 && fonts_question()) fonts_download(runner);
+        }
+        if (state.preview_state < 0) state.preview_state = static_cast<int16_t>(preview_load(state.settings, runner));
+        if (program_disk_prompt(designer_test_name, designer_label, runner)) {
+            std::string options = designer_options(state.settings);
+            state.transfer_text = take_transfer_text();
+            runner.run(designer_run_name, designer_arguments(options, state.transfer_text));
+        }
+    } else if (program_disk_prompt(designer_test_name, designer_label, runner)) {
+        state.transfer_text = take_transfer_text();
+        runner.run(designer_run_name, designer_arguments("", state.transfer_text));
+    }
+    return_to_start(state.start_directory);
+    if (state.preview_state >= 0) {
+        preview_unload(runner);
+        state.preview_state = -1;
+    }
+    if (state.postscript_state >= 0) {
+        postscript_unload(runner);
+        state.postscript_state = -1;
+    }
+}
+
+}  // namespace launcher

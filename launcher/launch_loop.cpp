@@ -1,0 +1,51 @@
+#include "launcher/launcher.h"
+
+#include "platform/dos_path.h"
+#include "suite/setup/postscript_text.h"
+
+namespace launcher {
+
+std::string record_start_directory() {
+    char drive = platform::current_drive();
+    return std::string(1, drive) + ":\\" + platform::current_directory(drive).value_or("");
+}
+
+void return_to_start(const std::string& start_directory) {
+    std::string dir = setup::trim_blanks(start_directory);
+    for (char& c : dir) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (dir.size() >= 2 && dir[1] == ':') platform::set_current_drive(dir[0]);
+    platform::change_directory(dir);
+}
+
+void driver_utility_run(const ProgramRunner& runner) {
+    if (!program_disk_prompt(utility_test_name, utility_label, runner)) return;
+    runner.run(utility_run_name, {});
+}
+
+int launch_loop(LaunchState& state, const ProgramRunner& runner) {
+    state.start_directory = record_start_directory();
+    state.running = true;
+    state.postscript_state = -1;
+    state.preview_state = -1;
+    while (state.running) {
+        return_to_start(state.start_directory);
+        int result = runner.run(qpmain_name, {"2"});
+        if (result == -1) {
+            // qpmain could not be started: rather than start it again at once without end, ask for
+            // the program disk (even when the file is there but would not start); Esc ends the suite.
+            if (!program_disk_prompt(qpmain_name, designer_label, runner, true)) state.running = false;
+            continue;
+        }
+        switch (result) {
+        case 0: designer_run(state, runner); break;
+        case 3: driver_utility_run(runner); break;
+        case 27: state.running = false; break;
+        default: break;
+        }
+    }
+    return 27;
+}
+
+}  // namespace launcher

@@ -1,0 +1,98 @@
+// qpstart: runs qpmain again and again and, by its exit code, the forms designer (with the settings,
+// the add-ons and the transfer text) or the print driver utility, until qpmain ends with 27.
+//
+// Screen positions in the messages count from 1 (row 1 is the top line), as the messages are
+// placed; the video calls count from 0.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dos_process.h"
+
+namespace launcher {
+
+// Program names: tested for presence under the first, started under the second.
+constexpr const char* qpmain_name = "QPMAIN.EXE";
+constexpr const char* designer_test_name = "QP.EXE";
+constexpr const char* designer_run_name = "qp.exe";
+constexpr const char* utility_test_name = "drvdesk.EXE";
+constexpr const char* utility_run_name = "drvdesk.exe";
+constexpr const char* postscript_test_name = "QPPS.COM";
+constexpr const char* postscript_run_name = "qpps.com";
+constexpr const char* preview_test_name = "GVW.EXE";
+constexpr const char* preview_run_name = "gvw.exe";
+
+// Disk labels of the program-disk prompt.
+constexpr const char* designer_label = "QUILLPAD PROGRAM DISK";
+constexpr const char* utility_label = "Printer Utility PROGRAM DISK";
+constexpr const char* postscript_label = "Relay Depot PROGRAM DISK";
+constexpr const char* preview_label = "Glimpse PROGRAM DISK";
+
+// The settings buffer: qp3.sys is read at most this far.
+constexpr int settings_buffer_size = 120;
+
+// How outside programs are tested for and started: the platform's process service, or a stand-in
+// in tests. The presence test and the start must agree on what they find.
+struct ProgramRunner {
+    std::function<bool(const std::string& dos_name)> exists = platform::program_exists;
+    std::function<int(const std::string& dos_name, const std::vector<std::string>& args)> run =
+        platform::run_program;
+    std::function<int(const std::string& line)> command = platform::run_command;
+};
+
+struct LaunchState {
+    std::string start_directory;  // "C:\SUITE"
+    bool running = true;
+    int16_t postscript_state = -1;  // -1 while the PostScript add-on is not loaded
+    int16_t preview_state = -1;     // -1 while the preview add-on is not loaded
+    uint8_t settings[settings_buffer_size + 1] = {};  // qp3.sys, zero-terminated for the text at 4
+    bool settings_present = false;
+    std::string transfer_text;
+};
+
+// The start directory: the current drive, ":\" and its current directory.
+std::string record_start_directory();
+// Makes the recorded directory current again (drive first when the text names one).
+void return_to_start(const std::string& start_directory);
+
+// The whole launcher: the loop until qpmain ends with 27. Returns the exit code, 27.
+int launch_loop(LaunchState& state, const ProgramRunner& runner);
+
+// One designer run: settings, add-ons, the designer, and the add-ons unloaded again.
+void designer_run(LaunchState& state, const ProgramRunner& runner);
+// The print driver utility, after its presence test.
+void driver_utility_run(const ProgramRunner& runner);
+
+// Reads qp3.sys into the settings buffer; true when the file opened for reading and writing and
+// every byte of it (up to the buffer's size) was read.
+bool settings_load(LaunchState& state);
+// The designer's option text from settings bytes 0 to 2, each option ending with its blank.
+std::string designer_options(const uint8_t* settings);
+// The designer's arguments: the option text (none when empty) and the transfer text (none when
+// empty), the latter cut so that the command tail stays within 126 characters.
+std::vector<std::string> designer_arguments(const std::string& options, const std::string& transfer_text);
+
+// The add-ons. Loading returns the start's result or -1 (not loaded).
+int postscript_load(const uint8_t* settings, const ProgramRunner& runner);
+void postscript_unload(const ProgramRunner& runner);
+int preview_load(const uint8_t* settings, const ProgramRunner& runner);
+void preview_unload(const ProgramRunner& runner);
+
+// The fonts question at row 24: true for "Y" or "y".
+bool fonts_question();
+// The font download after a yes.
+void fonts_download(const ProgramRunner& runner);
+
+// The program-disk prompt: repeats until the program exists or the user presses Esc. True when it
+// exists. With always_ask the prompt is shown at least once even when the file is there (its start
+// failed).
+bool program_disk_prompt(const std::string& dos_name, const std::string& label, const ProgramRunner& runner,
+                         bool always_ask = false);
+
+// Writes a text at a 1-based row and column through the teletype output, leaving the cursor after it.
+void write_at(int row, int column, const std::string& text);
+
+}  // namespace launcher
