@@ -1,0 +1,40 @@
+// Shared fixture of the screen library tests: a fresh platform test environment and screen_init.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/testing.h"
+#include "screen/screen.h"
+
+namespace pt = platform::testing;
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override { screen_init(); }
+
+    // Writes a file into the root of drive C: (the current directory) on the host.
+    void write_file(const std::string& name, const std::string& bytes, char drive = 'C') {
+        std::ofstream out(env.host_dir(drive) + "/" + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string read_file(const std::string& name, char drive = 'C') {
+        std::ifstream in(env.host_dir(drive) + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static void push_key(int code) {
+        if (code >= 256)
+            pt::keys_push_scan(static_cast<uint8_t>(code - 256));
+        else
+            pt::keys_push(platform::Key{static_cast<uint8_t>(code), 0});
+    }
+    static void push_keys(std::initializer_list<int> codes) {
+        for (int c : codes) push_key(c);
+    }
+
+    platform::testing::Environment env;
+};
