@@ -1,0 +1,93 @@
+// The help source parser of mkhelp, and the help sources the suite ships.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/tools/help_source.h"
+
+namespace {
+
+std::string read_source(const std::string& name) {
+    std::ifstream in(std::string(QP_SOURCE_DIR) + "/data/help/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Parsed {
+    bool ok;
+    std::vector<std::string> topics;
+    std::string error;
+};
+
+Parsed parse(const std::string& source, int count) {
+    Parsed p;
+    p.ok = helpsrc::parse_help_source(source, "x.txt", count, p.topics, p.error);
+    return p;
+}
+
+}  // namespace
+
+TEST(HelpSource, ShippedSourcesHoldEveryTopic) {
+    const struct {
+        const char* file;
+        int topics;
+    } sources[] = {{"forg.txt", 26}, {"pinfo.txt", 14}};
+    for (const auto& s : sources) {
+        const std::string text = read_source(s.file);
+        ASSERT_FALSE(text.empty()) << s.file;
+        const Parsed p = parse(text, s.topics);
+        ASSERT_TRUE(p.ok) << p.error;
+        for (std::size_t t = 0; t < p.topics.size(); ++t) {
+            EXPECT_FALSE(p.topics[t].empty()) << s.file << " topic " << t;
+            EXPECT_NE(p.topics[t].front(), ' ') << s.file << " topic " << t << " starts with a heading";
+        }
+    }
+}
+
+TEST(HelpSource, TopicsInAnyOrderWithCommentsAndBlankEdgesDropped) {
+    const Parsed p = parse(
+        "# a comment\r\n"
+        "\n"
+        "@topic 1  the second\n"
+        "\n"
+        "Second  \n"
+        "\n"
+        "  indented\n"
+        "# comment inside\n"
+        "\n"
+        "@topic 0\n"
+        "First \xE2\x86\x91\xE2\x86\x93 \xE2\x88\x9A\r\n",
+        2);
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.topics[0], "First \x18\x19 \xFB\n");
+    EXPECT_EQ(p.topics[1], "Second\n\n  indented\n");
+}
+
+TEST(HelpSource, RejectsWhatTheHelpWindowCannotShow) {
+    const std::string long_line(76, 'x');
+    const struct {
+        std::string source;
+        int count;
+        const char* message;  // part of the error
+    } cases[] = {
+        {"@topic 0\na\n", 2, "topics missing: 1"},
+        {"@topic 0\na\n@topic 0\nb\n", 1, "x.txt:3: topic 0 was already given on line 1"},
+        {"@topic 2\na\n", 2, "x.txt:1: topic 2 is beyond the last topic 1"},
+        {"@topic\na\n", 1, "x.txt:1: a topic marker needs a number"},
+        {"@topic 1x\na\n", 2, "x.txt:1: a topic marker needs a number"},
+        {"text\n@topic 0\na\n", 1, "x.txt:1: text before the first"},
+        {"@topic 0\n@END\n", 1, "x.txt:2: a text line must not start with \"@\""},
+        {"@topic 0\na\tb\n", 1, "x.txt:2: tab character"},
+        {"@topic 0\ncaf\xC3\xA9\n", 1, "x.txt:2: character the help window cannot show"},
+        {"@topic 0\n" + long_line + "\n", 1, "x.txt:2: line of 76 characters"},
+        {"@topic 0\n\n  \n@topic 1\na\n", 2, "x.txt:1: topic 0 has no text"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.source, c.count);
+        EXPECT_FALSE(p.ok) << c.message;
+        EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
+    }
+    EXPECT_TRUE(parse("@topic 0\n" + std::string(75, 'x') + "\n", 1).ok);
+}
