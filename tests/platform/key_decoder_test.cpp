@@ -1,0 +1,129 @@
+// The key decoder against the byte strings xterm, tmux, rxvt and the Linux console send.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/key_decoder.h"
+
+namespace {
+
+using namespace platform;
+
+std::vector<Key> decode(const std::string& bytes, bool then_timeout = true) {
+    KeyDecoder d;
+    d.feed(bytes);
+    if (then_timeout) d.timeout();
+    std::vector<Key> keys;
+    Key k;
+    while (d.next(k)) keys.push_back(k);
+    return keys;
+}
+
+std::string show(const std::vector<Key>& keys) {
+    std::string s;
+    for (const Key& k : keys) s += "(" + std::to_string(k.ascii) + "," + std::to_string(k.scan) + ")";
+    return s;
+}
+
+TEST(KeyDecoder, Sequences) {
+    struct Case {
+        const char* bytes;
+        Key key;
+    };
+    const Case cases[] = {
+        // typing keys
+        {"a", {'a', 30}}, {"A", {'A', 30}}, {"1", {'1', 2}}, {"!", {'!', 2}}, {" ", {' ', 57}},
+        {"/", {'/', 53}}, {"\\", {'\\', 43}}, {"\r", {13, 28}}, {"\t", {9, 15}},
+        {"\x7f", {8, 14}}, {"\b", {8, 14}}, {"\x03", {3, 46}}, {"\x01", {1, 30}},
+        {"\xc3\xa9", {0x82, 0}},  // é typed as UTF-8
+        // function keys
+        {"\x1bOP", {0, 59}}, {"\x1bOS", {0, 62}}, {"\x1b[11~", {0, 59}}, {"\x1b[14~", {0, 62}},
+        {"\x1b[[A", {0, 59}}, {"\x1b[[E", {0, 63}}, {"\x1b[15~", {0, 63}}, {"\x1b[17~", {0, 64}},
+        {"\x1b[21~", {0, 68}}, {"\x1b[1;2P", {0, 84}}, {"\x1b[21;5~", {0, 103}}, {"\x1b[15;3~", {0, 108}},
+        {"\x1bO2P", {0, 84}}, {"\x1b[23~", {0, 133}}, {"\x1b[24~", {0, 134}},
+        // editing keys
+        {"\x1b[A", {0, 72}}, {"\x1b[B", {0, 80}}, {"\x1b[C", {0, 77}}, {"\x1b[D", {0, 75}},
+        {"\x1bOA", {0, 72}}, {"\x1bOD", {0, 75}},
+        {"\x1b[H", {0, 71}}, {"\x1b[F", {0, 79}}, {"\x1bOH", {0, 71}}, {"\x1bOF", {0, 79}},
+        {"\x1b[1~", {0, 71}}, {"\x1b[4~", {0, 79}}, {"\x1b[7~", {0, 71}}, {"\x1b[8~", {0, 79}},
+        {"\x1b[5~", {0, 73}}, {"\x1b[6~", {0, 81}}, {"\x1b[2~", {0, 82}}, {"\x1b[3~", {0, 83}},
+        {"\x1b[Z", {0, 15}},
+        // Ctrl with the editing keys, in each terminal's form
+        {"\x1b[1;5H", {0, 119}}, {"\x1b[1;5F", {0, 117}}, {"\x1b[7^", {0, 119}}, {"\x1b[8^", {0, 117}},
+        {"\x1b[1^", {0, 119}}, {"\x1b[5;5~", {0, 132}}, {"\x1b[6;5~", {0, 118}}, {"\x1b[5^", {0, 132}},
+        {"\x1b[6^", {0, 118}}, {"\x1b[1;5D", {0, 115}}, {"\x1b[1;5C", {0, 116}}, {"\x1bO5D", {0, 115}},
+        {"\x1bO5C", {0, 116}}, {"\x1bOd", {0, 115}}, {"\x1bOc", {0, 116}}, {"\x1b[1;5A", {0, 141}},
+        {"\x1b[3;5~", {0, 147}},
+        // Shift and Alt with the editing keys
+        {"\x1b[1;2A", {0, 72}}, {"\x1b[a", {0, 72}}, {"\x1b[1;3D", {0, 155}}, {"\x1b\x1b[D", {0, 155}},
+        // Alt with letters and digits
+        {"\x1bh", {0, 35}}, {"\x1bH", {0, 35}}, {"\x1bx", {0, 45}}, {"\x1b" "1", {0, 120}},
+        {"\x1b" "0", {0, 129}}, {"\x1b[27;3;104~", {0, 35}}, {"\x1b[104;3u", {0, 35}},
+        // modifyOtherKeys and kitty forms of other keys
+        {"\x1b[27;5;97~", {1, 30}}, {"\x1b[97;5u", {1, 30}}, {"\x1b[13u", {13, 28}},
+        {"\x1b[9;2u", {0, 15}}, {"\x1b[27u", {27, 1}}, {"\x1b[127;1u", {8, 14}},
+        // the application keypad
+        {"\x1bOM", {13, 28}}, {"\x1bOp", {'0', 11}}, {"\x1bOk", {'+', 13}},
+        // Esc alone, and Esc + O when nothing follows
+        {"\x1b", {27, 1}}, {"\x1bO", {0, 24}},
+    };
+    for (const auto& c : cases) {
+        const auto keys = decode(c.bytes);
+        EXPECT_EQ(show(keys), show({c.key})) << "bytes: " << show(decode(c.bytes)) << " for \\e" << (c.bytes + 1);
+    }
+}
+
+TEST(KeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {
+    struct Case {
+        const char* bytes;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"\x1b[99~x", "(120,45)"},           // unknown number
+        {"\x1b[?1;2cx", "(120,45)"},         // a terminal's reply
+        {"\x1b[<0;3;4Mx", "(120,45)"},       // a mouse report
+        {"\x1b[1;5Yx", "(120,45)"},          // unknown final
+        {"\x1b[12;\x03", "(3,46)"},          // broken off by a control byte
+        {"\x1b[200~", ""},                    // bracketed paste marker
+        {"\x1b[1;", ""},                      // cut short, nothing followed
+        {"\xff\xc3x", "(120,45)"},            // invalid UTF-8
+        {"\xe2\x82\xac", ""},                 // a character code page 437 lacks (euro)
+        {"\x1b\x1b", "(27,1)(27,1)"},         // Esc Esc: two Esc keys
+        {"\x1b[Aq\x1bOBz", "(0,72)(113,16)(0,80)(122,44)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(show(decode(c.bytes)), c.keys) << show(decode(c.bytes, false));
+    }
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfASequence) {
+    KeyDecoder d;
+    Key k;
+    d.feed("\x1b");
+    EXPECT_TRUE(d.incomplete());
+    EXPECT_FALSE(d.next(k));
+    d.feed("[1;5");
+    EXPECT_TRUE(d.incomplete());
+    d.feed("H");
+    EXPECT_FALSE(d.incomplete());
+    ASSERT_TRUE(d.next(k));
+    EXPECT_EQ(k, (Key{0, 119}));
+    // A multi-byte character split across reads.
+    d.feed("\xe2\x96");
+    EXPECT_TRUE(d.incomplete());
+    d.feed("\x88");
+    ASSERT_TRUE(d.next(k));
+    EXPECT_EQ(k, (Key{0xDB, 0}));
+    // clear forgets a partial sequence and the decoded keys.
+    d.feed("ab\x1b[");
+    d.clear();
+    EXPECT_FALSE(d.incomplete());
+    EXPECT_FALSE(d.next(k));
+    // A cut-short sequence is dropped on timeout.
+    d.feed("\x1b[1;");
+    d.timeout();
+    EXPECT_FALSE(d.next(k));
+    EXPECT_FALSE(d.incomplete());
+}
+
+}  // namespace

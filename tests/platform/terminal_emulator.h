@@ -1,0 +1,44 @@
+// A small terminal emulator for tests: interprets the sequences the renderer sends (cursor moves,
+// erases, colours, UTF-8 text) into a grid, so a test can compare what a terminal would show with
+// video memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct EmulatedCell {
+    char32_t glyph = ' ';
+    int fg = -1, bg = -1;  // ANSI colour numbers 0-15 / 0-7; -1 the terminal's default
+    bool blink = false, underline = false;
+};
+
+class TerminalEmulator {
+public:
+    TerminalEmulator(int rows = 25, int columns = 80) : rows_(rows), columns_(columns),
+        grid_(static_cast<std::size_t>(rows * columns)) {}
+
+    void feed(const std::string& bytes);
+
+    const EmulatedCell& at(int row, int column) const { return grid_[static_cast<std::size_t>(row * columns_ + column)]; }
+    int row() const { return row_; }
+    int column() const { return column_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    int cursor_style() const { return cursor_style_; }
+    // Things a renderer must never cause: a wrap or scroll, an unknown sequence.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    void put(char32_t c);
+    void csi(const std::string& params, char final);
+    void erase(int from, int to);  // cells [from, to) of the cursor row
+
+    int rows_, columns_;
+    std::vector<EmulatedCell> grid_;
+    int row_ = 0, column_ = 0;
+    bool pending_wrap_ = false;
+    EmulatedCell pen_;
+    bool cursor_visible_ = true;
+    int cursor_style_ = 0;
+    std::vector<std::string> problems_;
+};
