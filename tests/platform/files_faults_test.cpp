@@ -1,0 +1,265 @@
+// Critical errors, injected faults, disk figures, memory refusals, the clock and the printer.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dos_disk.h"
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "platform/dos_stream.h"
+#include "platform/faults.h"
+#include "platform/memory.h"
+#include "platform/printer.h"
+#include "tests/platform/files_fixture.h"
+
+using namespace platform;
+using files_test::FilesTest;
+using files_test::host_read;
+using files_test::host_write;
+
+namespace {
+struct HookLog {
+    std::vector<std::pair<char, CriticalError>> calls;
+};
+}  // namespace
+
+TEST_F(FilesTest, CriticalErrorRetryAndFail) {
+    host_write(env.host_dir('A') + "/DISK.DAT", "on the diskette");
+    FaultPlan plan;
+    plan.drives_not_ready = "a";
+    faults_set(plan);
+
+    // Fail: the operation fails at once with the hook's answer.
+    HookLog log;
+    set_critical_hook([&](char d, CriticalError e) {
+        log.calls.emplace_back(d, e);
+        return CriticalAnswer::fail;
+    });
+    EXPECT_EQ(file_open("a:\\disk.dat", open_read), -1);
+    EXPECT_EQ(last_error(), err_fail_on_int24);
+    ASSERT_EQ(log.calls.size(), 1u);
+    EXPECT_EQ(log.calls[0].first, 'A');
+    EXPECT_EQ(log.calls[0].second, CriticalError::drive_not_ready);
+
+    // Retry: the user closes the door and presses a key; the call completes.
+    int asked = 0;
+    set_critical_hook([&](char, CriticalError) {
+        if (++asked == 2) faults_clear();
+        return CriticalAnswer::retry;
+    });
+    Stream* s = stream_open("A:DISK.DAT", "r");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(asked, 2);
+    char buf[32] = {};
+    EXPECT_EQ(stream_read(buf, 1, sizeof buf - 1, s), 15u);
+    stream_close(s);
+
+    // Each kind of call goes through the hook; no hook means fail.
+    set_critical_hook({});
+    faults_set(plan);
+    DiskFree df;
+    EXPECT_EQ(disk_free('A', df), err_not_ready);
+    FindData f;
+    EXPECT_NE(find_first("A:\\*.*", 0, f), 0);
+    EXPECT_FALSE(file_exists("A:\\DISK.DAT"));
+    EXPECT_EQ(file_delete("A:\\DISK.DAT"), -1);
+    EXPECT_EQ(file_create("C:\\OK.DAT") >= 5, true) << "other drives are unaffected";
+}
+
+TEST_F(FilesTest, MissingHostDirectoryAndWriteProtect) {
+    std::string floppy = env.host_dir('B');
+    ASSERT_EQ(::rmdir(floppy.c_str()), 0);
+    EXPECT_FALSE(drive_ready('B'));
+    std::vector<CriticalError> seen;
+    set_critical_hook([&](char, CriticalError e) {
+        seen.push_back(e);
+        if (e == CriticalError::drive_not_ready) ::mkdir(floppy.c_str(), 0700);  // disk inserted
+        return CriticalAnswer::retry;
+    });
+    int h = file_create("B:\\NEW.DAT");
+    EXPECT_GE(h, 5);
+    file_close(h);
+    EXPECT_EQ(seen, std::vector<CriticalError>{CriticalError::drive_not_ready});
+
+    FaultPlan plan;
+    plan.drives_write_protected = "B";
+    faults_set(plan);
+    seen.clear();
+    set_critical_hook([&](char, CriticalError e) {
+        seen.push_back(e);
+        return CriticalAnswer::fail;
+    });
+    EXPECT_EQ(file_create("B:\\X.DAT"), -1);
+    EXPECT_EQ(make_directory("B:\\D"), -1);
+    EXPECT_TRUE(file_exists("B:\\NEW.DAT")) << "reading a write-protected disk works";
+    EXPECT_EQ(seen, (std::vector<CriticalError>{CriticalError::write_protect, CriticalError::write_protect}));
+}
+
+TEST_F(FilesTest, InjectedWriteFaults) {
+    struct Case {
+        std::optional<long> full_after, max_write;
+        std::vector<long> expected;  // counts of three writes of 100 bytes
+    } cases[] = {
+        {150, {}, {100, 50, 0}},
+        {0, {}, {0, 0, 0}},
+        {{}, 30, {30, 30, 30}},
+        {250, 60, {60, 60, 60}},
+        {100, 70, {70, 30, 0}},
+    };
+    std::string data(100, 'd');
+    for (const auto& k : cases) {
+        int h = file_create("W.DAT");
+        FaultPlan plan;
+        plan.disk_full_after = k.full_after;
+        plan.max_write = k.max_write;
+        faults_set(plan);
+        std::vector<long> got;
+        for (int i = 0; i < 3; ++i) got.push_back(file_write(h, data.data(), data.size()));
+        faults_clear();
+        EXPECT_EQ(got, k.expected);
+        EXPECT_EQ(file_length(h), got[0] + got[1] + got[2]);
+        file_close(h);
+    }
+}
+
+TEST_F(FilesTest, FailedCreateRenameAndNthCall) {
+    host_write(c("OLD.DAT"), "old");
+    FaultPlan plan;
+    plan.fail_create = true;
+    faults_set(plan);
+    EXPECT_EQ(file_create("N.DAT"), -1);
+    EXPECT_EQ(file_create_new("N.DAT"), -1);
+    EXPECT_EQ(stream_open("N.DAT", "w"), nullptr);
+    EXPECT_NE(stream_open("OLD.DAT", "r"), nullptr);
+    plan = {};
+    plan.fail_rename = true;
+    faults_set(plan);
+    EXPECT_EQ(file_rename("OLD.DAT", "NEW.DAT"), -1);
+    EXPECT_EQ(file_replace("OLD.DAT", "NEW.DAT"), -1);
+    EXPECT_TRUE(file_exists("OLD.DAT"));
+    faults_clear();
+
+    // Count the calls of an operation, then fail each in turn: the old file survives intact.
+    auto rewrite = [] {
+        int h = file_create("OLD.$$$");
+        if (h < 0) return false;
+        bool ok = file_write(h, "new", 3) == 3;
+        ok = file_close(h) == 0 && ok;
+        return ok && file_replace("OLD.$$$", "OLD.DAT") == 0;
+    };
+    faults_clear();
+    ASSERT_TRUE(rewrite());
+    long calls = faults_call_count();
+    EXPECT_EQ(calls, 4);
+    for (long n = 1; n <= calls; ++n) {
+        for (bool from_then_on : {false, true}) {
+            host_write(c("OLD.DAT"), "old");
+            plan = {};
+            plan.fail_call = n;
+            plan.fail_from_then_on = from_then_on;
+            faults_set(plan);
+            EXPECT_FALSE(rewrite()) << n;
+            EXPECT_EQ(host_read(c("OLD.DAT")), "old") << n;
+            if (from_then_on) {
+                EXPECT_EQ(last_error(), err_general_failure);
+            }
+            faults_clear();
+            file_delete("OLD.$$$");
+        }
+    }
+}
+
+TEST_F(FilesTest, DiskFiguresCapAndInjectedFreeSpace) {
+    DiskFree df;
+    ASSERT_EQ(disk_free(0, df), 0);
+    EXPECT_EQ(df.bytes_per_sector, 512);
+    EXPECT_GE(df.sectors_per_cluster, 1);
+    EXPECT_LE(df.sectors_per_cluster, 64);
+    EXPECT_EQ(disk_free('Q', df), err_invalid_drive);
+    struct Case {
+        uint64_t free;
+        uint16_t free_clusters_at_least;
+    } cases[] = {{0, 0}, {1 << 20, 1}, {uint64_t{1} << 40, 0xFFFF}};
+    for (const auto& k : cases) {
+        FaultPlan plan;
+        plan.free_bytes = k.free;
+        faults_set(plan);
+        ASSERT_EQ(disk_free('c', df), 0);
+        uint64_t bytes = uint64_t{df.free_clusters} * df.sectors_per_cluster * df.bytes_per_sector;
+        EXPECT_LE(bytes, std::min<uint64_t>(k.free, 2147450880u));
+        EXPECT_GE(df.free_clusters, k.free_clusters_at_least);
+        EXPECT_GE(df.total_clusters, df.free_clusters);
+    }
+    FaultPlan huge;
+    huge.free_bytes = uint64_t{1} << 42;
+    faults_set(huge);
+    ASSERT_EQ(disk_free('C', df), 0);
+    EXPECT_EQ(uint64_t{df.total_clusters} * df.sectors_per_cluster * df.bytes_per_sector, 2147450880u);
+}
+
+TEST_F(FilesTest, SmallTmpfsReportsItsRealFigures) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+    std::string dir = env.host_dir('A');
+    if (std::system(("mount -t tmpfs -o size=360k tmpfs " + dir + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    DiskFree df;
+    ASSERT_EQ(disk_free('A', df), 0);
+    EXPECT_EQ(df.bytes_per_sector, 512);
+    EXPECT_EQ(df.sectors_per_cluster, 1);
+    EXPECT_EQ(df.total_clusters, 720);
+    EXPECT_EQ(df.free_clusters, 720);
+    int h = file_create("A:\\FILL.DAT");
+    std::string block(40960, 'f');
+    EXPECT_EQ(file_write(h, block.data(), block.size()), 40960);
+    file_close(h);
+    ASSERT_EQ(disk_free('A', df), 0);
+    EXPECT_EQ(df.free_clusters, 720 - 80);
+    EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
+}
+
+TEST_F(FilesTest, MemoryRefusals) {
+    void* a = memory_allocate(64992);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(static_cast<unsigned char*>(a)[64991], 0);
+    memory_release(a);
+    platform::testing::memory_refuse(2);
+    void* b = memory_allocate(10);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(memory_allocate(10), nullptr);
+    void* d = memory_allocate(10);
+    EXPECT_NE(d, nullptr) << "only the 2nd is refused";
+    memory_release(b);
+    memory_release(d);
+    platform::testing::memory_refuse(1, true);
+    EXPECT_EQ(memory_allocate(1), nullptr);
+    EXPECT_EQ(memory_allocate(1), nullptr);
+}
+
+TEST_F(FilesTest, FixedClockAndPrinterFile) {
+    DosDate d = clock_date();
+    DosTime t = clock_time();
+    EXPECT_EQ(d.year, 1994);
+    EXPECT_EQ(d.month, 12);
+    EXPECT_EQ(d.day, 25);
+    EXPECT_EQ(d.weekday, 0) << "a Sunday";
+    EXPECT_EQ(t.hour, 10);
+    EXPECT_EQ(t.minute, 30);
+    platform::testing::set_clock(DosDate{2000, 2, 29, 0}, DosTime{23, 59, 59, 99});
+    EXPECT_EQ(clock_date().weekday, 2);
+    EXPECT_EQ(clock_time().second, 59);
+
+    EXPECT_EQ(printer_write("line\n\r", 6), 6);
+    EXPECT_EQ(printer_write("\f", 1), 1);
+    printer_close();
+    EXPECT_EQ(env.printed(), "line\n\r\f");
+    Stream* s = stream_open("PRN", "wb");
+    ASSERT_NE(s, nullptr);
+    stream_puts("more", s);
+    stream_close(s);
+    EXPECT_EQ(env.printed(), "line\n\r\fmore");
+}

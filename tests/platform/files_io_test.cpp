@@ -1,0 +1,121 @@
+// File handles and the name operations.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "tests/platform/files_fixture.h"
+
+using namespace platform;
+using files_test::FilesTest;
+using files_test::host_read;
+using files_test::host_write;
+
+TEST_F(FilesTest, HandleReadWriteSeekLengthTruncate) {
+    int h = file_create("DATA.BIN");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(file_write(h, "0123456789", 10), 10);
+    EXPECT_EQ(file_length(h), 10);
+    EXPECT_EQ(file_seek(h, 0, seek_cur), 10) << "file_length leaves the position alone";
+    EXPECT_EQ(file_seek(h, -4, seek_end), 6);
+    char buf[8] = {};
+    EXPECT_EQ(file_read(h, buf, 8), 4);
+    EXPECT_EQ(std::string(buf, 4), "6789");
+    EXPECT_EQ(file_read(h, buf, 8), 0);
+    EXPECT_EQ(file_seek(h, 3, seek_set), 3);
+    EXPECT_EQ(file_write(h, "", 0), 0) << "a write of 0 bytes truncates";
+    EXPECT_EQ(file_length(h), 3);
+    EXPECT_EQ(file_commit(h), 0);
+    EXPECT_EQ(file_close(h), 0);
+    EXPECT_EQ(file_close(h), -1);
+    EXPECT_EQ(last_error(), err_invalid_handle);
+    EXPECT_EQ(host_read(c("DATA.BIN")), "012");
+
+    h = file_open("data.bin", open_read);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(file_write(h, "x", 1), -1);
+    EXPECT_EQ(last_error(), err_access_denied);
+    file_close(h);
+    EXPECT_EQ(file_open("data.bin", 7), -1);
+    EXPECT_EQ(file_open("nothere", open_read), -1);
+    EXPECT_EQ(last_error(), err_file_not_found);
+}
+
+TEST_F(FilesTest, FileTimesRoundTripThroughPackedForm) {
+    int h = file_create("T.DAT");
+    ASSERT_GE(h, 5);
+    uint16_t date = static_cast<uint16_t>(((2001 - 1980) << 9) | (1 << 5) | 3);
+    uint16_t time = static_cast<uint16_t>((13 << 11) | (7 << 5) | 21);
+    EXPECT_EQ(file_set_time(h, date, time), 0);
+    file_close(h);
+    h = file_open("T.DAT", open_read);
+    uint16_t d2 = 0, t2 = 0;
+    EXPECT_EQ(file_get_time(h, d2, t2), 0);
+    file_close(h);
+    EXPECT_EQ(d2, date);
+    EXPECT_EQ(t2, time);
+}
+
+TEST_F(FilesTest, DeleteRenameReplaceExistsAttributes) {
+    host_write(c("a.txt"), "A");
+    host_write(c("B.TXT"), "B");
+    ::mkdir(c("Dir").c_str(), 0777);
+    EXPECT_TRUE(file_exists("A.TXT"));
+    EXPECT_FALSE(file_exists("DIR")) << "a directory is not a file";
+    EXPECT_EQ(file_attributes("dir"), attr_directory);
+    EXPECT_EQ(file_attributes("a.txt") & attr_directory, 0);
+    EXPECT_EQ(file_attributes("\\"), attr_directory);
+
+    EXPECT_EQ(file_rename("A.TXT", "b.txt"), -1) << "the new name must not exist";
+    EXPECT_EQ(host_read(c("B.TXT")), "B");
+    EXPECT_EQ(file_rename("A.TXT", "DIR\\MOVED.TXT"), 0);
+    EXPECT_EQ(host_read(c("Dir/MOVED.TXT")), "A");
+    EXPECT_EQ(file_rename("DIR\\MOVED.TXT", "A:\\X.TXT"), -1);
+    EXPECT_EQ(last_error(), err_not_same_device);
+
+    host_write(c("scratch.$$$"), "new B");
+    EXPECT_EQ(file_replace("SCRATCH.$$$", "b.txt"), 0);
+    EXPECT_EQ(host_read(c("B.TXT")), "new B");
+    EXPECT_FALSE(file_exists("SCRATCH.$$$"));
+    EXPECT_EQ(file_replace("SCRATCH.$$$", "b.txt"), -1);
+    EXPECT_EQ(host_read(c("B.TXT")), "new B");
+
+    EXPECT_EQ(file_delete("b.TXT"), 0);
+    EXPECT_FALSE(file_exists("B.TXT"));
+    EXPECT_EQ(file_delete("b.TXT"), -1);
+    EXPECT_EQ(last_error(), err_file_not_found);
+    EXPECT_EQ(file_delete("DIR"), -1);
+    EXPECT_EQ(remove_directory("DIR"), -1) << "not empty";
+    EXPECT_EQ(file_delete("DIR\\MOVED.TXT"), 0);
+    EXPECT_EQ(remove_directory("dir"), 0);
+    EXPECT_EQ(file_attributes("dir"), -1);
+}
+
+TEST_F(FilesTest, CreateNeverFollowsASymlinkAtTheName) {
+    std::string outside = env.host_dir('A') + "/sentinel";
+    host_write(outside, "keep");
+    ASSERT_EQ(::symlink(outside.c_str(), c("TRAP.DAT").c_str()), 0);
+    EXPECT_EQ(file_create("TRAP.DAT"), -1);
+    EXPECT_EQ(file_create_new("trap.dat"), -1);
+    EXPECT_EQ(host_read(outside), "keep");
+}
+
+TEST_F(FilesTest, RealDiskFullGivesShortCounts) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+    std::string dir = env.host_dir('A');
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + dir + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::string block(4096, 'x');
+    int h = file_create("A:\\FULL.DAT");
+    ASSERT_GE(h, 5);
+    long total = 0, w = 0;
+    while ((w = file_write(h, block.data(), block.size())) == static_cast<long>(block.size())) total += w;
+    EXPECT_GE(w, 0) << "a full disk is a short count, not an error";
+    EXPECT_EQ(file_write(h, block.data(), block.size()), 0);
+    total += w;
+    file_close(h);
+    EXPECT_EQ(total, 64 * 1024);
+    EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
+}

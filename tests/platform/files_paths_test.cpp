@@ -1,0 +1,194 @@
+// Drives, DOS path names, current directories and case-insensitive resolution.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/printer.h"
+#include "tests/platform/files_fixture.h"
+
+using namespace platform;
+using files_test::FilesTest;
+using files_test::host_read;
+using files_test::host_write;
+
+namespace {
+// Loads a configuration file, with the default diskette folders inside the test directory.
+void configure_with(const std::string& conf) {
+    std::string data = conf + ".data";
+    ::setenv("QUILLPAD_CONFIG", conf.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    drives_configure();
+    ::unsetenv("QUILLPAD_CONFIG");
+    ::unsetenv("XDG_DATA_HOME");
+}
+}  // namespace
+
+TEST_F(FilesTest, FullPathFoldsSeparatorsDotsAndCase) {
+    ::mkdir(c("forms").c_str(), 0777);
+    ::mkdir(c("forms/sub").c_str(), 0777);
+    ASSERT_EQ(change_directory("\\forms\\sub"), 0);
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"x.txt", "C:\\FORMS\\SUB\\X.TXT"},
+        {"..\\y.frm", "C:\\FORMS\\Y.FRM"},
+        {"C:/a/./b/../c.dat", "C:\\A\\C.DAT"},
+        {"\\", "C:\\"},
+        {"c:", "C:\\FORMS\\SUB"},
+        {"a:file.", "A:\\FILE"},
+        {"b:\\dir\\", "B:\\DIR"},
+    };
+    for (const auto& k : cases) EXPECT_EQ(dos_full_path(k.in).value_or("<none>"), k.out) << k.in;
+    for (const char* bad : {"Q:\\X", "1:\\X", "\\..\\X", "\\A\\..\\..\\X", "A*.TXT", "X|Y", "..."})
+        EXPECT_FALSE(dos_full_path(bad)) << bad;
+}
+
+TEST_F(FilesTest, ResolutionChoosesTwinsDeterministically) {
+    // Host names that differ only in case: exact case first, else the byte-wise first.
+    for (const char* n : {"ReadMe.txt", "readme.txt", "README.TXT", "Notes.Txt", "notes.txt", "only.dat"})
+        host_write(c(n), n);
+    ::mkdir(c("Forms").c_str(), 0777);
+    host_write(c("Forms/Tax.frm"), "tax");
+    struct Case {
+        const char* dos;
+        const char* host;
+    } cases[] = {
+        {"readme.txt", "readme.txt"},   // exact
+        {"ReadMe.txt", "ReadMe.txt"},   // exact
+        {"rEADME.TXT", "README.TXT"},   // upper-case form exists
+        {"NOTES.TXT", "Notes.Txt"},     // byte-wise first of the twins
+        {"nOtEs.tXt", "Notes.Txt"},
+        {"ONLY.DAT", "only.dat"},
+        {"\\FORMS\\TAX.FRM", "Forms/Tax.frm"},
+        {"forms\\tax.FRM", "Forms/Tax.frm"},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(resolve_path(k.dos).value_or("<none>"), c(k.host)) << k.dos;
+        // What is opened is what was resolved.
+        int h = file_open(k.dos, open_read);
+        ASSERT_GE(h, 5) << k.dos;
+        char buf[32] = {};
+        file_read(h, buf, sizeof buf - 1);
+        file_close(h);
+        EXPECT_EQ(std::string(buf), host_read(c(k.host))) << k.dos;
+    }
+    EXPECT_FALSE(resolve_path("MISSING.TXT"));
+    EXPECT_EQ(last_error(), err_file_not_found);
+    EXPECT_FALSE(resolve_path("\\NODIR\\X.TXT"));
+    EXPECT_EQ(last_error(), err_path_not_found);
+    EXPECT_FALSE(resolve_path("\\ONLY.DAT\\X"));
+    EXPECT_EQ(last_error(), err_path_not_found);
+}
+
+TEST_F(FilesTest, CreateReusesTwinAndNewNamesAreUpperCase) {
+    host_write(c("Quill.Cfg"), "old contents");
+    int h = file_create("QUILL.CFG");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(file_write(h, "new", 3), 3);
+    file_close(h);
+    EXPECT_EQ(host_read(c("Quill.Cfg")), "new");
+    struct stat st;
+    EXPECT_NE(::stat(c("QUILL.CFG").c_str(), &st), 0) << "no sibling differing only in case";
+
+    EXPECT_EQ(file_create_new("quill.cfg"), -1);
+    EXPECT_EQ(last_error(), err_file_exists);
+
+    h = file_create("newfile.txt");
+    ASSERT_GE(h, 5);
+    file_close(h);
+    EXPECT_EQ(::stat(c("NEWFILE.TXT").c_str(), &st), 0);
+    ASSERT_EQ(make_directory("subdir"), 0);
+    EXPECT_TRUE(S_ISDIR((::stat(c("SUBDIR").c_str(), &st), st.st_mode)));
+    EXPECT_EQ(make_directory("SubDir"), -1);
+    EXPECT_EQ(resolve_path("brand.new", Resolve::create).value_or(""), c("BRAND.NEW"));
+}
+
+TEST_F(FilesTest, CurrentDirectoryPerDrive) {
+    ::mkdir(c("one").c_str(), 0777);
+    ::mkdir((env.host_dir('A') + "/Disk").c_str(), 0777);
+    EXPECT_EQ(current_drive(), 'C');
+    EXPECT_EQ(current_directory().value_or("?"), "");
+    EXPECT_EQ(change_directory("ONE"), 0);
+    EXPECT_EQ(change_directory("a:\\disk"), 0);
+    EXPECT_EQ(current_drive(), 'C') << "changing a directory leaves the drive alone";
+    EXPECT_EQ(current_directory().value_or("?"), "ONE");
+    EXPECT_EQ(current_directory('a').value_or("?"), "DISK");
+    EXPECT_EQ(change_directory("\\missing"), err_path_not_found);
+    EXPECT_EQ(current_directory().value_or("?"), "ONE");
+    EXPECT_TRUE(set_current_drive('a'));
+    EXPECT_EQ(current_drive(), 'A');
+    EXPECT_EQ(dos_full_path("x").value_or(""), "A:\\DISK\\X");
+    EXPECT_FALSE(set_current_drive('Q'));
+    EXPECT_EQ(current_drive(), 'A');
+    EXPECT_EQ(remove_directory("\\DISK"), -1);
+    EXPECT_EQ(last_error(), err_current_directory);
+    EXPECT_EQ(host_to_dos_path(c("one/x.txt")).value_or(""), "C:\\ONE\\X.TXT");
+}
+
+TEST_F(FilesTest, DeviceNamesAreNeverFiles) {
+    for (const char* dev : {"NUL", "nul.txt", "C:\\FORMS\\PRN.FRM", "con", "Aux", "COM1", "com4.x", "LPT1", "lpt3"})
+        EXPECT_TRUE(is_device_name(dev)) << dev;
+    for (const char* plain : {"NULL", "COM5", "LPT4", "CONFIG.SYS", "PRNX", "A:\\NUL\\X.TXT"})
+        EXPECT_FALSE(is_device_name(plain)) << plain;
+
+    int h = file_create("NUL.DAT");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(file_write(h, "gone", 4), 4);
+    file_close(h);
+    h = file_create("lpt1");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(file_write(h, "to printer\f", 11), 11);
+    file_close(h);
+    EXPECT_EQ(env.printed(), "to printer\f");
+    struct stat st;
+    for (const char* n : {"NUL.DAT", "nul.dat", "LPT1", "lpt1"}) EXPECT_NE(::stat(c(n).c_str(), &st), 0) << n;
+    EXPECT_FALSE(resolve_path("PRN", Resolve::create));
+    EXPECT_EQ(file_delete("NUL"), -1);
+}
+
+TEST_F(FilesTest, ConfigurationFileSetsDrivesAndPrinter) {
+    const std::string base = c();
+    auto c = [&](const std::string& rel) { return base + "/" + rel; };
+    std::string conf = c("platform.conf");
+    host_write(conf, "# drives\n"
+                     "A: " + c("floppy") + "\n"
+                     "d:   " + c("data") + "/  \n"
+                     "bogus line\n"
+                     "B:\n"
+                     "printer: file " + c("out.prn") + "\n");
+    ::mkdir(c("data").c_str(), 0777);
+    configure_with(conf);
+    EXPECT_EQ(drive_host_dir('A').value_or(""), c("floppy"));
+    EXPECT_FALSE(drive_ready('A')) << "a configured drive whose directory is missing is not ready";
+    EXPECT_EQ(drive_host_dir('D').value_or(""), c("data"));
+    EXPECT_TRUE(drive_ready('D'));
+    EXPECT_FALSE(drive_host_dir('B'));
+    EXPECT_EQ(drive_host_dir('C').value_or(""), "/");
+    int h = file_open("PRN", open_write);
+    ASSERT_GE(h, 5);
+    file_write(h, "x", 1);
+    file_close(h);
+    printer_close();
+    EXPECT_EQ(host_read(c("out.prn")), "x");
+}
+
+TEST_F(FilesTest, StartsInTheHostCurrentDirectory) {
+    const std::string base = c();
+    auto c = [&](const std::string& rel = "") { return rel.empty() ? base : base + "/" + rel; };
+    ::mkdir(c("Home").c_str(), 0777);
+    ::mkdir(c("Home/ann").c_str(), 0777);
+    char old[4096];
+    ASSERT_TRUE(::getcwd(old, sizeof old));
+    ASSERT_EQ(::chdir(c("Home/ann").c_str()), 0);
+    std::string conf = c("p.conf");
+    host_write(conf, "E: " + c() + "\nF: " + c("Home") + "\n");
+    configure_with(conf);
+    EXPECT_EQ(::chdir(old), 0);
+    EXPECT_EQ(current_drive(), 'F') << "the drive with the longest prefix";
+    EXPECT_EQ(current_directory().value_or("?"), "ANN");
+    EXPECT_EQ(resolve_path("..\\ANN").value_or(""), c("Home/ann"));
+}

@@ -1,0 +1,134 @@
+// Streams in binary and DOS text mode.
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_stream.h"
+#include "platform/faults.h"
+#include "tests/platform/files_fixture.h"
+
+using namespace platform;
+using files_test::FilesTest;
+using files_test::host_read;
+using files_test::host_write;
+
+namespace {
+// Everything a stream delivers, read in pieces of a given size; also checks each count.
+std::string read_all(Stream* s, std::size_t piece) {
+    std::string out;
+    std::string buf(piece, '\0');
+    for (;;) {
+        std::size_t n = stream_read(buf.data(), 1, piece, s);
+        out.append(buf.data(), n);
+        if (n < piece) break;
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(FilesTest, TextModeReadTranslation) {
+    const std::string block(4095, 'x');
+    struct Case {
+        std::string raw, text;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"a\rb", "a\rb"},                       // a lone CR is delivered as it is
+        {"a\r", "a\r"},                         // CR at the very end
+        {"\r\r\n", "\r\n"},
+        {"ab\x1A" "cd", "ab"},                  // Ctrl-Z ends the data
+        {"x\r\x1A", "x\r"},
+        {block + "\r\n" + "y", block + "\ny"},  // CR LF split across the read-ahead boundary
+        {block + "\r" + "y", block + "\ry"},
+        {std::string(8190, 'z') + "\r\n", std::string(8190, 'z') + "\n"},
+    };
+    for (const auto& k : cases) {
+        host_write(c("T.TXT"), k.raw);
+        for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{20000}}) {
+            Stream* s = stream_open("t.txt", "r");
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(read_all(s, piece), k.text) << "piece " << piece << " raw size " << k.raw.size();
+            EXPECT_TRUE(stream_eof(s));
+            EXPECT_FALSE(stream_error(s));
+            stream_close(s);
+        }
+        Stream* b = stream_open("t.txt", "rb");
+        EXPECT_EQ(read_all(b, 100), k.raw) << "binary mode passes bytes unchanged";
+        stream_close(b);
+    }
+}
+
+TEST_F(FilesTest, TextModeWriteAndLines) {
+    Stream* s = stream_open("OUT.TXT", "w");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(stream_puts("one\ntwo\n", s), 0);
+    EXPECT_EQ(stream_printf(s, "%d-%s\n", 3, "three"), 8);
+    EXPECT_EQ(stream_putc('\n', s), '\n');
+    EXPECT_EQ(stream_write("4\n", 1, 2, s), 2u);
+    EXPECT_EQ(stream_tell(s), 24) << "positions count the bytes of the file";
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(host_read(c("OUT.TXT")), "one\r\ntwo\r\n3-three\r\n\r\n4\r\n");
+
+    s = stream_open("out.txt", "rt");
+    char line[8];
+    std::string lines;
+    while (stream_gets(line, sizeof line, s)) lines += std::string(line) + "|";
+    EXPECT_EQ(lines, "one\n|two\n|3-three|\n|\n|4\n|") << "a line longer than the buffer comes in pieces";
+    EXPECT_EQ(stream_seek(s, 5, seek_set), 0);
+    EXPECT_EQ(stream_getc(s), 't');
+    EXPECT_EQ(stream_tell(s), 6);
+    stream_close(s);
+
+    s = stream_open("bin.dat", "wb");
+    stream_puts("a\nb", s);
+    stream_close(s);
+    EXPECT_EQ(host_read(c("BIN.DAT")), "a\nb");
+}
+
+TEST_F(FilesTest, TrailingCtrlZRemovedOnlyWhenOpenedForReadWrite) {
+    struct Case {
+        const char* mode;
+        const char* after;
+    } cases[] = {
+        {"r+", "!bc"},        // removed; the write lands at the start
+        {"a+", "abc!"},       // read/write append: removed, then appended
+        {"a", "abc\x1A!"},    // write-only append keeps it
+        {"r+b", "!bc\x1A"},   // binary never touches it
+    };
+    for (const auto& k : cases) {
+        host_write(c("Z.TXT"), "abc\x1A");
+        Stream* s = stream_open("Z.TXT", k.mode);
+        ASSERT_NE(s, nullptr) << k.mode;
+        stream_putc('!', s);
+        stream_close(s);
+        EXPECT_EQ(host_read(c("Z.TXT")), k.after) << k.mode;
+    }
+}
+
+TEST_F(FilesTest, StreamWriteCountsAreShortOnAFullDisk) {
+    FaultPlan plan;
+    plan.disk_full_after = 10000;
+    faults_set(plan);
+    std::string data(6000, 'a');
+    data[5999] = '\n';  // the newline takes two bytes on disk in text mode
+    Stream* s = stream_open("BIG.TXT", "w");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(stream_write(data.data(), 1, data.size(), s), 6000u);
+    EXPECT_EQ(stream_write(data.data(), 1000, 6, s), 3u) << "whole items that reached the disk";
+    EXPECT_TRUE(stream_error(s));
+    EXPECT_EQ(stream_close(s), -1);
+    EXPECT_EQ(host_read(c("BIG.TXT")).size(), 10000u);
+}
+
+TEST_F(FilesTest, StreamOpenFailures) {
+    EXPECT_EQ(stream_open("NONE.TXT", "r"), nullptr);
+    EXPECT_EQ(last_error(), err_file_not_found);
+    EXPECT_EQ(stream_open("X.TXT", "q"), nullptr);
+    Stream* s = stream_open("NEW.TXT", "a");
+    ASSERT_NE(s, nullptr) << "append creates a missing file";
+    stream_puts("x", s);
+    stream_close(s);
+    s = stream_open("new.txt", "a");
+    stream_puts("y", s);
+    stream_close(s);
+    EXPECT_EQ(host_read(c("NEW.TXT")), "xy");
+}
