@@ -1,0 +1,155 @@
+// The first-save backup and its questions and messages.
+#include "printer_files/table_backup.h"
+
+#include "platform/faults.h"
+#include "printer_files/controls_file.h"
+#include "printer_files/table_file.h"
+#include "tests/printer_files/installation.h"
+
+using namespace printer_files;
+using namespace pf_test;
+
+namespace {
+
+// Records what the backup shows and answers its questions from a script.
+struct PromptLog {
+    std::vector<std::string> help, messages, questions;
+    std::vector<int> answers;
+    std::vector<std::tuple<int, int, int>> colours;
+
+    BackupPrompts hooks() {
+        BackupPrompts p;
+        p.help_line = [this](const std::string& t) { help.push_back(t); };
+        p.message_box = [this](const std::string& t) { messages.push_back(t); };
+        p.ask_yes_no = [this](const std::string& t) {
+            questions.push_back(t);
+            if (answers.empty()) return int{'N'};
+            int a = answers.front();
+            answers.erase(answers.begin());
+            return a;
+        };
+        p.set_status_colour = [this](int r, int b, int f) { colours.emplace_back(r, b, f); };
+        return p;
+    }
+};
+
+const char* kSpaceQuestion = "   Insufficient disk space to  BACKUP  files - Proceed (Y/N)  ";
+
+}  // namespace
+
+class Backup : public PrinterFilesTest {
+protected:
+    void SetUp() override {
+        backup.pending = true;
+        backup.prompts = log.hooks();
+        in = make_installation(3);
+        install(in);
+    }
+    void change_a_record() {
+        PrinterRecord r = record_decode(in.records[0].data());
+        attribute_name_set(r, 1, "Changed");
+        ASSERT_EQ(table_write_record(1, r, backup), 0);
+    }
+    PromptLog log;
+    Installation in;
+};
+
+TEST_F(Backup, FirstChangeCopiesBothFilesOnceWithTheirMessages) {
+    put_file("tbl.bak", Bytes(5000, 'o'));  // an old, longer backup is replaced, not appended to
+    change_a_record();
+    EXPECT_FALSE(backup.pending);
+    EXPECT_EQ(get_file("tbl.bak"), in.tbl);
+    EXPECT_EQ(get_file("cfg.bak"), in.cfg);
+    ASSERT_EQ(log.help.size(), 1u);
+    EXPECT_EQ(log.help[0], "           BACKING  UP  ->  Quillpad.tbl and Quillpad.cfg                ");
+    EXPECT_EQ(log.colours, (std::vector<std::tuple<int, int, int>>{{5, 1, 15}}));
+    EXPECT_TRUE(log.messages.empty());
+
+    // Later saves of the run make no new backup.
+    ControlsView v;
+    ASSERT_EQ(controls_open(2, true, v), 2);
+    ASSERT_EQ(controls_save_section(2, v.section, backup), 0);
+    int current = 0;
+    ASSERT_EQ(printer_delete({3}, backup, current), 0);
+    EXPECT_EQ(get_file("tbl.bak"), in.tbl);
+    EXPECT_EQ(get_file("cfg.bak"), in.cfg);
+    EXPECT_EQ(log.help.size(), 1u);
+    expect_no_scratch();
+}
+
+TEST_F(Backup, ShortSpaceAsksUntilYesOrNo) {
+    in.tbl.resize(2000 / 129 * 129 + 129);  // about 2000 bytes of table
+    put_file("quillpad.tbl", in.tbl);
+    struct Case { std::vector<int> answers; int result; std::size_t asked; };
+    const Case cases[] = {{{'Y'}, 1, 1}, {{27, 'y'}, 1, 2}, {{'n'}, 0, 1}, {{'x', 27, 'N'}, 0, 3}};
+    for (const Case& c : cases) {
+        log = PromptLog{};
+        log.answers = c.answers;
+        backup.prompts = log.hooks();
+        platform::FaultPlan plan;
+        plan.free_bytes = 500;
+        platform::faults_set(plan);
+        EXPECT_EQ(table_backup(backup), c.result);
+        platform::faults_clear();
+        EXPECT_EQ(log.questions, std::vector<std::string>(c.asked, kSpaceQuestion));
+        EXPECT_FALSE(has_file("tbl.bak"));
+        EXPECT_FALSE(has_file("cfg.bak"));
+    }
+    // Y: no backup, and the save goes on.
+    log = PromptLog{};
+    log.answers = {'Y'};
+    backup.prompts = log.hooks();
+    backup.pending = true;
+    platform::FaultPlan plan;
+    plan.free_bytes = 500;
+    platform::faults_set(plan);
+    change_a_record();
+    platform::faults_clear();
+    EXPECT_FALSE(has_file("tbl.bak"));
+    EXPECT_NE(get_file("quillpad.tbl"), in.tbl);
+}
+
+TEST_F(Backup, FailuresShowTheirMessageAndAreNotRetried) {
+    platform::file_delete("quillpad.cfg");
+    EXPECT_EQ(table_backup(backup), 0);
+    EXPECT_EQ(log.messages, std::vector<std::string>{"  Cannot find  Quillpad.cfg "});
+    EXPECT_EQ(get_file("tbl.bak"), in.tbl);  // the table's copy made before the failure stays
+
+    install(in);
+    platform::file_delete("tbl.bak");
+    backup.pending = true;
+    log.messages.clear();
+    platform::FaultPlan plan;
+    plan.fail_create = true;
+    platform::faults_set(plan);
+    EXPECT_EQ(table_backup(backup), 0);
+    platform::faults_clear();
+    EXPECT_EQ(log.messages, std::vector<std::string>{"  Cannot open  TBL.BAK  file "});
+    EXPECT_FALSE(has_file("tbl.bak"));
+
+    // The failed backup is not tried again by the save that follows.
+    log.messages.clear();
+    change_a_record();
+    EXPECT_FALSE(has_file("tbl.bak"));
+    EXPECT_TRUE(log.messages.empty());
+
+    platform::file_delete("quillpad.tbl");
+    backup.pending = true;
+    EXPECT_EQ(table_backup(backup), 0);
+    EXPECT_EQ(log.messages.back(), "  Cannot find  Quillpad.tbl ");
+    EXPECT_FALSE(backup.pending);
+}
+
+TEST_F(Backup, CopiesAControlsFileLongerThanTheOldBufferWhole) {
+    Bytes big = in.cfg;
+    big.resize(40000, 0x5A);
+    Bytes huge(70000, 0x33);  // longer than any whole-file operation reads: copied whole all the same
+    for (const Bytes& cfg : {big, huge}) {
+        put_file("quillpad.cfg", cfg);
+        backup.pending = true;
+        EXPECT_EQ(table_backup(backup), 1);
+        EXPECT_EQ(get_file("cfg.bak"), cfg);
+    }
+    EXPECT_TRUE(log.messages.empty());
+    expect_no_scratch();
+}
