@@ -1,0 +1,189 @@
+// edit_field: masks, cursor rules, editing keys, insert mode, exit keys, colours.
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "platform/video.h"
+#include "screen/field.h"
+
+namespace {
+
+using FieldTest = ScreenTest;
+
+const int enter_esc[] = {key_enter, key_esc, -1};
+
+// Column of the cursor at each key read, relative to the field's column.
+struct CursorLog {
+    int column;
+    std::vector<int> positions;
+    explicit CursorLog(int field_column) : column(field_column) {
+        pt::on_key_read([this] {
+            int r, c;
+            platform::video_get_cursor(r, c);
+            positions.push_back(c - column);
+        });
+    }
+};
+
+TEST_F(FieldTest, MaskExpansion) {
+    struct Case {
+        std::string mask, expanded;
+    };
+    const Case cases[] = {
+        {"%8A", "AAAAAAAA"}, {"%12b", "bbbbbbbbbbbb"}, {"%3A.9", "AAA.9"}, {"99.9", "99.9"},
+        {"%", "%"},          {"%A", "%A"},             {"%5", "%5"},        {"%999A", std::string(255, 'A')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(field_expand_mask(c.mask), c.expanded) << c.mask;
+}
+
+TEST_F(FieldTest, ShortValueShowsPaddedAndCursorStartsOnTheLastLetter) {
+    CursorLog log(10);
+    std::string value = "abc";
+    std::string drawn;
+    pt::on_key_read([&] {
+        int r, c;
+        platform::video_get_cursor(r, c);
+        log.positions.push_back(c - 10);
+        if (drawn.empty()) drawn = pt::screen_text(5, 9, 10);
+    });
+    push_keys({key_home, key_end, key_enter});
+    EXPECT_EQ(edit_field(5, 10, value, "AAAAAAAA", enter_esc, 0x1E, 0x0F, -1), key_enter);
+    EXPECT_EQ(drawn, " abc      ");
+    EXPECT_EQ(log.positions, (std::vector<int>{2, 0, 2}));
+    EXPECT_EQ(value, "abc     ");  // the whole field text, trailing blanks included
+    EXPECT_EQ(pt::screen_attr(5, 9), 0x0F);
+    EXPECT_EQ(pt::screen_attr(5, 18), 0x0F);
+}
+
+TEST_F(FieldTest, FixedCharactersAndDigitMask) {
+    CursorLog log(20);
+    std::string value = "12.3";
+    push_keys({key_right, key_right, key_right, key_left, key_left, key_left, key_left, 'x', key_right, key_right,
+               key_delete, key_enter});
+    EXPECT_EQ(edit_field(3, 20, value, "99.9", enter_esc, -1, -1, -1), key_enter);
+    // Right and Left move only among 0, 1 and 3; the letter is ignored; Del removes the digit at 3.
+    EXPECT_EQ(log.positions, (std::vector<int>{3, 3, 3, 3, 1, 0, 0, 0, 0, 1, 3, 3}));
+    EXPECT_EQ(value, "12. ");
+}
+
+TEST_F(FieldTest, TypingFollowsTheMaskCharacter) {
+    struct Case {
+        std::string mask;
+        std::vector<int> keys;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"A", {'x'}, "X"},
+        {"a", {'x'}, "x"},
+        {"9", {'5'}, "5"},
+        {"9", {'q'}, " "},
+        {"a", {177}, " "},          // beyond 176
+        {"a", {'~'}, "~"},
+        {"AAA", {'a', 'b', 'c', 'd'}, "ABC"},  // after the last position keys are ignored
+        {"A", {key_f5}, "?"},       // a key without a character stores its low 8 bits
+        {"B9", {'q', '7'}, "Q7"},
+        {"b", {'q'}, "q"},
+        {"(999)", {'1', '2', '3', '4'}, "(123)"},
+    };
+    for (const Case& c : cases) {
+        std::string value;
+        for (int k : c.keys) push_key(k);
+        push_key(key_enter);
+        EXPECT_EQ(edit_field(2, 2, value, c.mask, enter_esc, -1, -1, -1), key_enter) << c.mask;
+        EXPECT_EQ(value, c.result) << c.mask;
+        EXPECT_EQ(pt::keys_left(), 0u);
+    }
+}
+
+TEST_F(FieldTest, EditingKeys) {
+    struct Case {
+        std::string value;
+        std::vector<int> keys;
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"ABCD", {key_home, key_backspace}, "ABCD"},                  // Backspace at 0 does nothing
+        {"ABCD", {key_backspace}, "ABD "},                             // cursor on D: removes C
+        {"ABCD", {key_home, key_delete}, "BCD "},
+        {"ABCD", {key_home, key_right, key_delete, key_delete}, "AD  "},
+        {"ABCD", {key_insert, key_home, 'z'}, "ZABC"},                 // insert: last drops off
+        {"AB  ", {key_insert, key_home, 'x', 'y'}, "XYAB"},
+        {"ABCD", {key_insert, key_end, 'q'}, "ABCQ"},                  // insert at the last position
+        {"ABCD", {key_insert, key_insert, key_home, 'z'}, "ZBCD"},     // insert toggled off again
+        {"AB", {key_end, key_right, 'c', key_backspace, key_backspace}, "A   "},
+        {"A", {key_right, 'b', 'c', 'd', 'e', key_backspace}, "ABC "},  // typing past the end, then Backspace
+    };
+    for (const Case& c : cases) {
+        std::string value = c.value;
+        for (int k : c.keys) push_key(k);
+        push_key(key_enter);
+        edit_field(0, 1, value, "AAAA", enter_esc, -1, -1, -1);
+        EXPECT_EQ(value, c.result) << c.value << " keys " << c.keys.size();
+        EXPECT_EQ(pt::screen_text(0, 1, 4), c.result) << c.value;
+    }
+}
+
+TEST_F(FieldTest, InsertModeRedrawsTheShiftedText) {
+    std::string value = "ABC ";
+    std::string shown;
+    pt::on_key_read([&] { shown = pt::screen_text(0, 1, 4); });
+    push_keys({key_insert, key_home, 'z', key_esc});
+    EXPECT_EQ(edit_field(0, 1, value, "AAAA", enter_esc, -1, -1, -1), key_esc);
+    EXPECT_EQ(shown, "ZABC");
+}
+
+TEST_F(FieldTest, EscKeepsTheValueAndExitKeysAreNeverStored) {
+    std::string value = "keep";
+    push_keys({'x', 'y', key_esc});
+    EXPECT_EQ(edit_field(4, 4, value, "aaaa", enter_esc, -1, -1, -1), key_esc);
+    EXPECT_EQ(value, "keep");
+    EXPECT_EQ(pt::screen_text(4, 4, 4), "keex");  // the screen shows what was typed (from the cursor on p)
+
+    // 'Y' as an exit key ends the field without being stored.
+    value = "N";
+    push_key('Y');
+    EXPECT_EQ(edit_field(24, 44, value, "A", {key_enter, key_esc, 'Y'}, 0x70, 0x70, -1), 'Y');
+    EXPECT_EQ(value, "N");
+    // Esc that is not an exit key is an ordinary key of an "A" position.
+    value = " ";
+    push_keys({key_esc, key_enter});
+    EXPECT_EQ(edit_field(1, 1, value, "A", {key_enter}, -1, -1, -1), key_enter);
+    EXPECT_EQ(value, "\x1B");
+}
+
+TEST_F(FieldTest, ColoursMarginAndCursorShapes) {
+    platform::video_set_cursor_shape(0x0102);
+    screen_init();
+    put_text(7, 0, "##########", 0x07);
+    std::string value = "ab";
+    std::vector<int> shapes;
+    std::vector<int> attributes;
+    pt::on_key_read([&] {
+        shapes.push_back(cursor_get_shape());
+        attributes.push_back(pt::screen_attr(7, 3));
+    });
+    push_keys({key_insert, key_enter});
+    edit_field(7, 3, value, "AAAA", enter_esc, -1, -1, -1);
+    EXPECT_EQ(shapes, (std::vector<int>{0x0607, 0x0507}));
+    EXPECT_EQ(attributes, (std::vector<int>{screen_colour(5), screen_colour(5)}));
+    EXPECT_EQ(cursor_get_shape(), 0x0102);  // the start-up shape afterwards
+    EXPECT_EQ(pt::screen_text(7, 0, 10), "## ab   ##");
+    EXPECT_EQ(pt::screen_attr(7, 2), screen_colour(4));
+    EXPECT_EQ(pt::screen_attr(7, 7), screen_colour(4));
+    EXPECT_EQ(pt::screen_attr(7, 8), 0x07);
+
+    // "B" masks have no margin.
+    put_text(7, 0, "##########", 0x07);
+    push_key(key_enter);
+    edit_field(7, 3, value, "BBBB", enter_esc, 0x1E, 0x0F, -1);
+    EXPECT_EQ(pt::screen_text(7, 0, 10), "###ab  ###");
+}
+
+TEST_F(FieldTest, AltHWithoutTopicDoesNothing) {
+    std::string value = "a";
+    push_keys({key_alt_h, key_enter});
+    edit_field(0, 1, value, "AA", enter_esc, -1, -1, -1);
+    EXPECT_EQ(value, "a ");
+}
+
+}  // namespace

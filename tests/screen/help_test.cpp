@@ -1,0 +1,201 @@
+// Help files: writing and reading back, window sizing, scrolling, missing and damaged files.
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "screen/help.h"
+#include "screen/help_file.h"
+
+namespace {
+
+class HelpTest : public ScreenTest {
+protected:
+    // Topic 0: three lines; topic 1: thirty numbered lines; topic 2: one line.
+    void SetUp() override {
+        ScreenTest::SetUp();
+        std::string thirty;
+        for (int i = 1; i <= 30; ++i) thirty += "Line " + std::to_string(i) + "\n";
+        ASSERT_EQ(help_write_files("forg.kst", {"First line\nSecond\nThird line here\n", thirty, "Only"}), 0);
+        help_set_file("forg.kst");
+    }
+
+    // The screen at each key read.
+    std::vector<std::string> screens;
+    void record_screens() {
+        pt::on_key_read([this] { screens.push_back(pt::screen_dump()); });
+    }
+
+    // Index bytes of one record.
+    static std::string record(uint32_t start, uint32_t end, uint16_t lines) {
+        std::string r;
+        for (uint32_t v : {start, end})
+            for (int i = 0; i < 4; ++i) r.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        r.push_back(static_cast<char>(lines & 0xFF));
+        r.push_back(static_cast<char>(lines >> 8));
+        return r;
+    }
+};
+
+TEST_F(HelpTest, IndexNamesAndTheCurrentFile) {
+    EXPECT_EQ(help_index_name("pinfo.kst"), "pinfo.ndx");
+    EXPECT_EQ(help_index_name("FORG"), "FORG.ndx");
+    EXPECT_EQ(help_index_name("C:\\HELP.D\\FORG"), "C:\\HELP.D\\FORG.ndx");
+    EXPECT_EQ(help_index_name("C:\\HELP\\FORG.KST"), "C:\\HELP\\FORG.ndx");
+    EXPECT_EQ(help_file_name(), "forg.kst");
+    help_set_file("a-very-long-help-file.kst");
+    EXPECT_EQ(help_file_name(), "a-very-long-hel");
+}
+
+TEST_F(HelpTest, WrittenFilesFollowTheFormat) {
+    std::string body = read_file("FORG.KST");
+    std::string index = read_file("FORG.NDX");
+    ASSERT_EQ(index.size(), 30u);
+    EXPECT_EQ(index.substr(0, 10), record(0, 34, 3));
+    EXPECT_EQ(body.substr(0, 35), std::string("\0First line\0Second\0Third line here\0", 35));
+    EXPECT_EQ(index.substr(20, 10), record(static_cast<uint32_t>(body.size() - 6), static_cast<uint32_t>(body.size() - 1), 1));
+    EXPECT_EQ(body.substr(body.size() - 6), std::string("\0Only\0", 6));
+    // Written again, the files are replaced whole.
+    ASSERT_EQ(help_write_files("forg.kst", {"x"}), 0);
+    EXPECT_EQ(read_file("FORG.NDX"), record(0, 2, 1));
+    EXPECT_EQ(read_file("FORG.KST"), std::string("\0x\0", 3));
+}
+
+TEST_F(HelpTest, ShortTopicWindow) {
+    record_screens();
+    push_keys({key_down, key_up, key_enter});
+    EXPECT_EQ(help_show(0), 0);
+    ASSERT_EQ(screens.size(), 3u);
+    // 3 lines: 7 rows; widest line 15 characters: 21 columns; centred at (9, 29).
+    const std::string& s = screens[0];
+    EXPECT_NE(s.find(" 9|                             \u2554\u2550Help Window"), std::string::npos) << s;
+    EXPECT_NE(s.find("11|                             \u2551 First line        \u2551"), std::string::npos) << s;
+    EXPECT_NE(s.find("13|                             \u2551 Third line here   \u2551"), std::string::npos) << s;
+    EXPECT_NE(s.find("15|                             \u255A"), std::string::npos) << s;
+    EXPECT_EQ(s.find("16|  "), std::string::npos) << s;
+    EXPECT_EQ(s.find("PgUp"), std::string::npos) << s;  // no scroll message
+    EXPECT_EQ(screens[1], screens[0]);                   // Down does nothing
+    EXPECT_EQ(screens[2], screens[0]);                   // Up on the first line does nothing
+}
+
+TEST_F(HelpTest, LongTopicScrolls) {
+    std::vector<std::vector<std::string>> shown;  // the lines on rows 2..17 at each key read
+    std::string message;
+    pt::on_key_read([&] {
+        std::vector<std::string> lines;
+        for (int r = 2; r <= 17; ++r) {
+            std::string t = pt::screen_text(2 + r, 35, 8);  // window at (2, 33); text from its column 2
+            lines.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
+        }
+        shown.push_back(lines);
+        message = pt::screen_row_text(24);
+    });
+    push_keys({key_page_down, key_up, key_page_up, key_down, key_down, key_home, 'x', key_esc});
+    EXPECT_EQ(help_show(1), 0);
+    ASSERT_EQ(shown.size(), 8u);
+    auto lines_from = [](int first) {
+        std::vector<std::string> v;
+        for (int i = first; i < first + 16; ++i) v.push_back("Line " + std::to_string(i));
+        return v;
+    };
+    EXPECT_EQ(shown[0], lines_from(1));
+    EXPECT_EQ(shown[1], lines_from(15));  // PgDn stops at the last line
+    EXPECT_EQ(shown[2], lines_from(14));
+    EXPECT_EQ(shown[3], lines_from(1));
+    EXPECT_EQ(shown[5], lines_from(3));
+    EXPECT_EQ(shown[6], lines_from(1));   // Home
+    EXPECT_EQ(shown[7], lines_from(1));
+    const std::string legend = "\x18-Up  \x19-Down  PgUp  PgDn  ESC-Exit";
+    EXPECT_EQ(message, legend + std::string(80 - legend.size(), ' '));
+    // Everything is taken away again.
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(pt::screen_row_text(r), std::string(80, ' ')) << r;
+}
+
+TEST_F(HelpTest, LongTopicWindowIsTwentyRows) {
+    record_screens();
+    push_key(key_enter);
+    EXPECT_EQ(help_show(1), 0);
+    // 30 lines: 20 rows (2 to 21); "Line 30" plus margins: 13 columns, centred at column 33; the
+    // title is cut to keep the corner.
+    const std::string& s = screens[0];
+    EXPECT_NE(s.find(" 2|                                 \u2554\u2550Help Windo\u2557"), std::string::npos) << s;
+    EXPECT_NE(s.find("21|                                 \u255A"), std::string::npos) << s;
+    EXPECT_NE(s.find("20|                                 \u2551           \u2551"), std::string::npos) << s;
+    EXPECT_NE(s.find("19|                                 \u2551 Line 16   \u2551"), std::string::npos) << s;
+}
+
+TEST_F(HelpTest, MissingFilesAndTopicsShowNothing) {
+    EXPECT_EQ(help_show(3), 1);    // beyond the index
+    EXPECT_EQ(help_show(-1), 1);   // record at 655350
+    help_set_file("pinfo.kst");
+    EXPECT_EQ(help_show(0), 1);    // no index file
+    write_file("PINFO.NDX", record(0, 4, 1));
+    EXPECT_EQ(help_show(0), 1);    // index but no help file
+    help_set_file("");
+    EXPECT_EQ(help_show(0), 1);
+    EXPECT_EQ(pt::keys_left(), 0u);
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(pt::screen_row_text(r), std::string(80, ' ')) << r;
+}
+
+TEST_F(HelpTest, DamagedIndexShowsNothing) {
+    help_set_file("pinfo.kst");
+    write_file("PINFO.KST", std::string("\0Hello\0World\0", 13));
+    struct Case {
+        std::string record;
+        const char* what;
+    };
+    const Case cases[] = {
+        {record(5, 2, 1), "end before start"},
+        {record(0, 13, 2), "end past the end of the file"},
+        {record(100, 200, 2), "both past the end"},
+        {record(0xFFFFFFF0u, 0xFFFFFFFFu, 2), "huge offsets"},
+        {record(0, 12, 60000), "huge line count"},
+        {record(0, 12, 5), "more lines than the text holds"},
+        {record(0, 12, 2).substr(0, 9), "record cut short"},
+    };
+    for (const Case& c : cases) {
+        write_file("PINFO.NDX", c.record);
+        pt::keys_push_scan(1, 27);  // taken only if a window wrongly came up
+        EXPECT_EQ(help_show(0), 1) << c.what;
+        EXPECT_EQ(pt::keys_left(), 1u) << c.what;
+        platform::key_discard();
+    }
+    write_file("PINFO.NDX", record(0, 12, 2));
+    push_key(key_esc);
+    EXPECT_EQ(help_show(0), 0);
+    for (int r = 0; r < 25; ++r) EXPECT_EQ(pt::screen_row_text(r), std::string(80, ' ')) << r;
+}
+
+TEST_F(HelpTest, TopicNumberSelectsTheRecordAtTenTimesIt) {
+    help_set_file("t.kst");
+    std::string index;
+    for (int t = 0; t < 6; ++t) index += record(0, 0, 0);  // topics 0..5 point to an empty topic
+    index.replace(50, 10, record(1, 6, 1));                   // topic 5: "Fifth"
+    write_file("T.NDX", index);
+    write_file("T.KST", std::string("\0Fifth\0", 7));
+    std::string seen;
+    pt::on_key_read([&] { seen = pt::screen_dump(); });
+    push_key(key_enter);
+    EXPECT_EQ(help_show(5), 0);
+    EXPECT_NE(seen.find("Fifth"), std::string::npos) << seen;
+}
+
+TEST_F(HelpTest, NoMemoryGivesTwo) {
+    for (int nth : {1, 2, 3, 4}) {  // text, window record, window cells, buffer of popup_show
+        pt::memory_refuse(nth);
+        EXPECT_EQ(help_show(0), 2) << nth;
+        pt::memory_refuse(0);
+        for (int r = 0; r < 25; ++r) EXPECT_EQ(pt::screen_row_text(r), std::string(80, ' ')) << r;
+    }
+}
+
+TEST_F(HelpTest, AtSignLineEndsTheTopic) {
+    ASSERT_EQ(help_write_files("forg.kst", {"Shown\n@\nHidden"}), 0);
+    std::string seen;
+    pt::on_key_read([&] { seen = pt::screen_dump(); });
+    push_key(key_enter);
+    EXPECT_EQ(help_show(0), 0);
+    EXPECT_NE(seen.find("Shown"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("Hidden"), std::string::npos) << seen;
+}
+
+}  // namespace
