@@ -1,0 +1,166 @@
+// bench_qpmain_start: how long the user waits for the main menu each time the launcher starts
+// qpmain.
+//
+// Runs `qpmain 2` on a pseudo-terminal of 80 by 25 in the demo suite directory, waits until the
+// main menu is completely drawn (the last item and the status bar have arrived), sends Esc and
+// waits for the exit; repeats, and reports the medians beside the start of a trivial C++ program
+// run the same way in the same process.
+//
+//   bench_qpmain_start [RUNS]        (default 30)
+#include <pty.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Run {
+    double drawn_ms = -1;  // until the menu was on the terminal
+    double total_ms = -1;  // until the program had ended
+    int status = -1;
+};
+
+// Starts a program on a new pseudo-terminal; the child's pid, the master in master_fd.
+pid_t spawn(const char* path, const char* argument, int& master_fd) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    const pid_t pid = forkpty(&master_fd, nullptr, nullptr, &size);
+    if (pid == 0) {
+        if (chdir(QP_SUITE_DIR) != 0) _exit(126);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        if (argument != nullptr)
+            execl(path, path, argument, static_cast<char*>(nullptr));
+        else
+            execl(path, path, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// Reads what is there within timeout_ms; false at the end of the output.
+bool read_some(int fd, std::string& out, int timeout_ms) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+    const int ready = select(fd + 1, &set, nullptr, nullptr, &tv);
+    if (ready <= 0) return ready == 0 || errno == EINTR;
+    char buffer[8192];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    out.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+// Drains the master until the child has gone and collects its status.
+int finish(pid_t pid, int fd, std::string& out) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline && read_some(fd, out, 50)) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            close(fd);
+            return status;
+        }
+    }
+    close(fd);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return status;
+}
+
+Run run_qpmain() {
+    Run run;
+    int fd = -1;
+    const auto start = Clock::now();
+    const pid_t pid = spawn(QP_QPMAIN_PATH, "2", fd);
+    if (pid < 0) return run;
+    std::string out;
+    const auto deadline = start + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        if (out.find("F5 KEST Product Information") != std::string::npos &&
+            out.find("ESC=Exit") != std::string::npos) {
+            run.drawn_ms = ms_since(start);
+            break;
+        }
+        if (!read_some(fd, out, 100)) break;
+    }
+    if (run.drawn_ms >= 0) {
+        const char esc = 27;
+        if (write(fd, &esc, 1) != 1) run.drawn_ms = -1;
+    }
+    run.status = finish(pid, fd, out);
+    run.total_ms = ms_since(start);
+    if (run.drawn_ms < 0) {
+        std::fprintf(stderr, "qpmain did not draw the main menu; it wrote %zu bytes:\n%s\n", out.size(),
+                     out.substr(0, 400).c_str());
+    }
+    return run;
+}
+
+Run run_trivial() {
+    Run run;
+    int fd = -1;
+    const auto start = Clock::now();
+    const pid_t pid = spawn(QP_TRIVIAL_PATH, nullptr, fd);
+    if (pid < 0) return run;
+    std::string out;
+    run.status = finish(pid, fd, out);
+    run.total_ms = run.drawn_ms = ms_since(start);
+    return run;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    std::vector<double> trivial, drawn, total;
+    int failures = 0;
+    // Interleaved, so both see the same machine load; one warm-up run of each first.
+    run_trivial();
+    run_qpmain();
+    for (int i = 0; i < runs; ++i) {
+        const Run t = run_trivial();
+        if (WIFEXITED(t.status) && WEXITSTATUS(t.status) == 0) trivial.push_back(t.total_ms);
+        const Run q = run_qpmain();
+        if (q.drawn_ms >= 0 && WIFEXITED(q.status) && WEXITSTATUS(q.status) == 27) {
+            drawn.push_back(q.drawn_ms);
+            total.push_back(q.total_ms);
+        } else {
+            ++failures;
+        }
+    }
+    const double t = median(trivial), d = median(drawn), a = median(total);
+    std::printf("runs: %d (qpmain failures: %d)\n", runs, failures);
+    std::printf("trivial C++ program, start to exit:      median %7.2f ms\n", t);
+    std::printf("qpmain 2, start to main menu drawn:       median %7.2f ms  (%.1fx the trivial start)\n", d,
+                t > 0 ? d / t : 0.0);
+    std::printf("qpmain 2, start to exit after Esc:        median %7.2f ms\n", a);
+    return failures == 0 ? 0 : 1;
+}
