@@ -1,12 +1,18 @@
 // The help source parser of mkhelp, and the help sources the suite ships.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/tools/help_source.h"
+#include "platform/keyboard.h"
+#include "platform/testing.h"
+#include "screen/help.h"
+#include "screen/help_file.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -90,4 +96,40 @@ TEST(HelpSource, RejectsWhatTheHelpWindowCannotShow) {
         EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
     }
     EXPECT_TRUE(parse("@topic 0\n" + std::string(75, 'x') + "\n", 1).ok);
+}
+
+TEST(HelpSource, EveryShippedTopicOpensInTheHelpWindow) {
+    namespace pt = platform::testing;
+    const struct {
+        const char* source;
+        const char* help_file;
+        int topics;
+    } files[] = {{"forg.txt", "forg.kst", 26}, {"pinfo.txt", "pinfo.kst", 14}};
+    for (const auto& f : files) {
+        pt::Environment env;
+        screen_init();
+        const Parsed p = parse(read_source(f.source), f.topics);
+        ASSERT_TRUE(p.ok) << p.error;
+        ASSERT_EQ(help_write_files(f.help_file, p.topics), 0);
+        help_set_file(f.help_file);
+        for (int t = 0; t < f.topics; ++t) {
+            const std::string& text = p.topics[static_cast<std::size_t>(t)];
+            const std::string heading = text.substr(0, text.find('\n'));
+            const bool long_topic = std::count(text.begin(), text.end(), '\n') > 16;
+            bool title = false, shown = false, scroll_line = false;
+            pt::on_key_read([&] {
+                for (int r = 0; r < 25; ++r) {
+                    const std::string row = pt::screen_row_text(r);
+                    title = title || row.find("Help Window") != std::string::npos;
+                    shown = shown || row.find(heading) != std::string::npos;
+                }
+                scroll_line = pt::screen_row_text(24).find("PgUp  PgDn  ESC-Exit") != std::string::npos;
+            });
+            pt::keys_push_scan(platform::scan::esc, 27);
+            EXPECT_EQ(help_show(t), 0) << f.help_file << " topic " << t;
+            pt::on_key_read(nullptr);
+            EXPECT_TRUE(title && shown) << f.help_file << " topic " << t << "\n" << pt::screen_dump();
+            EXPECT_EQ(scroll_line, long_topic) << f.help_file << " topic " << t;
+        }
+    }
 }
