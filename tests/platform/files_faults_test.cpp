@@ -135,7 +135,9 @@ TEST_F(FilesTest, FailedCreateRenameAndNthCall) {
     EXPECT_EQ(file_create("N.DAT"), -1);
     EXPECT_EQ(file_create_new("N.DAT"), -1);
     EXPECT_EQ(stream_open("N.DAT", "w"), nullptr);
-    EXPECT_NE(stream_open("OLD.DAT", "r"), nullptr);
+    Stream* reading = stream_open("OLD.DAT", "r");
+    EXPECT_NE(reading, nullptr) << "reading is not creating";
+    stream_close(reading);
     plan = {};
     plan.fail_rename = true;
     faults_set(plan);
