@@ -167,3 +167,18 @@ TEST_F(ProductInfoTest, ColourFileChangesTheRolesOfTheScreen) {
     EXPECT_EQ(shots[0].attr(8, 26), 0x70);
     EXPECT_EQ(shots[0].attr(2, 24), 0x1F);
 }
+
+TEST_F(ProductInfoTest, NoMemoryForTheWindowGoesBackToTheMainMenu) {
+    // After F5 the menu takes its window off the screen (one allocation), then the information
+    // window is made: refused, the screen is skipped and the main menu is drawn again.
+    after_read = [](std::size_t reads) {
+        if (reads == 1) pt::memory_refuse(2);
+    };
+    push_keys({key_f5, key_esc});
+    EXPECT_EQ(run_qpmain("2"), 27);
+    pt::memory_refuse(0);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(row_with(shots[1], "KEST Publishing Product Information"), -1);
+    EXPECT_EQ(shots[1].text(2, 24, 32), "Quillpad Version 6.0 - Main Menu");
+    EXPECT_EQ(shots[1].attr(8, 26), 0x70);
+}
