@@ -265,3 +265,44 @@ TEST_F(FilesTest, FixedClockAndPrinterFile) {
     stream_close(s);
     EXPECT_EQ(env.printed(), "line\n\r\fmore");
 }
+
+TEST_F(FilesTest, ReadOnlyFileSystemIsWriteProtect) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+    std::string dir = env.host_dir('B');
+    host_write(dir + "/KEEP.DAT", "x");
+    if (std::system(("mount -t tmpfs -o ro,size=64k tmpfs " + dir + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::vector<std::pair<char, CriticalError>> seen;
+    set_critical_hook([&](char d, CriticalError e) {
+        seen.emplace_back(d, e);
+        return seen.size() < 2 ? CriticalAnswer::retry : CriticalAnswer::fail;
+    });
+    EXPECT_EQ(file_create("B:\\NEW.DAT"), -1);
+    EXPECT_EQ(last_error(), err_fail_on_int24);
+    EXPECT_EQ(seen, (std::vector<std::pair<char, CriticalError>>{{'B', CriticalError::write_protect},
+                                                                 {'B', CriticalError::write_protect}}));
+    EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
+}
+
+TEST_F(FilesTest, SpoolerGetsOneJobAtClose) {
+    std::string bin = c("bin"), out = c("spooled");
+    ::mkdir(bin.c_str(), 0777);
+    host_write(bin + "/lp", "#!/bin/sh\ncat >> '" + out + "'\necho '<end of job>' >> '" + out + "'\n");
+    ::chmod((bin + "/lp").c_str(), 0755);
+    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+    host_write(c("p.conf"), "printer: lp\n");
+    ::setenv("QUILLPAD_CONFIG", c("p.conf").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", c("data").c_str(), 1);
+    drives_configure();
+    ::unsetenv("QUILLPAD_CONFIG");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(printer_write("page 1\f", 7), 7);
+    EXPECT_EQ(printer_write("page 2\f", 7), 7);
+    struct stat st;
+    EXPECT_NE(::stat(out.c_str(), &st), 0) << "nothing is spooled before the job ends";
+    printer_close();
+    printer_close();  // an empty job is not spooled
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(host_read(out), "page 1\fpage 2\f<end of job>\n");
+}
