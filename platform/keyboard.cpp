@@ -22,7 +22,9 @@ namespace {
 
 using internal::keyboard;
 
+// A program that polls for keys while it draws sees its drawing too.
 void pump_without_waiting() {
+    internal::flush_before_wait();
     if (internal::terminal_attached()) internal::terminal_pump(0, keyboard().buffer);
 }
 

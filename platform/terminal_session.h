@@ -11,6 +11,8 @@
 namespace platform::internal {
 
 bool terminal_attached();
+// Sets up the terminal session (or joins the parent program's); false when there is no terminal.
+bool terminal_attach();
 
 // Reads what the terminal sent, waiting up to timeout_ms (-1: until a key arrives), decodes it and
 // appends the keys; also acts on the signals that arrived (window size, Ctrl-Break, resume).

@@ -1,0 +1,83 @@
+// A tiny program of the platform layer for end-to-end tests: draws coloured boxes of code page
+// 437 line characters and echoes each key it receives as "key ascii,scan". "q" ends it with exit
+// status 7; "c" runs "platform_demo child" as a child program that draws over the screen and ends
+// at its first key.
+#include <cstdio>
+#include <string>
+
+#include "platform/dos_process.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+#include "platform/video.h"
+
+namespace {
+
+using namespace platform;
+
+void text(int row, int column, const std::string& s, uint8_t attribute) {
+    for (std::size_t i = 0; i < s.size() && column + static_cast<int>(i) < video_columns; ++i) {
+        video_write_cell(row, column + static_cast<int>(i), static_cast<uint8_t>(s[i]), attribute);
+    }
+}
+
+void box(int top, int left, int bottom, int right, bool double_line, uint8_t attribute) {
+    const uint8_t h = double_line ? 0xCD : 0xC4, v = double_line ? 0xBA : 0xB3;
+    const uint8_t tl = double_line ? 0xC9 : 0xDA, tr = double_line ? 0xBB : 0xBF;
+    const uint8_t bl = double_line ? 0xC8 : 0xC0, br = double_line ? 0xBC : 0xD9;
+    video_scroll(0, attribute, top, left, bottom, right, false);
+    for (int c = left + 1; c < right; ++c) {
+        video_write_cell(top, c, h, attribute);
+        video_write_cell(bottom, c, h, attribute);
+    }
+    for (int r = top + 1; r < bottom; ++r) {
+        video_write_cell(r, left, v, attribute);
+        video_write_cell(r, right, v, attribute);
+    }
+    video_write_cell(top, left, tl, attribute);
+    video_write_cell(top, right, tr, attribute);
+    video_write_cell(bottom, left, bl, attribute);
+    video_write_cell(bottom, right, br, attribute);
+}
+
+int child() {
+    box(8, 30, 12, 50, true, 0x4E);
+    text(10, 32, "child running", 0x4E);
+    video_set_cursor(10, 46);
+    key_read();
+    return 3;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ProgramSession session(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "child") return child();
+    video_set_mode(3);
+    video_scroll(0, 0x17, 0, 0, 24, 79, false);
+    text(0, 0, " Platform demo ", 0x70);
+    box(2, 2, 6, 30, true, 0x1F);
+    text(4, 4, "double \x01 \xDB\xB1 \x1E", 0x1F);
+    box(2, 40, 6, 70, false, 0x4E);
+    text(4, 42, "single", 0x4E);
+    text(7, 2, "blink", 0x8C);
+    video_set_cursor(24, 0);
+    int row = 9;
+    for (;;) {
+        const Key key = key_read();
+        if (key.ascii == 'q') break;
+        if (key.ascii == 'c') {
+            const int result = run_program("platform_demo", {"child"});
+            text(8, 2, "child result " + std::to_string(result) + "   ", 0x17);
+            continue;
+        }
+        char line[40];
+        std::snprintf(line, sizeof line, "key %d,%d", key.ascii, key.scan);
+        if (row > 23) {
+            video_scroll(1, 0x17, 9, 0, 23, 39, false);
+            row = 23;
+        }
+        text(row, 2, std::string(line) + std::string(20, ' '), 0x17);
+        ++row;
+    }
+    exit_program(7);
+}
