@@ -69,22 +69,26 @@ bool read_some(int fd, std::string& out, int timeout_ms) {
     return true;
 }
 
-// Drains the master until the child has gone and collects its status.
+// Drains the master until the child has gone and collects its status. The child is looked for
+// every millisecond: the end of the output on the master is reported only some milliseconds after
+// the child has ended (the kernel hangs the terminal up asynchronously).
 int finish(pid_t pid, int fd, std::string& out) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline && read_some(fd, out, 50)) {
-        int status = 0;
+    int status = 0;
+    while (Clock::now() < deadline) {
         if (waitpid(pid, &status, WNOHANG) == pid) {
             close(fd);
             return status;
         }
+        if (!read_some(fd, out, 1)) {
+            waitpid(pid, &status, 0);
+            close(fd);
+            return status;
+        }
     }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
     close(fd);
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) != pid) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
     return status;
 }
 
