@@ -106,6 +106,26 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
+std::string host_base(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
+
+bool host_entry_exists(const std::string& host_path) {
+    struct stat st;
+    return ::lstat(host_path.c_str(), &st) == 0;
+}
+
+// Applies a rename to the caches of the directories involved.
+void note_move(const std::string& from, const std::string& to, CacheMark mark_from, CacheMark mark_to,
+               bool target_existed) {
+    std::string df = host_parent(from), dt = host_parent(to);
+    std::string added = target_existed ? "" : host_base(to);
+    if (df == dt) {
+        cache_changed(df, mark_from, host_base(from), added);
+    } else {
+        cache_changed(df, mark_from, host_base(from), "");
+        cache_changed(dt, mark_to, "", added);
+    }
+}
+
 void sync_directory(const std::string& dir) {
     int fd = no_eintr([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return;
@@ -129,6 +149,8 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
         // Never follow a symbolic link planted at the name being created.
         int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : O_TRUNC);
         mode_t mode = (attributes & attr_read_only) ? 0444 : 0666;
+        bool existed = host_entry_exists(*host);
+        CacheMark mark = cache_mark(host_parent(*host));
         int fd = no_eintr([&] { return ::open(host->c_str(), flags, mode); });
         if (fd < 0) {
             int err = errno;
@@ -139,7 +161,7 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
             if (host_failure(p.drive, err, err_path_not_found)) continue;
             return -1;
         }
-        cache_invalidate(host_parent(*host));
+        if (!existed) cache_changed(host_parent(*host), mark, "", host_base(*host));
         Handle h;
         h.fd = fd;
         h.drive = p.drive;
@@ -366,11 +388,12 @@ int file_delete(const std::string& dos_path) {
             set_last_error(err_access_denied);
             return -1;
         }
+        CacheMark mark = cache_mark(host_parent(*host));
         if (no_eintr([&] { return ::unlink(host->c_str()); }) != 0) {
             if (host_failure(p.drive, errno)) continue;
             return -1;
         }
-        cache_invalidate(host_parent(*host));
+        cache_changed(host_parent(*host), mark, host_base(*host), "");
         return ok(0);
     }
 }
@@ -422,6 +445,7 @@ int file_rename(const std::string& from, const std::string& to) {
             set_last_error(err_access_denied);
             return -1;
         }
+        CacheMark mf = cache_mark(host_parent(hf)), mt = cache_mark(host_parent(ht));
         int r = no_eintr([&] { return ::renameat2(AT_FDCWD, hf.c_str(), AT_FDCWD, ht.c_str(), RENAME_NOREPLACE); });
         if (r != 0 && (errno == EINVAL || errno == ENOSYS))
             r = no_eintr([&] { return ::rename(hf.c_str(), ht.c_str()); });
@@ -434,8 +458,7 @@ int file_rename(const std::string& from, const std::string& to) {
             if (host_failure(drive, err, err_path_not_found)) continue;
             return -1;
         }
-        cache_invalidate(host_parent(hf));
-        cache_invalidate(host_parent(ht));
+        note_move(hf, ht, mf, mt, false);
         return ok(0);
     }
 }
@@ -458,13 +481,14 @@ int file_replace(const std::string& from, const std::string& to) {
             no_eintr([&] { return ::fsync(fd); });
             ::close(fd);
         }
+        bool target_existed = host_entry_exists(ht);
+        CacheMark mf = cache_mark(host_parent(hf)), mt = cache_mark(host_parent(ht));
         if (no_eintr([&] { return ::rename(hf.c_str(), ht.c_str()); }) != 0) {
             if (host_failure(drive, errno, err_path_not_found)) continue;
             return -1;
         }
         sync_directory(host_parent(ht));
-        cache_invalidate(host_parent(hf));
-        cache_invalidate(host_parent(ht));
+        note_move(hf, ht, mf, mt, target_existed);
         return ok(0);
     }
 }
@@ -518,6 +542,7 @@ int make_directory(const std::string& dos_path) {
             if (last_error() == err_file_not_found) set_last_error(err_path_not_found);
             return -1;
         }
+        CacheMark mark = cache_mark(host_parent(*host));
         if (no_eintr([&] { return ::mkdir(host->c_str(), 0777); }) != 0) {
             int err = errno;
             if (err == EEXIST) {
@@ -527,7 +552,7 @@ int make_directory(const std::string& dos_path) {
             if (host_failure(p.drive, err, err_path_not_found)) continue;
             return -1;
         }
-        cache_invalidate(host_parent(*host));
+        cache_changed(host_parent(*host), mark, "", host_base(*host));
         return ok(0);
     }
 }
@@ -553,6 +578,7 @@ int remove_directory(const std::string& dos_path) {
             set_last_error(err_current_directory);
             return -1;
         }
+        CacheMark mark = cache_mark(host_parent(*host));
         if (no_eintr([&] { return ::rmdir(host->c_str()); }) != 0) {
             int err = errno;
             if (err == ENOTDIR || err == ENOENT) {
@@ -562,7 +588,7 @@ int remove_directory(const std::string& dos_path) {
             if (host_failure(p.drive, err, err_path_not_found)) continue;
             return -1;
         }
-        cache_invalidate(host_parent(*host));
+        cache_changed(host_parent(*host), mark, host_base(*host), "");
         return ok(0);
     }
 }

@@ -58,8 +58,16 @@ std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode);
 // Case-insensitive lookup of one name in a host directory: the host name chosen, or nothing
 // (host_errno set to the errno of a failure other than "no such entry", else 0).
 std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno);
-// Forgets what a directory read found (called after this process changed the directory).
+// Forgets what a directory read found.
 void cache_invalidate(const std::string& host_dir);
+// A change this program makes to a directory keeps its cache when the cache was up to date just
+// before: take a mark before the change, then report the name removed and the name added ("" for
+// none) after it succeeded.
+struct CacheMark {
+    bool valid = false;
+};
+CacheMark cache_mark(const std::string& host_dir);
+void cache_changed(const std::string& host_dir, CacheMark mark, const std::string& removed, const std::string& added);
 void cache_clear();
 // Host entries per upper-case name in a directory: the byte-wise first host name of each group of
 // names that differ only in case (for listings).

@@ -5,7 +5,8 @@
 // Only when both miss is the directory read; what the read found is kept, keyed by the directory's
 // identity (device, inode, change and modification times, size), until the directory changes.
 // A directory changed less than two seconds before it was read may change again within the same
-// time stamp, so such a read is used once and not kept as valid.
+// time stamp, so such a read is used once and not kept as valid. Changes this program makes itself
+// are applied to a valid cache, which then stays valid under the directory's new identity.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -32,10 +33,15 @@ struct DirIdentity {
     }
 };
 
+struct Spellings {
+    std::string chosen;  // the byte-wise first host name
+    int count = 0;       // host names spelling the same upper-case name
+};
+
 struct DirCache {
     DirIdentity id;
     bool trusted = false;
-    std::unordered_map<std::string, std::string> names;  // upper-case name -> chosen host name
+    std::unordered_map<std::string, Spellings> names;  // by upper-case name
 };
 
 std::unordered_map<std::string, DirCache> g_cache;
@@ -54,7 +60,7 @@ bool identity_of(const std::string& dir, DirIdentity& id) {
 }
 
 // Reads a directory: for each upper-case name the byte-wise first host name spelling it.
-bool read_names(const std::string& dir, std::unordered_map<std::string, std::string>& names) {
+bool read_names(const std::string& dir, std::unordered_map<std::string, Spellings>& names) {
     ++g_stats.directory_reads;
     DIR* d = nullptr;
     do {
@@ -65,8 +71,8 @@ bool read_names(const std::string& dir, std::unordered_map<std::string, std::str
         std::string host = e->d_name;
         if (host == "." || host == "..") continue;
         std::string upper = ascii_upper(host);
-        auto [it, inserted] = names.emplace(upper, host);
-        if (!inserted && host < it->second) it->second = host;
+        Spellings& sp = names[upper];
+        if (sp.count++ == 0 || host < sp.chosen) sp.chosen = host;
     }
     ::closedir(d);
     return true;
@@ -116,19 +122,51 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
     if (!cache) return std::nullopt;
     auto it = cache->names.find(upper);
     if (it == cache->names.end()) return std::nullopt;
-    return it->second;
+    return it->second.chosen;
 }
 
 void cache_invalidate(const std::string& host_dir) { g_cache.erase(host_dir); }
+
+CacheMark cache_mark(const std::string& host_dir) {
+    CacheMark mark;
+    auto it = g_cache.find(host_dir);
+    DirIdentity id;
+    mark.valid = it != g_cache.end() && it->second.trusted && identity_of(host_dir, id) && id == it->second.id;
+    return mark;
+}
+
+void cache_changed(const std::string& host_dir, CacheMark mark, const std::string& removed, const std::string& added) {
+    auto it = g_cache.find(host_dir);
+    DirIdentity id;
+    if (!mark.valid || it == g_cache.end() || !identity_of(host_dir, id)) {
+        cache_invalidate(host_dir);
+        return;
+    }
+    auto& names = it->second.names;
+    if (!removed.empty()) {
+        auto r = names.find(ascii_upper(removed));
+        // With twins the next spelling is not known here: read the directory again.
+        if (r == names.end() || r->second.count != 1 || r->second.chosen != removed) {
+            cache_invalidate(host_dir);
+            return;
+        }
+        names.erase(r);
+    }
+    if (!added.empty()) {
+        Spellings& sp = names[ascii_upper(added)];
+        if (sp.count++ == 0 || added < sp.chosen) sp.chosen = added;
+    }
+    it->second.id = id;
+}
 void cache_clear() { g_cache.clear(); }
 
 std::vector<std::pair<std::string, std::string>> directory_names(const std::string& host_dir, bool& ok) {
     std::vector<std::pair<std::string, std::string>> out;
-    std::unordered_map<std::string, std::string> names;
+    std::unordered_map<std::string, Spellings> names;
     g_cache.erase(host_dir);
     ok = read_names(host_dir, names);
     if (!ok) return out;
-    out.assign(names.begin(), names.end());
+    for (const auto& [upper, sp] : names) out.emplace_back(upper, sp.chosen);
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -7,6 +7,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/printer.h"
+#include "platform/files_internal.h"
 #include "tests/platform/files_fixture.h"
 
 using namespace platform;
@@ -191,4 +192,35 @@ TEST_F(FilesTest, StartsInTheHostCurrentDirectory) {
     EXPECT_EQ(current_drive(), 'F') << "the drive with the longest prefix";
     EXPECT_EQ(current_directory().value_or("?"), "ANN");
     EXPECT_EQ(resolve_path("..\\ANN").value_or(""), c("Home/ann"));
+}
+
+TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
+    // Host names in lower case are found through the directory; one read serves many lookups.
+    ::mkdir(c("big").c_str(), 0777);
+    for (int i = 0; i < 50; ++i) host_write(c("big/f" + std::to_string(i) + ".dat"), "x");
+    host_write(c("big/gone.dat"), "x");
+    ::usleep(2100 * 1000);  // a directory changed within the last two seconds is not kept
+    auto& stats = detail::lookup_stats();
+    ASSERT_TRUE(resolve_path("BIG\\F0.DAT"));
+    long reads = stats.directory_reads;
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(resolve_path("BIG\\F" + std::to_string(i) + ".DAT").value_or(""),
+                                           c("big/f" + std::to_string(i) + ".dat"));
+    EXPECT_FALSE(resolve_path("BIG\\NONE.DAT"));
+    EXPECT_EQ(stats.directory_reads, reads);
+
+    // Changes made through the layer keep the cache right without reading again.
+    ASSERT_EQ(file_delete("big\\gone.dat"), 0);
+    EXPECT_FALSE(resolve_path("BIG\\GONE.DAT"));
+    ASSERT_EQ(file_rename("big\\f1.dat", "big\\moved.dat"), 0);
+    EXPECT_FALSE(resolve_path("BIG\\F1.DAT"));
+    EXPECT_EQ(resolve_path("big\\moved.dat").value_or(""), c("big/MOVED.DAT"));
+    EXPECT_EQ(stats.directory_reads, reads);
+
+    // A change made by someone else is seen.
+    ::usleep(20 * 1000);
+    host_write(c("big/gone.dat"), "back");
+    EXPECT_EQ(resolve_path("BIG\\GONE.DAT").value_or(""), c("big/gone.dat"));
+    ::usleep(20 * 1000);
+    ::unlink(c("big/f2.dat").c_str());
+    EXPECT_FALSE(resolve_path("BIG\\F2.DAT"));
 }
