@@ -25,7 +25,8 @@ int insert_shape = 0x0507;
 
 // Reads all 22 bytes of the colour file, or nothing.
 bool read_colour_file(uint8_t (&bytes)[colour_file_size]) {
-    int handle = platform::file_open("KESTCLR.CFG", platform::open_read_write);
+    // Only read: a read-only colour file is used as well.
+    int handle = platform::file_open("KESTCLR.CFG", platform::open_read);
     if (handle < 0) return false;
     long got = 0;
     while (got < colour_file_size) {

@@ -56,8 +56,9 @@ bool name_is_valid(const std::string& text) {
         if (u < 32 || c == ' ' || c == '/' || c == '\\' || c == '|' || c == '+' || c == '(' || c == ')' || c == ':')
             return false;
     }
-    // A device name would open the device instead of a file.
-    return name.empty() || !platform::is_device_name(name);
+    // An empty name would make a file of the extension alone; a device name would open the
+    // device instead of a file.
+    return !name.empty() && !platform::is_device_name(name);
 }
 
 std::string& dir_slash(std::string& path, bool add) {

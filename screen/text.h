@@ -17,8 +17,8 @@ void newlines_to_blanks(std::string& text);
 bool is_blank(const std::string& text);
 // The source upper-cased and trimmed at both ends.
 std::string copy_upper_trim(const std::string& source);
-// After trimming: false when the name holds a blank, / \ | + ( ) :, a control character, or is a
-// device name; else true.
+// After trimming: false when the name is empty, holds a blank, / \ | + ( ) :, a control character,
+// or is a device name; else true.
 bool name_is_valid(const std::string& text);
 // Trims the path; then add true appends a backslash unless it ends in one, add false removes a
 // final backslash. An empty path stays empty.

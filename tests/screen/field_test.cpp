@@ -5,6 +5,8 @@
 #include "fixture.h"
 #include "platform/video.h"
 #include "screen/field.h"
+#include "screen/help.h"
+#include "screen/help_file.h"
 
 namespace {
 
@@ -177,6 +179,20 @@ TEST_F(FieldTest, ColoursMarginAndCursorShapes) {
     push_key(key_enter);
     edit_field(7, 3, value, "BBBB", enter_esc, 0x1E, 0x0F, -1);
     EXPECT_EQ(pt::screen_text(7, 0, 10), "###ab  ###");
+}
+
+TEST_F(FieldTest, AltHShowsTheFieldsTopicAndEditingGoesOn) {
+    ASSERT_EQ(help_write_files("forg.kst", {"Type the forms directory"}), 0);
+    help_set_file("forg.kst");
+    std::string value = "ab";
+    std::vector<std::string> screens;
+    pt::on_key_read([&] { screens.push_back(pt::screen_dump()); });
+    push_keys({key_alt_h, key_esc, 'c', key_enter});
+    EXPECT_EQ(edit_field(24, 30, value, "AAAA", enter_esc, 0x70, 0x70, 0), key_enter);
+    EXPECT_EQ(value, "aC  ");  // the cursor stayed on the b
+    ASSERT_EQ(screens.size(), 4u);
+    EXPECT_NE(screens[1].find("Type the forms directory"), std::string::npos) << screens[1];
+    EXPECT_EQ(screens[2].find("Type the forms directory"), std::string::npos) << screens[2];
 }
 
 TEST_F(FieldTest, AltHWithoutTopicDoesNothing) {

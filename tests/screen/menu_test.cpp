@@ -2,6 +2,8 @@
 #include <string>
 
 #include "fixture.h"
+#include "screen/help.h"
+#include "screen/help_file.h"
 #include "screen/menu.h"
 
 namespace {
@@ -121,6 +123,23 @@ TEST_F(MenuTest, AltHWithoutTopicShowsNothingAndGoesOn) {
     EXPECT_EQ(menu_pick(centred_menu(menu_blank_lines)), 1);
     ASSERT_EQ(screens.size(), 3u);
     EXPECT_EQ(screens[2], screens[1]);
+}
+
+TEST_F(MenuTest, AltHShowsTheCurrentItemsTopicAndTheMenuGoesOn) {
+    ASSERT_EQ(help_write_files("forg.kst", {"Topic zero", "Topic one", "Topic two", "Topic three"}), 0);
+    help_set_file("forg.kst");
+    const MenuItem items[] = {{"First", 3}, {"Second", 1}, {nullptr, -1}};
+    MenuParams p{1, 1, 1, 0, nullptr, 0, 0, -1, -1, -1, -1, 0x70, 0x1F, items};
+    std::vector<std::string> screens;
+    pt::on_key_read([&] { screens.push_back(pt::screen_dump()); });
+    push_keys({key_alt_h, key_esc, key_down, key_alt_h, key_enter, key_enter});
+    EXPECT_EQ(menu_pick(p), 1);
+    ASSERT_EQ(screens.size(), 6u);
+    EXPECT_NE(screens[1].find("Topic three"), std::string::npos) << screens[1];
+    EXPECT_EQ(screens[2].find("Topic"), std::string::npos) << screens[2];  // help gone, menu back
+    EXPECT_NE(screens[2].find("First"), std::string::npos) << screens[2];
+    EXPECT_NE(screens[4].find("Topic one"), std::string::npos) << screens[4];
+    EXPECT_EQ(screens[5].find("Topic"), std::string::npos) << screens[5];
 }
 
 TEST_F(MenuTest, NoMemoryForTheWindowGivesMinusOne) {

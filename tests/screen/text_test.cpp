@@ -61,7 +61,7 @@ TEST(Text, NameIsValid) {
         {"TAXES", true},   {"  TAXES  ", true}, {"TA XES", false}, {"A/B", false},  {"A|B", false},
         {"A+B", false},    {"(A)", false},      {"A\\B", false},   {"..\\X", false}, {"C:X", false},
         {"A\tB", false},   {"CON", false},      {"prn", false},    {"LPT1", false},  {"CONTRACT", true},
-        {"", true},        {"2024-Q1", true},
+        {"", false},       {"   ", false},     {"2024-Q1", true},
     };
     for (const Case& c : cases) EXPECT_EQ(name_is_valid(c.name), c.valid) << "'" << c.name << "'";
 }
