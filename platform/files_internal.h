@@ -101,7 +101,7 @@ void fault_bytes_written(std::size_t n);
 
 // ---- other services' resets and settings ----
 void handles_reset();
-void printer_configure(const std::string& spec);
+void printer_configure(const std::string& setting);
 void printer_set_file(const std::string& host_path);
 void printer_reset();
 void clock_reset();

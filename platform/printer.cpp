@@ -133,10 +133,10 @@ void printer_close() { g_printer.close_job(); }
 
 namespace detail {
 
-void printer_configure(const std::string& spec) {
+void printer_configure(const std::string& setting) {
     g_printer.close_job();
-    std::string word = spec.substr(0, spec.find_first_of(" \t"));
-    std::string rest = spec.size() > word.size() ? spec.substr(word.size()) : "";
+    std::string word = setting.substr(0, setting.find_first_of(" \t"));
+    std::string rest = setting.size() > word.size() ? setting.substr(word.size()) : "";
     std::size_t a = rest.find_first_not_of(" \t");
     rest = a == std::string::npos ? "" : rest.substr(a);
     g_printer.spooler.clear();
