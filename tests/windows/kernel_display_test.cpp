@@ -185,6 +185,18 @@ TEST_F(KernelTest, HoldKeepsWritesOffTheScreenUntilRefresh) {
     EXPECT_EQ(win_refresh(hidden), win_no_window);
 }
 
+TEST_F(KernelTest, RowWiseRedrawDrawsOnlyWhenAWriteCompletesARow) {
+    const int w = shown_window(3, 10, 0, 0);
+    win_row_redraw(w, true);
+    win_puts(w, "part");
+    EXPECT_EQ(text(0, 0, 4), "    ");
+    win_puts(w, " done\r\n");
+    EXPECT_EQ(text(0, 0, 9), "part done");
+    win_row_redraw(w, false);
+    win_puts(w, "now");
+    EXPECT_EQ(text(1, 0, 3), "now");
+}
+
 TEST_F(KernelTest, FollowScrollsTheViewToTheCursor) {
     int w;
     win_create(w, 50, 20);

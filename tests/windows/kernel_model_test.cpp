@@ -65,7 +65,7 @@ TEST_F(KernelTest, IncrementalDrawingMatchesAFullRecomposition) {
         std::vector<int> windows;
         bool updates = true;
         for (int step = 0; step < 600; ++step) {
-            const int op = pick(14);
+            const int op = pick(16);
             const int w = windows.empty() ? 0 : windows[static_cast<std::size_t>(pick(static_cast<int>(windows.size())))];
             if (windows.size() < 3 || op == 0) {
                 if (windows.size() < 9) {
@@ -98,6 +98,16 @@ TEST_F(KernelTest, IncrementalDrawingMatchesAFullRecomposition) {
                     updates = !updates;
                     break;
                 case 13: win_frame_role(w, pick(16)); break;
+                case 14:  // a batch on a held window, then brought up to date
+                    win_hold(w);
+                    win_puts(w, texts[pick(14)]);
+                    win_fill(w, 'h', 1 + pick(15), 0, pick(8));
+                    win_release(w);
+                    win_refresh(w);
+                    break;
+                case 15:
+                    if (pick(2) == 0) win_follow_off(w); else win_follow_on(w);
+                    break;
             }
             if (!updates) continue;
             ASSERT_EQ(video_copy(), recompose()) << "step " << step << " op " << op << "\n"

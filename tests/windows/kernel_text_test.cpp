@@ -211,6 +211,19 @@ TEST_F(KernelTest, ModeSequenceSwitchesTheVideoMode) {
     EXPECT_EQ(text(3, 3, 4), "mode") << "the screen is rebuilt after the switch";
     win_puts(w, "\x1b[5h");
     EXPECT_EQ(win_video_mode(), 7) << "graphics modes are refused";
+    int wide;
+    win_create(wide, 1, 60);
+    win_puts(wide, std::string(60, 'w').c_str());
+    win_place(wide, 10, 0, 0, 0);
+    win_show(wide);
+    win_puts(w, "\x1b[1h");
+    EXPECT_EQ(win_video_mode(), 1);
+    EXPECT_EQ(platform::video_mode(), 3) << "the 40-column colour mode runs on the colour display";
+    int sr, sc, orow, ocol, vr, vc;
+    win_get_place(wide, sr, sc, orow, ocol, vr, vc);
+    EXPECT_EQ(vc, 40) << "windows are fitted to the 40 columns again";
+    EXPECT_EQ(text(10, 0, 41), std::string(40, 'w') + " ");
+    EXPECT_EQ(text(3, 3, 4), "mode");
 }
 
 TEST_F(KernelTest, WritingVariantsAndPrintf) {
