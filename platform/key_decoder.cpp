@@ -398,8 +398,8 @@ void KeyDecoder::decode() {
             keys_.push_back(key);
             at = i + 1;
         } else {
-            at = i;  // Esc with something no key gives: drop the Esc, keep the rest
-            if (byte(i) < 0x20) at = i + 1;
+            keys_.push_back(Key{27, scan::esc});  // Esc, then a control byte or a character
+            at = i;
         }
     }
     pending_.erase(0, at);

@@ -89,6 +89,8 @@ TEST(KeyDecoder, UnknownAndBrokenSequencesAreDroppedWhole) {
         {"\xff\xc3x", "(120,45)"},            // invalid UTF-8
         {"\xe2\x82\xac", ""},                 // a character code page 437 lacks (euro)
         {"\x1b\x1b", "(27,1)(27,1)"},         // Esc Esc: two Esc keys
+        {"\x1b\x03", "(27,1)(3,46)"},         // Esc, then Ctrl-C
+        {"\x1b\xc3\xa9", "(27,1)(130,0)"},    // Esc, then a character
         {"\x1b[Aq\x1bOBz", "(0,72)(113,16)(0,80)(122,44)"},
     };
     for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 // 437 line characters and echoes each key it receives as "key ascii,scan". "q" ends it with exit
 // status 7; "c" runs "platform_demo child" as a child program that draws over the screen and ends
 // at its first key.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     video_set_mode(3);
     video_scroll(0, 0x17, 0, 0, 24, 79, false);
     text(0, 0, " Platform demo ", 0x70);
+    text(0, 20, "pid " + std::to_string(::getpid()), 0x17);
     box(2, 2, 6, 30, true, 0x1F);
     text(4, 4, "double \x01 \xDB\xB1 \x1E", 0x1F);
     box(2, 40, 6, 70, false, 0x4E);

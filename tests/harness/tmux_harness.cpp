@@ -1,0 +1,334 @@
+#include "tmux_harness.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace harness {
+namespace {
+
+// Runs a program with arguments (no shell) and returns what it wrote to stdout.
+std::string run(const std::vector<std::string>& args, int* status) {
+    int out[2];
+    if (::pipe(out) != 0) {
+        if (status) *status = -1;
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, 0);
+            ::dup2(null, 2);
+        }
+        ::close(out[0]);
+        ::close(out[1]);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else break;
+    }
+    ::close(out[0]);
+    int st = 0;
+    while (pid > 0 && ::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+    }
+    if (status) *status = pid > 0 && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return text;
+}
+
+std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// UTF-8 characters of a string, one string each.
+std::vector<std::string> characters(const std::string& s) {
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t n = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+        chars.push_back(s.substr(i, n));
+        i += n;
+    }
+    return chars;
+}
+
+std::string rtrim(std::string s) {
+    const auto end = s.find_last_not_of(' ');
+    s.erase(end == std::string::npos ? 0 : end + 1);
+    return s;
+}
+
+void apply_sgr(const std::string& params, CellStyle& st) {
+    std::vector<int> p;
+    std::string number;
+    for (char c : params + ";") {
+        if (c == ';' || c == ':') {
+            p.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
+            number.clear();
+        } else {
+            number += c;
+        }
+    }
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        const int v = p[i];
+        if (v == 0) st = CellStyle{};
+        else if (v == 1) st.bold = true;
+        else if (v == 4) st.underline = true;
+        else if (v == 5) st.blink = true;
+        else if (v == 7) st.reverse = true;
+        else if (v == 22) st.bold = false;
+        else if (v == 24) st.underline = false;
+        else if (v == 25) st.blink = false;
+        else if (v == 27) st.reverse = false;
+        else if (v >= 30 && v <= 37) st.fg = v - 30;
+        else if (v == 39) st.fg = -1;
+        else if (v >= 40 && v <= 47) st.bg = v - 40;
+        else if (v == 49) st.bg = -1;
+        else if (v >= 90 && v <= 97) st.fg = v - 90 + 8;
+        else if (v >= 100 && v <= 107) st.bg = v - 100 + 8;
+        else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+            (v == 38 ? st.fg : st.bg) = p[i + 2];
+            i += 2;
+        }
+    }
+}
+
+std::atomic<int> counter{0};
+
+}  // namespace
+
+int ansi_colour(int pc) { return (pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+bool tmux_available() {
+    int status = -1;
+    run({"tmux", "-V"}, &status);
+    return status == 0;
+}
+
+TmuxSession::TmuxSession(const std::string& command, const RunOptions& options) {
+    socket_ = "qp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    char tmpl[] = "/tmp/qp-harness-XXXXXX";
+    if (!::mkdtemp(tmpl)) return;
+    work_dir_ = tmpl;
+    status_file_ = work_dir_ + "/status";
+    const std::string config = work_dir_ + "/tmux.conf";
+    {
+        std::ofstream conf(config);
+        conf << "set -g status off\n"
+                "set -g remain-on-exit on\n"
+                "set -g default-terminal xterm-256color\n"
+                "set -g escape-time 0\n"
+                "set -g history-limit 0\n";
+    }
+    std::string line;
+    if (!options.directory.empty()) line += "cd " + shell_quote(options.directory) + " && ";
+    for (const auto& [name, value] : options.environment) line += name + "=" + shell_quote(value) + " ";
+    line += "sh -c " + shell_quote(command) + "; echo $? > " + shell_quote(status_file_ + ".tmp") +
+            " && mv " + shell_quote(status_file_ + ".tmp") + " " + shell_quote(status_file_);
+    int status = -1;
+    tmux({"-f", config, "new-session", "-d", "-x", std::to_string(options.columns), "-y",
+          std::to_string(options.rows), "-e", "TERM=xterm-256color", "-e", "LANG=C.UTF-8", "sh", "-c", line},
+         &status);
+    started_ = status == 0;
+}
+
+TmuxSession::~TmuxSession() {
+    if (started_) tmux({"kill-server"});
+    if (!work_dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(work_dir_, ec);
+    }
+}
+
+std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) const {
+    std::vector<std::string> argv = {"env", "LANG=C.UTF-8", "TERM=xterm-256color", "tmux", "-u", "-L", socket_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, status);
+}
+
+void TmuxSession::send_keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys"};
+    args.insert(args.end(), keys.begin(), keys.end());
+    tmux(args);
+}
+
+void TmuxSession::send_text(const std::string& text) { tmux({"send-keys", "-l", text}); }
+
+void TmuxSession::send_bytes(const std::string& bytes) {
+    std::vector<std::string> args = {"send-keys", "-H"};
+    char hex[4];
+    for (unsigned char b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        args.emplace_back(hex);
+    }
+    tmux(args);
+}
+
+std::vector<std::string> TmuxSession::screen() const {
+    auto lines = split_lines(tmux({"capture-pane", "-p"}));
+    for (auto& l : lines) l = rtrim(l);
+    return lines;
+}
+
+std::string TmuxSession::row(int r) const {
+    const auto lines = screen();
+    return r >= 0 && r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : std::string();
+}
+
+std::string TmuxSession::text_at(int r, int c, int n) const {
+    const auto chars = characters(row(r));
+    std::string text;
+    for (int i = c; i < c + n; ++i) {
+        text += i >= 0 && i < static_cast<int>(chars.size()) ? chars[static_cast<std::size_t>(i)] : std::string(" ");
+    }
+    return text;
+}
+
+std::string TmuxSession::screen_with_colours() const { return tmux({"capture-pane", "-p", "-e", "-N"}); }
+
+CellStyle TmuxSession::cell_style(int r, int c) const {
+    const auto lines = split_lines(screen_with_colours());
+    if (r < 0 || r >= static_cast<int>(lines.size())) return {};
+    // tmux carries the attributes from one line to the next: replay the lines above first.
+    CellStyle st;
+    for (int above = 0; above < r; ++above) {
+        const std::string& line = lines[static_cast<std::size_t>(above)];
+        for (std::size_t i = line.find("\x1b["); i != std::string::npos; i = line.find("\x1b[", i + 1)) {
+            std::size_t j = i + 2;
+            while (j < line.size() && !(line[j] >= 0x40 && line[j] <= 0x7e)) ++j;
+            if (j < line.size() && line[j] == 'm') apply_sgr(line.substr(i + 2, j - i - 2), st);
+        }
+    }
+    const std::string& line = lines[static_cast<std::size_t>(r)];
+    int column = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < line.size() && !(line[j] >= 0x40 && line[j] <= 0x7e)) ++j;
+            if (j < line.size() && line[j] == 'm') apply_sgr(line.substr(i + 2, j - i - 2), st);
+            i = j + 1;
+            continue;
+        }
+        if (column == c) return st;
+        const auto b = static_cast<unsigned char>(line[i]);
+        i += b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+        ++column;
+    }
+    return column == c ? st : CellStyle{};
+}
+
+std::string TmuxSession::dump() const {
+    std::string text = "screen of tmux -L " + socket_ + ":\n";
+    const auto lines = screen();
+    for (std::size_t r = 0; r < lines.size(); ++r) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%2zu|", r);
+        text += number + lines[r] + "\n";
+    }
+    return text;
+}
+
+void TmuxSession::report_timeout(const std::string& what) const {
+    std::cerr << "timed out waiting for " << what << "\n" << dump();
+}
+
+namespace {
+template <typename Check>
+bool poll_until(int timeout_ms, Check check) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (check()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+}  // namespace
+
+bool TmuxSession::wait_for_text(const std::string& text, int timeout_ms) const {
+    const bool ok = poll_until(timeout_ms, [&] {
+        for (const auto& l : screen()) {
+            if (l.find(text) != std::string::npos) return true;
+        }
+        return false;
+    });
+    if (!ok) report_timeout("\"" + text + "\"");
+    return ok;
+}
+
+bool TmuxSession::wait_for_text_at(int r, const std::string& text, int timeout_ms) const {
+    const bool ok = poll_until(timeout_ms, [&] { return row(r).find(text) != std::string::npos; });
+    if (!ok) report_timeout("\"" + text + "\" in row " + std::to_string(r));
+    return ok;
+}
+
+bool TmuxSession::wait_for_text_at(int r, int c, const std::string& text, int timeout_ms) const {
+    const int n = static_cast<int>(characters(text).size());
+    const bool ok = poll_until(timeout_ms, [&] { return text_at(r, c, n) == text; });
+    if (!ok) report_timeout("\"" + text + "\" at row " + std::to_string(r) + " column " + std::to_string(c));
+    return ok;
+}
+
+bool TmuxSession::wait_for_text_gone(const std::string& text, int timeout_ms) const {
+    const bool ok = poll_until(timeout_ms, [&] {
+        for (const auto& l : screen()) {
+            if (l.find(text) != std::string::npos) return false;
+        }
+        return true;
+    });
+    if (!ok) report_timeout("\"" + text + "\" to go");
+    return ok;
+}
+
+bool TmuxSession::exited() const { return std::filesystem::exists(status_file_); }
+
+std::optional<int> TmuxSession::wait_for_exit(int timeout_ms) const {
+    if (!poll_until(timeout_ms, [&] { return exited(); })) {
+        report_timeout("the program to end");
+        return std::nullopt;
+    }
+    std::ifstream in(status_file_);
+    int status = -1;
+    in >> status;
+    return status;
+}
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+}  // namespace harness

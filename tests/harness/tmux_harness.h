@@ -1,0 +1,102 @@
+// End-to-end test harness: runs a program in a private tmux server (80x25, TERM=xterm-256color,
+// LANG=C.UTF-8, UTF-8 mode), sends it keys, reads the screen back as text and with colours, and
+// waits for the program to end. Every wait prints the whole screen when it times out.
+//
+//     harness::RunOptions options;
+//     options.directory = suite_dir;
+//     harness::TmuxSession s("./qpmain 2", options);
+//     ASSERT_TRUE(s.wait_for_text_at(0, "Main Menu")) << s.dump();
+//     s.send_keys({"F10", "C-Home", "M-h", "BTab", "Escape", "Enter"});
+//     EXPECT_EQ(s.wait_for_exit(), 27);
+//
+// Tests that need tmux start with: if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace harness {
+
+// True when a tmux binary can be run.
+bool tmux_available();
+
+struct RunOptions {
+    std::string directory;                                     // "" = the test's current directory
+    std::vector<std::pair<std::string, std::string>> environment;  // extra variables for the program
+    int columns = 80;
+    int rows = 25;
+};
+
+// Colours and attributes of one cell as the terminal shows it. Colours are ANSI numbers: 0-7, and
+// 8-15 for the bright ones (SGR 90-97); -1 is the terminal's default colour.
+struct CellStyle {
+    int fg = -1, bg = -1;
+    bool bold = false, blink = false, underline = false, reverse = false;
+    bool operator==(const CellStyle&) const = default;
+};
+
+// The ANSI number the terminal shows for a PC colour (0-15): red and blue bits swapped.
+int ansi_colour(int pc_colour);
+
+class TmuxSession {
+public:
+    // Starts the command (a shell command line) in a new private tmux server.
+    explicit TmuxSession(const std::string& command, const RunOptions& options = {});
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // False when the tmux server could not be started.
+    bool started() const { return started_; }
+
+    // Named keys as tmux knows them ("Enter", "Escape", "F10", "C-Home", "M-h", "BTab", "Up", ...)
+    // or single characters.
+    void send_keys(const std::vector<std::string>& keys);
+    // Text typed literally.
+    void send_text(const std::string& text);
+    // Raw bytes, as if the terminal sent them (send-keys -H).
+    void send_bytes(const std::string& bytes);
+
+    // The screen as text: one string per row (UTF-8, trailing blanks removed).
+    std::vector<std::string> screen() const;
+    // One row (UTF-8), "" past the last.
+    std::string row(int r) const;
+    // The text of n cells from (r, c) (UTF-8).
+    std::string text_at(int r, int c, int n) const;
+    // The screen with its SGR sequences (capture-pane -p -e).
+    std::string screen_with_colours() const;
+    // Colours and attributes of one cell.
+    CellStyle cell_style(int r, int c) const;
+    // The whole screen with row numbers, for failure messages.
+    std::string dump() const;
+
+    // Polls until the text appears anywhere, at a row, or at a row and column; false on timeout.
+    bool wait_for_text(const std::string& text, int timeout_ms = 5000) const;
+    bool wait_for_text_at(int r, const std::string& text, int timeout_ms = 5000) const;
+    bool wait_for_text_at(int r, int c, const std::string& text, int timeout_ms = 5000) const;
+    // Polls until the text is gone from the screen.
+    bool wait_for_text_gone(const std::string& text, int timeout_ms = 5000) const;
+
+    // Waits for the program to end: its exit status, or nothing on timeout.
+    std::optional<int> wait_for_exit(int timeout_ms = 5000) const;
+    bool exited() const;
+
+    // Resizes the window (the program gets SIGWINCH).
+    void resize(int columns, int rows);
+
+    // The socket name of the private server (tmux -L name).
+    const std::string& socket() const { return socket_; }
+
+private:
+    std::string tmux(const std::vector<std::string>& args, int* status = nullptr) const;
+    void report_timeout(const std::string& what) const;
+
+    std::string socket_;
+    std::string work_dir_;
+    std::string status_file_;
+    bool started_ = false;
+};
+
+}  // namespace harness
