@@ -1,0 +1,58 @@
+// qpcmd, the suite's command interpreter, run through COMSPEC as the launcher runs it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "platform/dos_process.h"
+#include "platform/testing.h"
+
+namespace {
+
+class Qpcmd : public ::testing::Test {
+protected:
+    platform::testing::Environment env;
+    std::string c = env.host_dir('C');
+
+    Qpcmd() {
+        ::setenv("COMSPEC", QPCMD_PATH, 1);
+        ::setenv("XDG_DATA_HOME", (c + "/data").c_str(), 1);
+        ::setenv("QUILLPAD_CONFIG", (c + "/none.conf").c_str(), 1);
+    }
+    ~Qpcmd() override { ::unsetenv("COMSPEC"); }
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(c + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) {
+        std::ifstream in(c + "/" + name, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+};
+
+TEST_F(Qpcmd, CopiesTheFontFile) {
+    std::string font(40000, 'f');
+    font += std::string("\0\x1a\r\n", 4);
+    write("extend.ps", font);
+    write("TORQSPL", "old");
+    EXPECT_EQ(platform::run_command("Copy extend.ps torqspl"), 0);
+    EXPECT_EQ(read("TORQSPL"), font);
+    ::mkdir((c + "/fonts").c_str(), 0755);
+    EXPECT_EQ(platform::run_command("COPY EXTEND.PS FONTS"), 0);
+    EXPECT_EQ(read("fonts/EXTEND.PS"), font);
+    EXPECT_FALSE(std::ifstream(c + "/QPCMD.$$$").good());
+}
+
+TEST_F(Qpcmd, RefusesWhatItCannotDo) {
+    write("a.txt", "A");
+    for (const char* line : {"Copy missing.ps torqspl", "Copy a.txt", "Copy a.txt b c", "DIR", "Copy a.txt A.TXT", ""}) {
+        EXPECT_EQ(platform::run_command(line), 1) << line;
+    }
+    EXPECT_EQ(read("a.txt"), "A");
+}
+
+}  // namespace
