@@ -1,7 +1,8 @@
 // A tiny program of the platform layer for end-to-end tests: draws coloured boxes of code page
 // 437 line characters and echoes each key it receives as "key ascii,scan". "q" ends it with exit
 // status 7; "c" runs "platform_demo child" as a child program that draws over the screen and ends
-// at its first key.
+// at its first key; "f" runs the program "foreign" of the current directory (a stranger to the
+// session, which may write anything to the terminal).
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,6 +72,11 @@ int main(int argc, char** argv) {
         if (key.ascii == 'c') {
             const int result = run_program("platform_demo", {"child"});
             text(8, 2, "child result " + std::to_string(result) + "   ", 0x17);
+            continue;
+        }
+        if (key.ascii == 'f') {
+            const int result = run_program("foreign", {});
+            text(8, 2, "foreign result " + std::to_string(result) + "   ", 0x17);
             continue;
         }
         char line[40];

@@ -1,8 +1,11 @@
 // The layer in a real terminal: the demo program run in tmux.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/harness/tmux_harness.h"
@@ -15,16 +18,38 @@ using harness::TmuxSession;
 
 class PlatformDemo : public ::testing::Test {
 protected:
+    // The demo runs in a directory of its own beside a shell script "foreign" that writes to the
+    // terminal.
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-        const std::filesystem::path demo = QP_PLATFORM_DEMO;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("qp-demo-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+        std::filesystem::copy_file(QP_PLATFORM_DEMO, dir_ / "platform_demo",
+                                   std::filesystem::copy_options::overwrite_existing);
+        {
+            std::ofstream script(dir_ / "foreign");
+            script << "#!/bin/sh\nprintf '\\033[2J\\033[HFOREIGN OUTPUT'\nsleep 0.3\nexit 4\n";
+        }
+        std::filesystem::permissions(dir_ / "foreign", std::filesystem::perms::owner_all);
         harness::RunOptions options;
-        options.directory = demo.parent_path().string();
-        session_ = std::make_unique<TmuxSession>("./" + demo.filename().string(), options);
+        options.directory = dir_.string();
+        session_ = std::make_unique<TmuxSession>("./platform_demo", options);
         ASSERT_TRUE(session_->started());
         ASSERT_TRUE(session_->wait_for_text_at(0, 0, " Platform demo ")) << session_->dump();
     }
+    void TearDown() override {
+        session_.reset();
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
     TmuxSession& s() { return *session_; }
+    int demo_pid() {
+        const std::string top = s().row(0);
+        return std::stoi(top.substr(top.find("pid ") + 4));
+    }
+    std::filesystem::path dir_;
     std::unique_ptr<TmuxSession> session_;
 };
 
@@ -59,10 +84,12 @@ TEST_F(PlatformDemo, KeysArriveAsBiosPairs) {
     for (int i = 0; i < 9; ++i) {
         EXPECT_TRUE(s().wait_for_text_at(9 + i, 2, expected[i])) << s().dump();
     }
-    // A SIGINT from outside is the Ctrl-Break key, and the program lives on.
-    const std::string pid = s().row(0).substr(s().row(0).find("pid ") + 4);
-    ASSERT_EQ(::kill(std::stoi(pid), SIGINT), 0);
+    // A SIGINT from outside is the Ctrl-Break key, and the program lives on. Without job control
+    // (as here) Ctrl-Z is a key too.
+    ASSERT_EQ(::kill(demo_pid(), SIGINT), 0);
     EXPECT_TRUE(s().wait_for_text_at(18, 2, "key 0,0"));
+    s().send_keys({"C-z"});
+    EXPECT_TRUE(s().wait_for_text_at(19, 2, "key 26,44"));
     s().send_keys({"q"});
     EXPECT_EQ(s().wait_for_exit(), 7);
     EXPECT_TRUE(s().wait_for_text_gone("Platform demo")) << "the alternate screen was not left";
@@ -85,6 +112,25 @@ TEST_F(PlatformDemo, ChildSharesTheScreenAndSmallTerminalWaits) {
     EXPECT_EQ(s().text_at(10, 32, 13), "child running");
     s().send_keys({"q"});
     EXPECT_EQ(s().wait_for_exit(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlatformDemo, ForeignChildOutputIsPaintedOver) {
+    s().send_keys({"f"});
+    ASSERT_TRUE(s().wait_for_text("FOREIGN OUTPUT")) << s().dump();
+    ASSERT_TRUE(s().wait_for_text_at(8, 2, "foreign result 4")) << s().dump();
+    EXPECT_TRUE(s().wait_for_text_gone("FOREIGN OUTPUT"));
+    EXPECT_EQ(s().text_at(2, 2, 4), "╔═══") << s().dump();
+    EXPECT_EQ(s().cell_style(2, 2).bg, ansi_colour(1));
+}
+
+TEST_F(PlatformDemo, TerminationSignalGivesTheTerminalBack) {
+    ASSERT_EQ(::kill(demo_pid(), SIGTERM), 0);
+    EXPECT_EQ(s().wait_for_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(s().wait_for_text_gone("Platform demo")) << "the alternate screen was not left";
 }
 
 }  // namespace
