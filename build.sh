@@ -48,7 +48,7 @@ case "${1:-}" in
   run)
     install_missing
     configure_and_build build
-    cd build/suite
+    cd build/demo
     if [ -x ./qpstart ]; then
       exec ./qpstart
     fi

@@ -1,7 +1,7 @@
 # Helpers shared by the folders' build files.
 
 # The demo suite directory: the programs under the names the launcher starts, and the data files.
-set(QP_SUITE_DIR ${CMAKE_BINARY_DIR}/suite CACHE INTERNAL "demo suite directory")
+set(QP_SUITE_DIR ${CMAKE_BINARY_DIR}/demo CACHE INTERNAL "demo suite directory")
 file(MAKE_DIRECTORY ${QP_SUITE_DIR})
 add_custom_target(suite ALL)
 
