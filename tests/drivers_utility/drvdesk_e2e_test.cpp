@@ -1,0 +1,166 @@
+// drvdesk end to end: the real program in tmux, in a scratch directory of its own.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/harness/tmux_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string drvdesk = std::string(QP_SUITE_DIR) + "/drvdesk";
+const std::string help_line =
+    "[\xE2\x86\x91][\xE2\x86\x93]:Move Menu-Bar             [Enter]:Select Menu Item"
+    "           [Esc]:Exit";
+
+class DrvdeskE2e : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
+        std::string pattern = (fs::temp_directory_path() / "drvdesk-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        session_.reset();
+        std::error_code ignored;
+        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    }
+
+    // Starts drvdesk with the arguments. With keep_screen the terminal's alternate screen is turned
+    // off and the pane lives on for two seconds, so what the program printed before it ended can
+    // be read afterwards (the exit status stays drvdesk's).
+    harness::TmuxSession& start(const std::string& args, bool keep_screen = false) {
+        harness::RunOptions options;
+        options.directory = dir_.string();
+        options.environment = {{"QUILLPAD_CONFIG", (dir_ / "no-such.conf").string()},
+                               {"XDG_DATA_HOME", (dir_ / "data").string()}};
+        std::string command = drvdesk + (args.empty() ? "" : " " + args);
+        if (keep_screen) command = "sleep 0.5; " + command + "; s=$?; sleep 2; exit $s";
+        session_.emplace(command, options);
+        if (keep_screen) {
+            std::string set = "tmux -L " + session_->socket() + " set -g alternate-screen off";
+            EXPECT_EQ(std::system(set.c_str()), 0);
+        }
+        return *session_;
+    }
+
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream out(dir_ / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::vector<uint8_t> sys_bytes(std::size_t size) {
+        std::vector<uint8_t> b = {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        b.resize(size);
+        return b;
+    }
+    // The host file of a DOS name, in any letter case.
+    std::optional<fs::path> find(const std::string& name) const {
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            std::string n = entry.path().filename().string();
+            if (n.size() != name.size()) continue;
+            bool same = true;
+            for (std::size_t i = 0; i < n.size(); ++i)
+                same = same && std::tolower(static_cast<unsigned char>(n[i])) ==
+                                   std::tolower(static_cast<unsigned char>(name[i]));
+            if (same) return entry.path();
+        }
+        return std::nullopt;
+    }
+    static bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
+        for (int waited = 0; waited < timeout_ms; waited += 20) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+
+    fs::path dir_;
+    std::optional<harness::TmuxSession> session_;
+};
+
+TEST_F(DrvdeskE2e, WithoutQuillpadSysItAsksTheColourQuestion) {
+    auto& s = start("");
+    ASSERT_TRUE(s.started());
+    ASSERT_TRUE(s.wait_for_text("Do you have a Color monitor? <Y/N> :")) << s.dump();
+    s.send_text("y");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+    EXPECT_FALSE(find("quillpad.sys").has_value());
+}
+
+TEST_F(DrvdeskE2e, WithQuillpadSysItStartsInTheMainMenu) {
+    write("quillpad.sys", sys_bytes(13));
+    auto& s = start("");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    EXPECT_EQ(s.dump().find("Color monitor"), std::string::npos) << s.dump();
+    // Frame one cell around the interior of 9 rows x 32 columns at (8, 22).
+    EXPECT_EQ(s.text_at(7, 21, 1), "\xE2\x95\x94") << s.dump();
+    EXPECT_EQ(s.text_at(7, 54, 1), "\xE2\x95\x97") << s.dump();
+    EXPECT_EQ(s.text_at(17, 21, 1), "\xE2\x95\x9A") << s.dump();
+    const char* items[] = {" [F1]  Limit Printers List", " [F2]  Available Features ",
+                           " [F3]  Change Driver      ", " [F4]  Change Escape Codes",
+                           " [F5]  Redefine Characters", " [F6]  Copy a Printer     ",
+                           " [F7]  Delete Printer     ", " [F8]  Transfer Drivers   "};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(s.text_at(9 + i, 22, 26), items[i]) << s.dump();
+    EXPECT_EQ(s.text_at(24, 1, 78), help_line) << s.dump();
+
+    // The bar: blue on white on item 1; Down moves it to item 2.
+    harness::CellStyle bar = s.cell_style(9, 30);
+    EXPECT_EQ(bar.bg, harness::ansi_colour(7));
+    EXPECT_EQ(bar.fg, harness::ansi_colour(1));
+    s.send_keys({"Down"});
+    ASSERT_TRUE(wait_until([&] { return s.cell_style(10, 30).bg == harness::ansi_colour(7); }))
+        << s.dump();
+    EXPECT_EQ(s.cell_style(9, 30).bg, harness::ansi_colour(1));
+
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+TEST_F(DrvdeskE2e, IllegalOptionEndsWithStatus1) {
+    auto& s = start("-x", true);
+    EXPECT_TRUE(s.wait_for_text_at(0, "Error - Illegal option - x")) << s.dump();
+    EXPECT_EQ(s.dump().find("DriverDesk Menu"), std::string::npos) << s.dump();
+    EXPECT_EQ(s.wait_for_exit(), 1);
+}
+
+TEST_F(DrvdeskE2e, OptionDCreatesAnEmptyDebugFile) {
+    write("quillpad.sys", sys_bytes(13));
+    auto& s = start("/d");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    auto debug = find("errfil.dat");
+    ASSERT_TRUE(debug.has_value());
+    EXPECT_EQ(fs::file_size(*debug), 0u);
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+TEST_F(DrvdeskE2e, AShortQuillpadSysIsDeletedAtTheFirstReturnToTheMenu) {
+    write("quillpad.sys", sys_bytes(12));
+    auto& s = start("");
+    ASSERT_TRUE(s.wait_for_text("Do you have a Color monitor? <Y/N> :")) << s.dump();
+    s.send_text("n");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    EXPECT_TRUE(find("quillpad.sys").has_value());
+    s.send_keys({"F1"});
+    EXPECT_TRUE(wait_until([&] { return !find("quillpad.sys").has_value(); }));
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+}  // namespace
