@@ -134,3 +134,37 @@ TEST_F(PlatformDemo, TerminationSignalGivesTheTerminalBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under a shell with job control, Ctrl-Z stops the program with the shell's screen shown, and fg
+// brings the program's screen back.
+TEST(PlatformDemoInShell, CtrlZSuspendsAndFgResumes) {
+    if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
+    const std::filesystem::path demo = QP_PLATFORM_DEMO;
+    harness::RunOptions options;
+    options.directory = demo.parent_path().string();
+    options.environment = {{"PS1", "prompt$ "}};
+    TmuxSession s("bash --norc --noprofile -i", options);
+    ASSERT_TRUE(s.wait_for_text("prompt$")) << s.dump();
+    s.send_text("./platform_demo");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(0, 0, " Platform demo ")) << s.dump();
+    s.send_keys({"a", "C-z"});
+    ASSERT_TRUE(s.wait_for_text("Stopped")) << s.dump();
+    EXPECT_TRUE(s.wait_for_text_gone("Platform demo"));
+    s.send_text("fg");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(0, 0, " Platform demo ")) << s.dump();
+    EXPECT_EQ(s.text_at(9, 2, 9), "key 97,30");  // the screen as it was
+    s.send_keys({"b"});
+    EXPECT_TRUE(s.wait_for_text_at(10, 2, "key 98,48")) << s.dump();  // raw mode again
+    s.send_keys({"q"});
+    EXPECT_TRUE(s.wait_for_text_gone("Platform demo"));
+    s.send_text("exit 0");
+    s.send_keys({"Enter"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+}  // namespace
