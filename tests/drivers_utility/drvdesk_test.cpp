@@ -2,6 +2,7 @@
 // start, the main loop and ask_yes_no.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "drivers_utility/options.h"
 #include "drivers_utility/quillpad_sys.h"
 #include "drivers_utility/utility_state.h"
+#include "platform/faults.h"
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "platform/video.h"
@@ -66,6 +68,15 @@ protected:
         if (win_kernel_ready()) windows::win_shutdown();
     }
     fs::path file(const char* name) const { return fs::path(env_.host_dir('C')) / name; }
+    // Whether a file of that DOS name exists in any letter case (new names are made upper case).
+    bool exists_any_case(const std::string& name) const {
+        for (const auto& entry : fs::directory_iterator(env_.host_dir('C'))) {
+            std::string n = entry.path().filename().string();
+            for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (n == name) return true;
+        }
+        return false;
+    }
     void write_file(const char* name, const std::vector<uint8_t>& bytes) const {
         std::ofstream out(file(name), std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -99,7 +110,7 @@ TEST_F(Drvdesk, IllegalOptionEndsWithStatus1BeforeAnyWindow) {
     EXPECT_NE(pt::screen_dump().find("Error - Illegal option - x"), std::string::npos)
         << pt::screen_dump();
     EXPECT_FALSE(win_kernel_ready());
-    EXPECT_FALSE(fs::exists(file("errfil.dat")));
+    EXPECT_FALSE(exists_any_case("errfil.dat"));
 }
 
 TEST_F(Drvdesk, OptionDCreatesAnEmptyDebugFile) {
@@ -150,26 +161,32 @@ TEST_F(Drvdesk, WindowsAndMenusMadeAtStart) {
         int slot_counter = 0;
         int main_level = 0, escape_rows = 0, escape_columns = 0, redefinition_rows = 0;
         int free_largest = 0;
+        bool later_menus = false;
         std::string escape_label;
     } seen;
     pt::on_key_read([&] {
+        // Menus 1 and 4 are built on first use; the window memory left must hold them.
+        windows::menu_begin(1, " Codes");
+        windows::menu_begin(4, " Ranges");
+        seen.later_menus = windows::menu_window(1) > 0 && windows::menu_window(4) > 0;
         seen.slot_counter = windows::slot_counter;
+        int total, blocks;
+        win_memory_stats(total, seen.free_largest, blocks);
         win_get_level(du::main_window(), seen.main_level);
         int cr, cc, o, c;
         win_get_state(du::escape_window(), seen.escape_rows, seen.escape_columns, cr, cc, o);
         win_get_state(du::redefinition_window(), seen.redefinition_rows, c, cr, cc, o);
-        int total, blocks;
-        win_memory_stats(total, seen.free_largest, blocks);
         seen.escape_label = du::utility.escape_codes[56].label.data();
     });
     pt::keys_push_text("\x1b");
     EXPECT_EQ(du::drvdesk_main({}), 0);
-    EXPECT_EQ(seen.slot_counter, 7);  // two status lines, menus 0 and 3, three windows
+    EXPECT_EQ(seen.slot_counter, 9);  // two status lines, menus 0 and 3, three windows, 1 and 4
     EXPECT_EQ(seen.main_level, 150);
     EXPECT_EQ(seen.escape_rows, 61);
     EXPECT_EQ(seen.escape_columns, 250);
     EXPECT_EQ(seen.redefinition_rows, 120);
-    EXPECT_GT(seen.free_largest, 20 * 48 * 2 + 512);  // room left for menus 1 and 4
+    EXPECT_TRUE(seen.later_menus) << "largest free block " << seen.free_largest;
+    EXPECT_EQ(pt::sounds().size(), 0u);  // no window was refused (the console bell)
     EXPECT_EQ(seen.escape_label, "15 CPI On      |");
     EXPECT_EQ(windows::menu_table[3].rows, 101);
     EXPECT_EQ(windows::menu_table[3].width, 33);
@@ -221,7 +238,7 @@ TEST_F(Drvdesk, NoQuillpadSysAsksTheColourQuestion) {
              at = last_question.find("Color monitor", at + 1))
             ++count;
         EXPECT_EQ(count, static_cast<std::size_t>(c.questions));
-        EXPECT_FALSE(fs::exists(file("quillpad.sys")));  // never created
+        EXPECT_FALSE(exists_any_case("quillpad.sys"));  // never created
     }
     EXPECT_GE(pt::sounds().size(), 1u);
     EXPECT_EQ(pt::sounds()[0], std::make_pair(1200u, 10000u));
@@ -282,7 +299,30 @@ TEST_F(Drvdesk, QuillpadSysIsUpdatedAfterEveryItem) {
     expected[5] = 9;
     expected[6] = 0;
     EXPECT_EQ(read_file("quillpad.sys"), expected);
-    EXPECT_FALSE(fs::exists(file("quillpad.$sy")));
+    EXPECT_FALSE(exists_any_case("quillpad.$sy"));
+}
+
+TEST_F(Drvdesk, AFailedRewriteLeavesQuillpadSysAsItWas) {
+    const std::vector<uint8_t> original = sys_bytes(3, 2, 0x0505);
+    struct Case {
+        const char* name;
+        platform::FaultPlan plan;
+    } cases[] = {
+        {"disk full", [] { platform::FaultPlan p; p.disk_full_after = 5; return p; }()},
+        {"no scratch file", [] { platform::FaultPlan p; p.fail_create = true; return p; }()},
+        {"rename refused", [] { platform::FaultPlan p; p.fail_rename = true; return p; }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file("quillpad.sys", original);
+        platform::faults_set(c.plan);
+        EXPECT_EQ(du::quillpad_sys_update(7, 0x0505), -1);
+        platform::faults_clear();
+        EXPECT_EQ(read_file("quillpad.sys"), original);
+        EXPECT_FALSE(exists_any_case("quillpad.$sy"));
+    }
+    EXPECT_EQ(du::quillpad_sys_update(7, 0x0505), 0);
+    EXPECT_EQ(read_file("quillpad.sys")[5], 7);
 }
 
 TEST_F(Drvdesk, AShortQuillpadSysAsksTheQuestionAndIsDeletedAtTheFirstReturn) {
