@@ -50,6 +50,9 @@ case "${1:-}" in
     configure_and_build build
     cd build/demo
     if [ -x ./qpstart ]; then
+      # The font download hands "Copy extend.ps torqspl" to the interpreter named by COMSPEC;
+      # the suite ships a small one that understands it.
+      [ -n "${COMSPEC:-}" ] || export COMSPEC="$PWD/qpcmd"
       exec ./qpstart
     fi
     echo "The demo suite directory $(pwd) holds:"
