@@ -27,6 +27,9 @@
 #ifdef __linux__
 #include <linux/tiocl.h>
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include "platform/console_state.h"
 #include "platform/internal.h"
@@ -160,10 +163,16 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
-void on_fatal(int sig) {
+// Restores the terminal, then lets the signal do what it did before (the default action, or a
+// handler installed earlier such as a sanitizer's). A fault of the program itself is left to
+// happen again on return, so that handler sees the real fault.
+void on_fatal(int sig, siginfo_t* info, void*) {
     if (active) give_back(session.owner);
     active = 0;
-    ::signal(sig, SIG_DFL);
+    ::sigaction(sig, &session.old_actions[sig], nullptr);
+    const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info &&
+                       info->si_code > 0;
+    if (fault) return;
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, sig);
@@ -187,8 +196,12 @@ void install_handlers() {
     for (int sig : fatal_signals) {
         struct sigaction old {};
         ::sigaction(sig, nullptr, &old);
-        if (old.sa_handler == SIG_IGN) continue;  // keep what the parent chose to ignore
-        install(sig, on_fatal);
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;  // stays ignored
+        struct sigaction action {};
+        action.sa_sigaction = on_fatal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        ::sigaction(sig, &action, &session.old_actions[sig]);
     }
 }
 
@@ -197,7 +210,9 @@ void remove_handlers() {
     for (int sig : fatal_signals) {
         struct sigaction now {};
         ::sigaction(sig, nullptr, &now);
-        if (now.sa_handler == on_fatal) ::sigaction(sig, &session.old_actions[sig], nullptr);
+        if ((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == on_fatal) {
+            ::sigaction(sig, &session.old_actions[sig], nullptr);
+        }
     }
 }
 
@@ -437,6 +452,13 @@ bool terminal_attach() {
     session.attached = true;
     active = 1;
     install_handlers();
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's report ends the program without signals or exit handlers.
+    __sanitizer_set_death_callback([] {
+        if (active) give_back(session.owner);
+        active = 0;
+    });
+#endif
     static bool at_exit_registered = false;
     if (!at_exit_registered) {
         at_exit_registered = true;

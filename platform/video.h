@@ -19,7 +19,8 @@ constexpr int video_bytes = video_rows * video_columns * 2;
 // Cursor shapes: high byte first scan line, low byte last; bit 13 (0x2000) hides the cursor.
 constexpr uint16_t cursor_hidden = 0x2000;
 
-// The video memory (video_bytes bytes), shared by every program of one terminal session.
+// The video memory (video_bytes bytes), shared by every program of one terminal session. Take the
+// pointer after the ProgramSession is set up: the session maps the shared memory.
 uint8_t* video_memory();
 
 // BIOS video mode: 2 (80x25 black and white), 3 (80x25 colour) or 7 (monochrome). Setting a mode

@@ -2,10 +2,12 @@
 // 437 line characters and echoes each key it receives as "key ascii,scan". "q" ends it with exit
 // status 7; "c" runs "platform_demo child" as a child program that draws over the screen and ends
 // at its first key; "f" runs the program "foreign" of the current directory (a stranger to the
-// session, which may write anything to the terminal).
+// session, which may write anything to the terminal); "!" aborts and "S" crashes the program.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/dos_process.h"
@@ -73,6 +75,11 @@ int main(int argc, char** argv) {
             const int result = run_program("platform_demo", {"child"});
             text(8, 2, "child result " + std::to_string(result) + "   ", 0x17);
             continue;
+        }
+        if (key.ascii == '!') std::abort();
+        if (key.ascii == 'S') {
+            volatile uintptr_t address = 16;  // an unmapped page: a real fault
+            *reinterpret_cast<volatile int*>(address) = 1;
         }
         if (key.ascii == 'f') {
             const int result = run_program("foreign", {});

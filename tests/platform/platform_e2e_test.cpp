@@ -133,6 +133,22 @@ TEST_F(PlatformDemo, TerminationSignalGivesTheTerminalBack) {
     EXPECT_TRUE(s().wait_for_text_gone("Platform demo")) << "the alternate screen was not left";
 }
 
+TEST_F(PlatformDemo, AbortGivesTheTerminalBack) {
+    s().send_keys({"!"});
+    const auto status = s().wait_for_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    EXPECT_TRUE(s().wait_for_text_gone("double")) << "the alternate screen was not left";
+}
+
+TEST_F(PlatformDemo, CrashGivesTheTerminalBack) {
+    s().send_keys({"S"});
+    const auto status = s().wait_for_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);  // 139 here, or a sanitizer's report and status
+    EXPECT_TRUE(s().wait_for_text_gone("double")) << "the alternate screen was not left";
+}
+
 }  // namespace
 
 namespace {
