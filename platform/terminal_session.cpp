@@ -539,6 +539,11 @@ void terminal_release_for_child() {
     render(true);
     session.decoder.clear();
     session.attach_count_at_release = session.shared->attach_count;
+    // A child that is not one of ours writes in the terminal's own colours.
+    if (session.shared->image.style != -1) {
+        write_text("\x1b[0m");
+        session.shared->image.style = -1;
+    }
     active = 0;
     ::tcsetattr(session.tty, TCSADRAIN, &session.saved);
 }
