@@ -386,8 +386,9 @@ bool read_tty_bytes() {
         if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
         const ssize_t n = ::read(session.tty, buf, sizeof buf);
         if (n <= 0) break;
-        if (!session.decoder.incomplete()) session.partial_since = std::chrono::steady_clock::now();
         session.decoder.feed(std::string(buf, static_cast<std::size_t>(n)));
+        // The wait for the rest of a sequence counts from the last byte that came.
+        session.partial_since = std::chrono::steady_clock::now();
         any = true;
         if (n < static_cast<ssize_t>(sizeof buf)) break;
     }
@@ -504,8 +505,8 @@ void terminal_pump(int timeout_ms, std::deque<Key>& keys) {
         }
         pollfd p[2] = {{session.tty, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
         const int n = ::poll(p, signal_pipe[0] >= 0 ? 2 : 1, wait);
-        if (n < 0 && errno != EINTR) return;
-        if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[0].revents & POLLIN)) {
+        const bool broken = n < 0 && errno != EINTR;
+        if (broken || (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[0].revents & POLLIN))) {
             // The terminal hung up: nobody can type any more.
             keys.push_back(Key{27, 1});
             return;
