@@ -195,7 +195,9 @@ int file_open(const std::string& dos_path, int access) {
             return -1;
         }
         struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // DOS refuses write access to a file with the read-only attribute (no write bit here),
+        // also where the host would let root write it.
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && !(st.st_mode & 0222))) {
             ::close(fd);
             set_last_error(err_access_denied);
             return -1;

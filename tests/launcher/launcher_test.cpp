@@ -124,6 +124,14 @@ TEST_F(Launcher, WithoutSettingsOnlyTheDesignerWithTheTransferText) {
     designer();
     EXPECT_EQ(run(), 27);
     EXPECT_EQ(fake.children(), (std::vector<Call>{{"QP.EXE", {}, "C:\\SUITE"}}));
+
+    // Nor does a read-only one: it cannot be opened for reading and writing.
+    write("qp3.sys", std::string("1111") + ps_text + '\0');
+    ::chmod((suite_dir + "/qp3.sys").c_str(), 0444);
+    fake.calls.clear();
+    designer();
+    EXPECT_EQ(run(), 27);
+    EXPECT_EQ(fake.children(), (std::vector<Call>{{"QP.EXE", {}, "C:\\SUITE"}}));
 }
 
 TEST_F(Launcher, ProgramDiskPromptsAppearEvenWhenTheAddOnsAreOff) {

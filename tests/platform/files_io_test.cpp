@@ -43,6 +43,21 @@ TEST_F(FilesTest, HandleReadWriteSeekLengthTruncate) {
     EXPECT_EQ(last_error(), err_file_not_found);
 }
 
+// A read-only file opens for reading only, as under DOS, even for root.
+TEST_F(FilesTest, ReadOnlyFileRefusesWriteAccess) {
+    host_write(c("RO.DAT"), "keep");
+    ::chmod(c("RO.DAT").c_str(), 0444);
+    EXPECT_EQ(file_attributes("ro.dat") & attr_read_only, attr_read_only);
+    for (int access : {open_write, open_read_write}) {
+        EXPECT_EQ(file_open("ro.dat", access), -1) << access;
+        EXPECT_EQ(last_error(), err_access_denied) << access;
+    }
+    int h = file_open("ro.dat", open_read);
+    ASSERT_GE(h, 5);
+    file_close(h);
+    EXPECT_EQ(host_read(c("RO.DAT")), "keep");
+}
+
 TEST_F(FilesTest, FileTimesRoundTripThroughPackedForm) {
     int h = file_create("T.DAT");
     ASSERT_GE(h, 5);

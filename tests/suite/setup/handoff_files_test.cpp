@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "files_fixture.h"
@@ -52,6 +53,11 @@ TEST_F(HandoffFiles, ParamFileFromTheSettings) {
     write_host(sys, std::string("0101P 11") + '\0');
     EXPECT_EQ(setup::qp3param_write(), 0);
     EXPECT_EQ(read_host(param).size(), 5u);
+
+    // A read-only settings file does not open for reading and writing: no qp3param.
+    ::chmod(sys.c_str(), 0444);
+    EXPECT_EQ(setup::qp3param_write(), 1);
+    EXPECT_FALSE(host_exists(param));
 }
 
 TEST_F(HandoffFiles, SingleFormIsOneLineWithoutLineEnd) {
