@@ -63,6 +63,12 @@ struct Field {
             if (text[static_cast<std::size_t>(*it)] != ' ') return *it;
         return first_input();
     }
+    // The last position of the field text that is not blank, fixed characters included; 0 when
+    // all are blank.
+    int last_non_blank() const {
+        std::size_t at = text.find_last_not_of(' ');
+        return at == std::string::npos ? 0 : static_cast<int>(at);
+    }
     // Removes the input character at input index k, closing the gap with a blank at the end.
     void remove_input(std::size_t k) {
         for (; k + 1 < inputs.size(); ++k)
@@ -142,9 +148,9 @@ int edit_field(int row, int column, std::string& value, const std::string& mask,
         key = wait_key();
         if (is_exit_key(exit_keys, key)) break;
         if (key == key_home) {
-            p = f.first_input();
+            p = 0;
         } else if (key == key_end) {
-            p = f.last_filled();
+            p = f.last_non_blank();
         } else if (key == key_left) {
             int q = f.previous_input(p);
             if (q >= 0) p = q;

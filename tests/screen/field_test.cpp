@@ -68,6 +68,34 @@ TEST_F(FieldTest, FixedCharactersAndDigitMask) {
     EXPECT_EQ(value, "12. ");
 }
 
+TEST_F(FieldTest, HomeAndEndWithFixedCharacters) {
+    // Home goes to position 0 and End to the last position of the field text that is not blank,
+    // fixed characters included; there a typed key is ignored until the cursor moves on.
+    struct Case {
+        std::string mask, value;
+        std::vector<int> keys;
+        std::vector<int> positions;  // at each key read, the first one before any key
+        std::string result;
+    };
+    const std::vector<Case> cases = {
+        {"99.9", "12. ", {key_end, '5', key_right, '5'}, {1, 2, 2, 3, 4}, "12.5"},
+        {"(999)", "(12 )", {key_home, '7', key_end, key_backspace}, {2, 0, 0, 4, 3}, "(12 )"},
+        {"(999)", "(123)", {key_end, key_backspace, key_home, key_right}, {3, 4, 3, 0, 1}, "(12 )"},
+        {"AAAA", "    ", {key_end, 'x'}, {0, 0, 1}, "X   "},
+        {"AAAA", "ab", {key_home, key_end}, {1, 0, 1}, "ab  "},
+    };
+    for (const Case& c : cases) {
+        CursorLog log(6);
+        std::string value = c.value;
+        for (int k : c.keys) push_key(k);
+        push_key(key_enter);
+        EXPECT_EQ(edit_field(1, 6, value, c.mask, enter_esc, -1, -1, -1), key_enter) << c.mask;
+        EXPECT_EQ(log.positions, c.positions) << c.mask << " '" << c.value << "'";
+        EXPECT_EQ(value, c.result) << c.mask << " '" << c.value << "'";
+        pt::on_key_read(nullptr);
+    }
+}
+
 TEST_F(FieldTest, TypingFollowsTheMaskCharacter) {
     struct Case {
         std::string mask;
