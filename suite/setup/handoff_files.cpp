@@ -56,7 +56,7 @@ int transfer_write_list(const std::vector<std::string>& names) {
     }
     for (const std::string& n : names) {
         if (n.size() >= list_line_buffer - 1 || n.find_first_of("\r\n\x1a") != std::string::npos ||
-            n.find('\0') != std::string::npos) {
+            n.find('\0') != std::string::npos || n.compare(0, 8, transfer_end_mark) == 0) {
             return -1;
         }
     }

@@ -24,8 +24,8 @@ int transfer_write_form(const std::string& directory, const std::string& name);
 
 // Writes the list transfer file through a DOS text-mode stream: each name on a line of its own,
 // then the end mark without a line end. An empty list deletes the file instead. A name that could
-// not be read back as one line (a line break, Ctrl-Z, 79 characters or more) is refused: -1 and
-// nothing written. 0 or -1.
+// not be read back as one line (a line break, Ctrl-Z, 79 characters or more, or one that starts
+// with the end mark) is refused: -1 and nothing written. 0 or -1.
 int transfer_write_list(const std::vector<std::string>& names);
 
 // Reads a list transfer file: lines of at most 79 characters up to the end or the end mark, line

@@ -74,13 +74,19 @@ TEST_F(HandoffFiles, ListHasCrLfLinesAndTheEndMark) {
     EXPECT_EQ(setup::transfer_read_list(names), 0);
     EXPECT_EQ(names, (std::vector<std::string>{"INVOICE", "ORDER"}));
 
+    const std::string longest(78, 'L');  // with its line feed, the most a line read holds
+    ASSERT_EQ(setup::transfer_write_list({longest, "@X"}), 0);
+    EXPECT_EQ(setup::transfer_read_list(names), 0);
+    EXPECT_EQ(names, (std::vector<std::string>{longest, "@X"}));
+
     ASSERT_EQ(setup::transfer_write_list({}), 0);
     EXPECT_FALSE(host_exists(transfer)) << "a list with no names is not kept";
 }
 
 TEST_F(HandoffFiles, ListWithUnreadableNameIsRefused) {
     write_host(transfer, "KEEP");
-    for (const std::string& bad : {std::string("A\r\nB"), std::string("A\x1a"), std::string(79, 'N')}) {
+    for (const std::string& bad : {std::string("A\r\nB"), std::string("A\x1a"), std::string(79, 'N'),
+                                   std::string("@@@@@@@@.FRM")}) {
         EXPECT_EQ(setup::transfer_write_list({"OK", bad}), -1);
         EXPECT_EQ(read_host(transfer), "KEEP");
     }
