@@ -106,24 +106,28 @@ int help_show(int topic) {
     text.bytes_[size + 4] = '\0';
 
     // Width: bytes counted from the start of the text, the count starting again at each zero
-    // byte (which counts as the first byte of the next line); the largest count at a zero byte.
+    // byte (which counts as the first byte of the next line); the largest count reached when a
+    // zero byte comes.
     std::size_t width = 0, count = 0, zeros = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        ++count;
         if (text.bytes_[i] == '\0') {
             if (count > width) width = count;
             count = 1;
             ++zeros;
+        } else {
+            ++count;
         }
     }
     // A line count the text cannot hold marks a damaged record.
     if (record.lines > zeros + 1) return 1;
 
     // The lines of the topic: up to a line that begins with "@" or the topic's number of lines.
+    // The zero byte after "@END" ends the last line even when the text lacks its own.
     std::vector<const char*> lines;
     const char* at = text.bytes_;
+    const char* const text_end = text.bytes_ + size + 5;
     if (*at == '\0') ++at;
-    while (*at != '@' && lines.size() < record.lines) {
+    while (at < text_end && lines.size() < record.lines && *at != '@') {
         lines.push_back(at);
         while (*at != '\0') ++at;
         ++at;
@@ -155,16 +159,18 @@ int help_show(int topic) {
     }
 
     int first = 0;  // index of the line on row 2
+    // Scrolling takes the whole inside of the frame, so that no character of a line written up to
+    // the frame stays behind.
     auto up = [&] {
         if (first == 0) return;
         --first;
-        popup_scroll(w, 1, screen_colour(3), first_text_row, 1, last_text_row, w->columns - 4, 1);
+        popup_scroll(w, 1, screen_colour(3), first_text_row, 1, last_text_row, w->columns - 2, 1);
         write_line(w, first_text_row, lines[static_cast<std::size_t>(first)]);
     };
     auto down = [&] {
         if (first + lines_shown >= count_lines) return;
         ++first;
-        popup_scroll(w, 1, screen_colour(3), first_text_row, 1, last_text_row, w->columns - 4, 0);
+        popup_scroll(w, 1, screen_colour(3), first_text_row, 1, last_text_row, w->columns - 2, 0);
         write_line(w, last_text_row, lines[static_cast<std::size_t>(first + lines_shown - 1)]);
     };
     for (;;) {

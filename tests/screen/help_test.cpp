@@ -65,12 +65,14 @@ TEST_F(HelpTest, ShortTopicWindow) {
     push_keys({key_down, key_up, key_enter});
     EXPECT_EQ(help_show(0), 0);
     ASSERT_EQ(screens.size(), 3u);
-    // 3 lines: 7 rows; widest line 15 characters: 21 columns; centred at (9, 29).
+    // 3 lines: 7 rows; widest line 15 characters after the topic's zero byte: 20 columns;
+    // centred at (9, 30).
     const std::string& s = screens[0];
-    EXPECT_NE(s.find(" 9|                             \u2554\u2550Help Window"), std::string::npos) << s;
-    EXPECT_NE(s.find("11|                             \u2551 First line        \u2551"), std::string::npos) << s;
-    EXPECT_NE(s.find("13|                             \u2551 Third line here   \u2551"), std::string::npos) << s;
-    EXPECT_NE(s.find("15|                             \u255A"), std::string::npos) << s;
+    const std::string at_30 = std::string(30, ' ');
+    EXPECT_NE(s.find(" 9|" + at_30 + "\u2554\u2550Help Window"), std::string::npos) << s;
+    EXPECT_NE(s.find("11|" + at_30 + "\u2551 First line       \u2551"), std::string::npos) << s;
+    EXPECT_NE(s.find("13|" + at_30 + "\u2551 Third line here  \u2551"), std::string::npos) << s;
+    EXPECT_NE(s.find("15|" + at_30 + "\u255A"), std::string::npos) << s;
     EXPECT_EQ(s.find("16|  "), std::string::npos) << s;
     EXPECT_EQ(s.find("PgUp"), std::string::npos) << s;  // no scroll message
     EXPECT_EQ(screens[1], screens[0]);                   // Down does nothing
@@ -83,7 +85,7 @@ TEST_F(HelpTest, LongTopicScrolls) {
     pt::on_key_read([&] {
         std::vector<std::string> lines;
         for (int r = 2; r <= 17; ++r) {
-            std::string t = pt::screen_text(2 + r, 35, 8);  // window at (2, 33); text from its column 2
+            std::string t = pt::screen_text(2 + r, 36, 8);  // window at (2, 34); text from its column 2
             lines.push_back(t.substr(0, t.find_last_not_of(' ') + 1));
         }
         shown.push_back(lines);
@@ -114,13 +116,85 @@ TEST_F(HelpTest, LongTopicWindowIsTwentyRows) {
     record_screens();
     push_key(key_enter);
     EXPECT_EQ(help_show(1), 0);
-    // 30 lines: 20 rows (2 to 21); "Line 30" plus margins: 13 columns, centred at column 33; the
+    // 30 lines: 20 rows (2 to 21); "Line 30" plus margins: 12 columns, centred at column 34; the
     // title is cut to keep the corner.
     const std::string& s = screens[0];
-    EXPECT_NE(s.find(" 2|                                 \u2554\u2550Help Windo\u2557"), std::string::npos) << s;
-    EXPECT_NE(s.find("21|                                 \u255A"), std::string::npos) << s;
-    EXPECT_NE(s.find("20|                                 \u2551           \u2551"), std::string::npos) << s;
-    EXPECT_NE(s.find("19|                                 \u2551 Line 16   \u2551"), std::string::npos) << s;
+    const std::string at_34 = std::string(34, ' ');
+    EXPECT_NE(s.find(" 2|" + at_34 + "\u2554\u2550Help Wind\u2557"), std::string::npos) << s;
+    EXPECT_NE(s.find("21|" + at_34 + "\u255A"), std::string::npos) << s;
+    EXPECT_NE(s.find("20|" + at_34 + "\u2551          \u2551"), std::string::npos) << s;
+    EXPECT_NE(s.find("19|" + at_34 + "\u2551 Line 16  \u2551"), std::string::npos) << s;
+}
+
+TEST_F(HelpTest, WindowWidthCountsEachZeroByteWithTheLineAfterIt) {
+    struct Case {
+        std::string text;
+        uint16_t lines;
+        int columns;
+    };
+    const Case cases[] = {
+        {std::string("\0ABCDEFGH\0ab\0", 13), 2, 13},  // 1 + 8 counted for the long line
+        {std::string("ABCDEFGH\0ab\0", 12), 2, 12},    // the first line has no zero byte before it
+        {std::string("ab\0ABCDEFGH\0", 12), 2, 13},
+        {std::string("\0\0\0", 3), 2, 5},              // empty lines
+    };
+    help_set_file("w.kst");
+    for (const Case& c : cases) {
+        write_file("W.KST", c.text);
+        write_file("W.NDX", record(0, static_cast<uint32_t>(c.text.size() - 1), c.lines));
+        std::string top_row;
+        pt::on_key_read([&] { top_row = pt::screen_text(9, 0, 80); });  // 6 rows: top at row 9
+        push_key(key_esc);
+        EXPECT_EQ(help_show(0), 0);
+        std::size_t left = top_row.find('\xC9'), right = top_row.find('\xBB');
+        ASSERT_NE(left, std::string::npos) << c.columns;
+        EXPECT_EQ(static_cast<int>(left), (80 - c.columns) / 2) << c.columns;
+        EXPECT_EQ(static_cast<int>(right - left + 1), c.columns) << c.columns;
+    }
+    pt::on_key_read(nullptr);
+}
+
+TEST_F(HelpTest, WideTopicIsNarrowedToTheScreenAndScrollsWhole) {
+    // 20 lines of 100 letters: an 80-column window at (2, 0), each line cut at the frame.
+    std::string topic;
+    for (int i = 0; i < 20; ++i) topic += std::string(100, static_cast<char>('A' + i)) + "\n";
+    ASSERT_EQ(help_write_files("forg.kst", {topic}), 0);
+    std::vector<std::vector<std::string>> rows;  // screen rows 4..19 at each key read
+    pt::on_key_read([&] {
+        std::vector<std::string> r;
+        for (int row = 4; row <= 19; ++row) r.push_back(pt::screen_text(row, 0, 80));
+        rows.push_back(r);
+    });
+    push_keys({key_down, key_down, key_up, key_esc});
+    EXPECT_EQ(help_show(0), 0);
+    ASSERT_EQ(rows.size(), 4u);
+    const int first_line[] = {0, 1, 2, 1};
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        for (int i = 0; i < 16; ++i) {
+            std::string expected = "\xBA " + std::string(77, static_cast<char>('A' + first_line[k] + i)) + "\xBA";
+            EXPECT_EQ(rows[k][static_cast<std::size_t>(i)], expected) << "key " << k << " row " << i;
+        }
+    }
+}
+
+TEST_F(HelpTest, TextWithoutItsLastZeroByteIsReadInBounds) {
+    help_set_file("u.kst");
+    struct Case {
+        std::string text;
+        uint16_t lines;
+    };
+    const Case cases[] = {{"Hello", 1}, {std::string("\0Hello", 6), 2}, {std::string("Hi\0Hello", 8), 2}};
+    for (const Case& c : cases) {
+        write_file("U.KST", c.text);
+        write_file("U.NDX", record(0, static_cast<uint32_t>(c.text.size() - 1), c.lines));
+        std::string seen;
+        pt::on_key_read([&] { seen = pt::screen_dump(); });
+        push_key(key_esc);
+        EXPECT_EQ(help_show(0), 0);
+        // Only lines ended by a zero byte count for the width: the last line is cut at the frame.
+        EXPECT_NE(seen.find("\u2551 H"), std::string::npos) << seen;
+    }
+    pt::on_key_read(nullptr);
 }
 
 TEST_F(HelpTest, MissingFilesAndTopicsShowNothing) {
