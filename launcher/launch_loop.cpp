@@ -29,12 +29,16 @@ int launch_loop(LaunchState& state, const ProgramRunner& runner) {
     state.running = true;
     state.postscript_state = -1;
     state.preview_state = -1;
+    int crashes = 0;  // qpmain ends in a row by a fault signal
     while (state.running) {
         return_to_start(state.start_directory);
         int result = runner.run(qpmain_name, {"2"});
-        if (result == -1) {
-            // qpmain could not be started: rather than start it again at once without end, ask for
-            // the program disk (even when the file is there but would not start); Esc ends the suite.
+        crashes = result >= 0 && (result >> 8) == platform::term_critical ? crashes + 1 : 0;
+        if (result == -1 || crashes >= 2) {
+            // qpmain could not be started, or crashed twice in a row: rather than start it again at
+            // once without end, ask for the program disk (even when the file is there); any key
+            // tries again, Esc ends the suite. A single crash just restarts it.
+            crashes = 0;
             if (!program_disk_prompt(qpmain_name, designer_label, runner, true)) state.running = false;
             continue;
         }

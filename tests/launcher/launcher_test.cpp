@@ -55,6 +55,24 @@ TEST_F(Launcher, RunsQpmainAgainUntilItEndsWith27) {
     EXPECT_EQ(fake.qpmain_results.size(), 1u) << "nothing after 27";
 }
 
+// A qpmain that crashes once is started again; one that keeps crashing must not spin.
+TEST_F(Launcher, QpmainThatKeepsCrashingAsksForTheProgramDisk) {
+    const int crash = platform::term_critical << 8;
+    fake.qpmain_results = {crash, 1, crash, crash, crash, crash, 27};
+    fake.present.insert("QPMAIN.EXE");
+    int prompts = 0;
+    pt::on_key_read([&] {
+        ++prompts;
+        EXPECT_EQ(text_at(23, 49, 21), "QUILLPAD PROGRAM DISK");
+    });
+    pt::keys_push_text("x");  // a key tries again
+    pt::keys_push(esc);       // Esc ends the suite
+    EXPECT_EQ(run(), 27);
+    EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(fake.calls.size(), 6u);
+    EXPECT_EQ(fake.qpmain_results.size(), 1u);
+}
+
 TEST_F(Launcher, UtilityThenQpmainFromTheStartDirectory) {
     ::mkdir((env.host_dir('A') + "/work").c_str(), 0755);
     fake.qpmain_results = {3, 3};
