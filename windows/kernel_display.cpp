@@ -91,8 +91,12 @@ void unlink(WindowRecord* r) {
     r->above = r->below = 0;
 }
 
-void draw_window(WindowRecord* r) {
+// Draws r's changed rows and every row already marked for output. A row-wise window drawn in
+// a redraw that is not its own keeps its own changes (and its view) for its next redraw: it only
+// covers the rows the windows below it put on the screen, so that it stays on top of them.
+void draw_window(WindowRecord* r, bool own_redraw) {
     const int sr = r->screen_row, sc = r->screen_column, vr = r->view_rows, vc = r->view_columns;
+    const bool deferred = !own_redraw && (r->options & win_opt_row_redraw) != 0;
     if (frame_style(r) != win_frame_none && r->frame_cells != 0) {
         const uint16_t top = r->frame_cells;
         const auto bottom = static_cast<uint16_t>(top + (vc + 2) * 2);
@@ -105,7 +109,7 @@ void draw_window(WindowRecord* r) {
         }
         if (row_pending(sr + vr)) place_span(sr + vr, sc - 1, vc + 2, bottom);
     }
-    if ((r->state & st_view_smaller) != 0 && (r->options & win_opt_follow) != 0) {
+    if (!deferred && (r->state & st_view_smaller) != 0 && (r->options & win_opt_follow) != 0) {
         bool moved = false;
         if (r->cursor_row < r->origin_row) {
             r->origin_row = r->cursor_row;
@@ -126,7 +130,7 @@ void draw_window(WindowRecord* r) {
     }
     for (int i = 0; i < vr; ++i) {
         const int row = r->origin_row + i;
-        if (marks(r)[row] == 0 && !row_pending(sr + i)) continue;
+        if ((deferred || marks(r)[row] == 0) && !row_pending(sr + i)) continue;
         const int physical = (r->top_row + row) % r->rows;
         place_span(sr + i, sc, vc,
                    static_cast<uint16_t>(r->buffer + (physical * r->columns + r->origin_column) * 2));
@@ -238,18 +242,19 @@ void restack(WindowRecord* r) {
 
 void draw_from(WindowRecord* r) {
     if (!kernel.initialised || !kernel.updates_on) return;
-    for (uint16_t p = offset_of(r); p != 0; p = rec(p)->above) draw_window(rec(p));
+    const uint16_t self = offset_of(r);
+    for (uint16_t p = self; p != 0; p = rec(p)->above) draw_window(rec(p), p == self);
     flush();
     update_cursor();
 }
 
-void draw_all() {
+void draw_all(const WindowRecord* subject) {
     if (!kernel.initialised || !kernel.updates_on) return;
     if (kernel.bottom == 0) {
         if (!kernel.screen_clean) reset_all_rows();
         kernel.screen_clean = true;
     }
-    for (uint16_t p = kernel.bottom; p != 0; p = rec(p)->above) draw_window(rec(p));
+    for (uint16_t p = kernel.bottom; p != 0; p = rec(p)->above) draw_window(rec(p), rec(p) == subject);
     flush();
     update_cursor();
 }

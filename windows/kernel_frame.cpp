@@ -100,8 +100,8 @@ int win_frame(int w, int style) {
         // The frame needs (or frees) the cells around the window: show it again to refit.
         hide_window(r);
         set_style(r, style);
-        const int status = show_window(r, false);
-        draw_all();
+        const int status = show_window(r, true);
+        draw_all(r);
         return status;
     }
     set_style(r, style);

@@ -83,10 +83,9 @@ int win_place(int w, int row, int column, int view_rows, int view_columns) {
     if (view_rows != 0) r->view_rows = static_cast<uint8_t>(view_rows > r->rows ? r->rows : view_rows);
     if (view_columns != 0)
         r->view_columns = static_cast<uint8_t>(view_columns > r->columns ? r->columns : view_columns);
-    r->origin_row = r->origin_column = 0;
     if (!was_shown) return win_done;
     const int status = show_window(r, true);
-    draw_all();
+    draw_all(r);
     return status;
 }
 

@@ -151,8 +151,10 @@ void reset_row(int screen_row);
 void reset_all_rows();
 // Copies the marked screen rows to video memory.
 void flush();
+// Draws r and the windows above it.
 void draw_from(WindowRecord* r);
-void draw_all();
+// Draws every shown window; subject is the window the redraw is for (nullptr: none).
+void draw_all(const WindowRecord* subject = nullptr);
 void redraw_after_change(WindowRecord* r);
 void update_cursor();
 // After a video mode change: every shown window fitted again and the screen rebuilt.

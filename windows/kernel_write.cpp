@@ -241,7 +241,7 @@ int write_text(WindowRecord* r, int options, char terminator, int count, int row
     int status = win_done;
     bool showed = false;
     if ((options & win_write_show) != 0 && !shown(r)) {
-        status = show_window(r, false);
+        status = show_window(r, true);
         showed = true;
     }
     if ((options & win_write_clear) != 0) {

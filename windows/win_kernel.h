@@ -67,7 +67,7 @@ enum win_area : int {
 
 // Option bits of win_write, the general form behind the win_puts family.
 enum win_write_option : int {
-    win_write_show = 0x01,      // show the window first if it is hidden
+    win_write_show = 0x01,      // show the window first if it is hidden (origin at (0,0))
     win_write_raw = 0x02,       // every byte is a glyph: no control characters or escapes
     win_write_clear = 0x04,     // clear the buffer and home the cursor first
     win_write_at = 0x08,        // move the cursor to (row, column) first, if inside the buffer
@@ -106,12 +106,13 @@ int win_create(int& w, int rows, int columns);
 
 // Moves w and changes its view. row and column 0xFF keep the current position; view rows and
 // columns 0 keep the current view size. A shown window is hidden, moved and shown again (origin
-// reset to (0,0)). Status 1 when the result had to be fitted to the screen.
+// reset to (0,0)); a hidden one keeps its origin. Status 1 when the result had to be fitted to
+// the screen.
 int win_place(int w, int row, int column, int view_rows, int view_columns);
 
 // Puts w on top of every shown window whose level is not higher than its own, fitting it to the
-// screen (status 1 when reduced). A framed window without memory for its frame cells is shown
-// without a frame (status 3).
+// screen (status 1 when reduced). The view keeps the origin it had. A framed window without
+// memory for its frame cells is shown without a frame (status 3).
 int win_show(int w);
 // Takes w off the screen and redraws what lay beneath.
 int win_hide(int w);
@@ -166,6 +167,7 @@ int win_clear_eol(int w);
 // --- Frames, titles, colours -------------------------------------------------------------------
 
 // Frame style 0..3 (win_frame_style). Choosing a style sets the frame role to 1 when it was 0.
+// Adding or removing the frame of a shown window shows it again, origin at (0,0).
 int win_frame(int w, int style);
 // The frame takes role's attribute (a framed window only; role 0 leaves it).
 int win_frame_role(int w, int role);
@@ -194,6 +196,8 @@ int win_wrap_on(int w);
 int win_wrap_off(int w);
 int win_corner_wrap_on(int w);
 int win_corner_wrap_off(int w);
+// Row-wise redraw: a write redraws w only when it completes a row, and redraws of other windows
+// leave w's own changes for its next redraw (w still stays on top of the windows below it).
 int win_row_redraw(int w, bool on);
 
 // --- Queries ---------------------------------------------------------------------------------

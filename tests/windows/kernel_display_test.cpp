@@ -197,6 +197,51 @@ TEST_F(KernelTest, RowWiseRedrawDrawsOnlyWhenAWriteCompletesARow) {
     EXPECT_EQ(text(1, 0, 3), "now");
 }
 
+TEST_F(KernelTest, RowWiseWindowKeepsItsChangesButStaysOnTopInOtherRedraws) {
+    const int lower = shown_window(5, 20, 0, 0);
+    const int r = shown_window(3, 10, 1, 5);
+    win_row_redraw(r, true);
+    win_puts(r, "part");
+    win_puts_at(lower, 1, 0, std::string(20, 'L').c_str());
+    win_puts_at(lower, 2, 0, std::string(20, 'M').c_str());
+    EXPECT_EQ(text(1, 0, 20), "LLLLLpart      LLLLL")
+        << "the row-wise window covers what the lower one wrote, as its row now stands";
+    EXPECT_EQ(text(2, 0, 20), "MMMMM" + std::string(10, ' ') + "MMMMM");
+    win_goto(r, 1, 0);
+    win_puts(r, "wait");
+    win_puts_at(lower, 4, 0, "below");
+    EXPECT_EQ(text(2, 5, 4), "    ") << "its unfinished row waits for its own redraw";
+    win_puts(r, "\r\n");
+    EXPECT_EQ(text(2, 5, 4), "wait");
+    win_hide(lower);
+    EXPECT_EQ(text(2, 0, 9), "     wait");
+}
+
+TEST_F(KernelTest, OnlyWinShowKeepsTheViewOrigin) {
+    int w;
+    win_create(w, 40, 10);
+    win_place(w, 2, 2, 5, 0);
+    win_show(w);
+    win_goto(w, 30, 0);
+    win_goto(w, 27, 0);
+    auto origin = [&] {
+        int sr, sc, orow, ocol, vr, vc;
+        win_get_place(w, sr, sc, orow, ocol, vr, vc);
+        return orow;
+    };
+    ASSERT_EQ(origin(), 26);
+    win_hide(w);
+    win_place(w, 3, 3, 0, 0);
+    win_show(w);
+    EXPECT_EQ(origin(), 26) << "a hidden window keeps its origin when placed, and win_show keeps it";
+    win_place(w, 4, 4, 0, 0);
+    EXPECT_EQ(origin(), 23) << "placing a shown window shows it from (0,0); follow brings the cursor in";
+    win_frame(w, win_frame_single);
+    win_goto(w, 24, 0);
+    win_frame(w, win_frame_none);
+    EXPECT_EQ(origin(), 20) << "removing the frame shows it again from (0,0)";
+}
+
 TEST_F(KernelTest, FollowScrollsTheViewToTheCursor) {
     int w;
     win_create(w, 50, 20);
