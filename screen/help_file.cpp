@@ -28,15 +28,13 @@ std::string directory_of(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-// Writes bytes to a scratch file beside target and renames it over target.
-bool replace_file(const std::string& target, const std::string& scratch_name, const std::string& bytes) {
-    std::string scratch = directory_of(target) + scratch_name;
+// Writes bytes to a scratch file; false (and no scratch file left) when a write fails.
+bool write_scratch(const std::string& scratch, const std::string& bytes) {
     int handle = platform::file_create(scratch);
     if (handle < 0) return false;
     bool ok = write_all(handle, bytes);
     ok = platform::file_commit(handle) == 0 && ok;
     ok = platform::file_close(handle) == 0 && ok;
-    if (ok) ok = platform::file_replace(scratch, target) == 0;
     if (!ok) platform::file_delete(scratch);
     return ok;
 }
@@ -82,7 +80,24 @@ int help_write_files(const std::string& help_file, const std::vector<std::string
         put_le(index, static_cast<uint32_t>(end), 4);
         put_le(index, static_cast<uint32_t>(lines.size()), 2);
     }
-    if (!replace_file(help_file, "QPHELP.$$$", body)) return -1;
-    if (!replace_file(help_index_name(help_file), "QPINDEX.$$$", index)) return -1;
+    // Both files are written whole before either old one is replaced, so that a failed write
+    // leaves the old pair together.
+    const std::string index_file = help_index_name(help_file);
+    const std::string help_scratch = directory_of(help_file) + "QPHELP.$$$";
+    const std::string index_scratch = directory_of(index_file) + "QPINDEX.$$$";
+    if (!write_scratch(help_scratch, body)) return -1;
+    if (!write_scratch(index_scratch, index)) {
+        platform::file_delete(help_scratch);
+        return -1;
+    }
+    if (platform::file_replace(help_scratch, help_file) != 0) {
+        platform::file_delete(help_scratch);
+        platform::file_delete(index_scratch);
+        return -1;
+    }
+    if (platform::file_replace(index_scratch, index_file) != 0) {
+        platform::file_delete(index_scratch);
+        return -1;
+    }
     return 0;
 }

@@ -1,8 +1,10 @@
 // Help files: writing and reading back, window sizing, scrolling, missing and damaged files.
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fixture.h"
+#include "platform/faults.h"
 #include "screen/help.h"
 #include "screen/help_file.h"
 
@@ -58,6 +60,28 @@ TEST_F(HelpTest, WrittenFilesFollowTheFormat) {
     ASSERT_EQ(help_write_files("forg.kst", {"x"}), 0);
     EXPECT_EQ(read_file("FORG.NDX"), record(0, 2, 1));
     EXPECT_EQ(read_file("FORG.KST"), std::string("\0x\0", 3));
+}
+
+TEST_F(HelpTest, FailedWriteKeepsTheOldPairOfFiles) {
+    const std::string body = read_file("FORG.KST"), index = read_file("FORG.NDX");
+    const std::string topic(2000, 'x');
+    struct Case {
+        long full_after;  // bytes the disk takes
+        const char* what;
+    };
+    // The new help file takes 2002 bytes: the disk fills in the help file, or in the index.
+    const Case cases[] = {{100, "help file short"}, {2010, "index short"}};
+    for (const Case& c : cases) {
+        platform::FaultPlan plan;
+        plan.disk_full_after = c.full_after;
+        platform::faults_set(plan);
+        EXPECT_EQ(help_write_files("forg.kst", {topic}), -1) << c.what;
+        platform::faults_clear();
+        EXPECT_EQ(read_file("FORG.KST"), body) << c.what;
+        EXPECT_EQ(read_file("FORG.NDX"), index) << c.what;
+        for (const char* scratch : {"/QPHELP.$$$", "/QPINDEX.$$$"})
+            EXPECT_FALSE(std::filesystem::exists(env.host_dir('C') + scratch)) << c.what << scratch;
+    }
 }
 
 TEST_F(HelpTest, ShortTopicWindow) {
