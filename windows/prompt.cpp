@@ -146,6 +146,9 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
     char field[field_size] = {};
     if (default_text != nullptr) std::strncpy(field, default_text, field_size - 1);
     bool insert = false;
+    // Set by the first edit. Esc at the start of an empty field or of an untouched default text
+    // cancels; anywhere else it empties the field first.
+    bool typed = false;
     int p = cursor_after_default ? static_cast<int>(std::strlen(field)) : 0;
     const bool names = allowed != nullptr && std::strcmp(allowed, name_chars) == 0;
 
@@ -174,13 +177,14 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
             std::memcpy(input_buffer, field, sizeof field);
             return length();
         } else if (k == key::esc) {
-            if (p == 0 && field[0] == 0) {
+            if (p == 0 && (!typed || field[0] == 0)) {
                 input_buffer[0] = static_cast<char>(key::esc);
                 input_buffer[1] = 0;
                 return 1;
             }
             std::memset(field, 0, sizeof field);
             p = 0;
+            typed = false;
             win_goto(w, r0, c0);
             win_clear_eol(w);
         } else if (k == key::backspace) {
@@ -188,6 +192,7 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
                 std::memmove(field + p - 1, field + p, static_cast<size_t>(field_size - p));
                 field[field_size - 1] = 0;
                 --p;
+                typed = true;
                 rewrite(p, true);
             }
         } else if (k != 0) {
@@ -200,6 +205,7 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
                 if (insert) std::memmove(field + p + 1, field + p, static_cast<size_t>(len - p));
                 field[p] = static_cast<char>(k);
                 ++p;
+                typed = true;
                 rewrite(p - 1, false);
             }
         } else {
@@ -221,6 +227,7 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
                 if (field[p] != 0) {
                     std::memmove(field + p, field + p + 1, static_cast<size_t>(field_size - 1 - p));
                     field[field_size - 1] = 0;
+                    typed = true;
                     rewrite(p, true);
                 }
                 break;
