@@ -144,15 +144,20 @@ int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int
     SlotDirectory dir;
     if (int rc = controls_read_all(file, dir); rc != 0) return rc;
 
-    std::vector<int> slots;  // in printer order
-    std::set<int> kept_slots;
+    // The sections to cut, in printer order. A printer whose slot holds no section (0, beyond the
+    // count, never used) has nothing to cut: only its record goes. A section that a printer staying
+    // also uses, through its slot or another slot word at the same offset, is not cut: the deletion
+    // is refused.
+    std::vector<int> slots;
+    std::set<uint16_t> kept_offsets;
     for (int n = 1; n <= count; ++n) {
         int slot = table[(n - 1) * kRecordSize + 30];
+        if (!slot_has_section(slot, dir)) continue;
         if (gone.count(n)) slots.push_back(slot);
-        else kept_slots.insert(slot);
+        else kept_offsets.insert(dir.offset(slot));
     }
     for (int s : slots)
-        if (kept_slots.count(s)) return pf_slot_shared;
+        if (kept_offsets.count(dir.offset(s))) return pf_slot_shared;
 
     std::vector<uint8_t> new_file = file;
     if (int rc = controls_bytes_remove(new_file, slots); rc != 0) return rc;

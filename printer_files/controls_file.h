@@ -49,9 +49,10 @@ int controls_remove_sections(const std::vector<int>& slots, FirstSaveBackup& bac
 // neither does. The new printer's number, or a negative result.
 int printer_copy(int model, std::string_view name, FirstSaveBackup& backup);
 
-// Deletes the listed printers (1-based) and their sections; at least one printer must remain. Both
-// files change or neither does; the current printer becomes 0. 0, or a negative result
-// (pf_cannot_delete_all, pf_no_such_printer, pf_slot_shared, ...).
+// Deletes the listed printers (1-based) and their sections; at least one printer must remain. A
+// printer whose slot holds no section loses only its record. Both files change or neither does; the
+// current printer becomes 0. 0, or a negative result (pf_cannot_delete_all, pf_no_such_printer,
+// pf_slot_shared when a section to cut is also a remaining printer's, ...).
 int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer);
 
 // Reads quillpad.cfg whole and its directory: pf_cfg_cannot_open, pf_cfg_read_error,

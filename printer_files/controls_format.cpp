@@ -170,8 +170,11 @@ int slot_directory_read(const uint8_t* file, std::size_t n, SlotDirectory& out) 
     if (end > n) return pf_cfg_damaged;
     std::vector<uint16_t> words(count);
     for (std::size_t k = 0; k < count; ++k) {
+        // A word below the end of the directory holds no section: older copies turned a never-used
+        // 0 into 2 and grew it with the directory. It lies below every section, so it bounds no
+        // extent; only an offset beyond the file is damage.
         uint16_t w = get_word(file + 2 + 2 * k);
-        if (w != 0 && (w < end || w > n)) return pf_cfg_damaged;
+        if (w > n) return pf_cfg_damaged;
         words[k] = w;
     }
     out.count = count;
@@ -187,8 +190,13 @@ long controls_section_length(int slot, const SlotDirectory& directory, long file
     return next - m;
 }
 
+bool slot_has_section(int slot, const SlotDirectory& directory) {
+    if (slot < 1 || slot > directory.count) return false;
+    return directory.offset(slot) >= 2 + 2 * std::size_t{directory.count};
+}
+
 int slot_check(int slot, const SlotDirectory& directory, long file_length) {
-    if (slot < 1 || slot > directory.count || directory.offset(slot) == 0) return pf_slot_missing;
+    if (!slot_has_section(slot, directory)) return pf_slot_missing;
     if (controls_section_length(slot, directory, file_length) < static_cast<long>(kHeadSize))
         return pf_cfg_damaged;
     return 0;

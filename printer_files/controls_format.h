@@ -132,15 +132,18 @@ struct SlotDirectory {
 };
 
 // Reads and checks the directory of a file of n bytes: the count word and its N slot words must lie
-// inside the file, and every slot word in use must point between the end of those N words and the
-// end of the file. 0, or pf_cfg_damaged (nothing is filled in then).
+// inside the file, and no slot word may point past the end of the file. A word pointing inside the
+// directory (0 for a never-used slot) holds no section. 0, or pf_cfg_damaged (nothing is filled in
+// then).
 int slot_directory_read(const uint8_t* file, std::size_t n, SlotDirectory& out);
 
 // The extent of a slot's section: the next higher offset held by any slot word 1..N minus this
 // slot's offset, or the file length minus it when no offset is higher.
 long controls_section_length(int slot, const SlotDirectory& directory, long file_length);
 
-// Checks that a slot can be used: 1..N, a non-zero word, and room for the head in its extent.
+// True when the slot is one of 1..N and its word points past the directory at a section.
+bool slot_has_section(int slot, const SlotDirectory& directory);
+// Checks that a slot can be used: it has a section, with room for the head in its extent.
 // 0, pf_slot_missing or pf_cfg_damaged.
 int slot_check(int slot, const SlotDirectory& directory, long file_length);
 

@@ -176,21 +176,34 @@ TEST_F(ControlsFile, DeleteRemovesRecordsAndSectionsTogether) {
 TEST_F(ControlsFile, DeleteRefusesToLoseAPrinter) {
     Installation in = make_installation(3);
     Bytes shared = concat({in.records[0], in.records[1], with_slot(in.records[2], 2)});
-    struct Case { const char* what; Bytes tbl; std::vector<int> numbers; int rc; };
+    // Printer 4 names slot 4, whose word points at printer 3's section.
+    Bytes four = concat({in.tbl, with_slot(in.records[0], 4)});
+    Bytes four_cfg = CfgBuilder(4, 61).section(1, in.sections[0]).section(2, in.sections[1]).section(3, in.sections[2])
+                         .word(4, static_cast<uint16_t>(124 + in.sections[0].size() + in.sections[1].size())).bytes();
+    struct Case { const char* what; Bytes tbl, cfg; std::vector<int> numbers; int rc; };
     const Case cases[] = {
-        {"all printers", in.tbl, {1, 2, 3}, pf_cannot_delete_all},
-        {"all printers, one twice", in.tbl, {3, 1, 2, 2}, pf_cannot_delete_all},
-        {"number beyond the table", in.tbl, {4}, pf_no_such_printer},
-        {"slot shared with a printer that stays", shared, {2}, pf_slot_shared},
+        {"all printers", in.tbl, in.cfg, {1, 2, 3}, pf_cannot_delete_all},
+        {"all printers, one twice", in.tbl, in.cfg, {3, 1, 2, 2}, pf_cannot_delete_all},
+        {"number beyond the table", in.tbl, in.cfg, {4}, pf_no_such_printer},
+        {"slot shared with a printer that stays", shared, in.cfg, {2}, pf_slot_shared},
+        {"section shared through another slot word", four, four_cfg, {4}, pf_slot_shared},
+        {"the same, the other way round", four, four_cfg, {3}, pf_slot_shared},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        put_pair(c.tbl, in.cfg);
+        put_pair(c.tbl, c.cfg);
         int current = 2;
         EXPECT_EQ(printer_delete(c.numbers, backup, current), c.rc);
         EXPECT_EQ(current, 2);
-        expect_files(c.tbl, in.cfg);
+        expect_files(c.tbl, c.cfg);
     }
+    // Deleting both printers of the shared section cuts it once.
+    put_pair(four, four_cfg);
+    int both = 0;
+    ASSERT_EQ(printer_delete({3, 4}, backup, both), 0);
+    const uint16_t end = static_cast<uint16_t>(124 + in.sections[0].size() + in.sections[1].size());
+    expect_files(concat({in.records[0], in.records[1]}),
+                 CfgBuilder(4, 61).section(1, in.sections[0]).section(2, in.sections[1]).word(3, end).word(4, end).bytes());
     EXPECT_EQ(printer_files_message(pf_cannot_delete_all), " ERROR - Cannot delete ALL printers ");
     // Nothing tagged: both files are written back as they were.
     put_pair(in.tbl, in.cfg);
@@ -235,4 +248,54 @@ TEST_F(ControlsFile, FilesBeyondTheOldBufferAreReadWholeAndLongerOnesRefused) {
     int current = 0;
     EXPECT_EQ(printer_delete({1}, backup, current), pf_cfg_too_long);
     expect_files(in.tbl, huge);
+}
+
+TEST_F(ControlsFile, APrinterWithoutASectionCanBeDeleted) {
+    // Printer 4 names slot N + 1 and printer 5 slot 0: their sections were never written.
+    Installation in = make_installation(3);
+    Bytes tbl = concat({in.tbl, with_slot(in.records[0], 4), with_slot(in.records[1], 0)});
+    put_pair(tbl, in.cfg);
+    ControlsView v;
+    EXPECT_EQ(controls_open(4, true, v), pf_slot_missing);
+    EXPECT_EQ(printer_copy(1, "X", backup), pf_cfg_damaged);  // the copy's slot 4 is taken
+    int current = 3;
+    ASSERT_EQ(printer_delete({5, 4}, backup, current), 0);
+    EXPECT_EQ(current, 0);
+    expect_files(in.tbl, in.cfg);
+    EXPECT_EQ(printer_copy(1, "X", backup), 4);
+
+    // Deleting one with a section and one without cuts only the one section.
+    put_pair(tbl, in.cfg);
+    ASSERT_EQ(printer_delete({2, 4}, backup, current), 0);
+    expect_files(concat({in.records[0], in.records[2], with_slot(in.records[1], 0)}),
+                 CfgBuilder(3, 61).section(1, in.sections[0]).section(3, in.sections[2])
+                     .word(2, static_cast<uint16_t>(124 + in.sections[0].size())).bytes());
+}
+
+TEST_F(ControlsFile, ADirectoryWordLeftInsideTheDirectoryByAnOlderCopyIsNoSection) {
+    // Slot 2 was never used; an older copy of a printer added 2 to its 0 (and the directory has
+    // grown by one word since, moving it to 4).
+    const auto& s = make_installation(4).sections;
+    const auto& r = make_installation(4).records;
+    Bytes tbl = concat({r[0], r[2], r[3]});
+    Bytes cfg = CfgBuilder(4, 62).section(1, s[0]).section(3, s[2]).section(4, s[3]).word(2, 4).bytes();
+    put_pair(tbl, cfg);
+    for (int p = 1; p <= 3; ++p) {
+        ControlsView v;
+        ASSERT_EQ(controls_open(p, true, v), p == 1 ? 1 : p + 1);
+        EXPECT_EQ(controls_section_bytes(v.section), s[static_cast<std::size_t>(p == 1 ? 0 : p)]);
+    }
+    put_pair(concat({tbl, with_slot(r[1], 2)}), cfg);
+    ControlsView v;
+    EXPECT_EQ(controls_open(4, true, v), pf_slot_missing);
+
+    put_pair(tbl, cfg);
+    ASSERT_EQ(printer_copy(1, "Copy", backup), 4);
+    Bytes copied = CfgBuilder(5, 63).section(1, s[0]).section(3, s[2]).section(4, s[3]).section(5, s[0]).word(2, 6).bytes();
+    expect_files(concat({tbl, with_name(with_slot(r[0], 5), "Copy")}), copied);
+    int current = 0;
+    ASSERT_EQ(printer_delete({2}, backup, current), 0);
+    const uint16_t at = static_cast<uint16_t>(128 + s[0].size());
+    expect_files(concat({r[0], r[3], with_name(with_slot(r[0], 5), "Copy")}),
+                 CfgBuilder(5, 63).section(1, s[0]).section(4, s[3]).section(5, s[0]).word(2, 6).word(3, at).bytes());
 }

@@ -152,7 +152,10 @@ TEST(SlotDirectory, AcceptsSoundDirectoriesAndRefusesDamagedOnes) {
         {"too short for the count", Bytes{1}, pf_cfg_damaged},
         {"count larger than the file holds", [] { Bytes b = CfgBuilder(0, 3).bytes(); b[0] = 200; return b; }(), pf_cfg_damaged},
         {"slot offset beyond the file", CfgBuilder(1, 1).section(1, bare_section(1)).word(1, 400).bytes(), pf_cfg_damaged},
-        {"slot offset inside the directory", CfgBuilder(2, 2).section(1, bare_section(1)).word(2, 4).bytes(), pf_cfg_damaged},
+        {"offset at the end of the file", CfgBuilder(1, 1).section(1, bare_section(1)).word(1, 59).bytes(), 0},
+        {"offset one past the end", CfgBuilder(1, 1).section(1, bare_section(1)).word(1, 60).bytes(), pf_cfg_damaged},
+        // An older copy turned a never-used 0 into 2 and grew it with the directory.
+        {"word inside the directory", CfgBuilder(2, 2).section(1, bare_section(1)).word(2, 4).bytes(), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,6 +180,11 @@ TEST(SlotDirectory, SectionLengthRunsToTheNextHigherOffsetOrTheEnd) {
     EXPECT_EQ(controls_section_length(3, dir, len), static_cast<long>(sample_section(3).size()));
     struct Case { int slot; int rc; };
     for (Case c : {Case{1, 0}, Case{0, pf_slot_missing}, Case{4, pf_slot_missing}}) EXPECT_EQ(slot_check(c.slot, dir, len), c.rc);
+    // Words of 0 and words inside the directory hold no section.
+    Bytes old_copy = CfgBuilder(3, 3).section(1, bare_section(1)).word(2, 6).word(3, 0).bytes();
+    ASSERT_EQ(slot_directory_read(old_copy.data(), old_copy.size(), dir), 0);
+    for (Case c : {Case{1, 0}, Case{2, pf_slot_missing}, Case{3, pf_slot_missing}})
+        EXPECT_EQ(slot_check(c.slot, dir, static_cast<long>(old_copy.size())), c.rc) << c.slot;
     // A section too short for its head.
     Bytes cut = CfgBuilder(1, 1).section(1, slice(bare_section(1), 0, 40)).bytes();
     ASSERT_EQ(slot_directory_read(cut.data(), cut.size(), dir), 0);
