@@ -48,7 +48,8 @@ bool quillpad_sys_read(QuillpadSys& out) {
 
 int quillpad_sys_update(int current_printer, uint16_t kept_value) {
     if (!platform::file_exists(quillpad_sys_name)) return 0;
-    int h = platform::file_open(quillpad_sys_name, platform::open_read);
+    // Opened for writing too, so that a file that may not be written (read-only) is left alone.
+    int h = platform::file_open(quillpad_sys_name, platform::open_read_write);
     if (h < 0) return -1;
     std::vector<uint8_t> bytes;
     bool read = read_whole(h, bytes);

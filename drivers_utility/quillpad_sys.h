@@ -19,7 +19,8 @@ struct QuillpadSys {
 bool quillpad_sys_read(QuillpadSys& out);
 
 // Puts the current printer and the kept value into an existing quillpad.sys (through a scratch
-// file renamed over it). A missing file is left alone; one shorter than 13 bytes is deleted.
+// file renamed over it). A missing or read-only file is left alone; one shorter than 13 bytes is
+// deleted.
 // 0 when written or missing, 1 when deleted, -1 when the rewrite failed (the file is as it was).
 int quillpad_sys_update(int current_printer, uint16_t kept_value);
 

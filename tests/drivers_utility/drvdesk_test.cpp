@@ -325,6 +325,23 @@ TEST_F(Drvdesk, AFailedRewriteLeavesQuillpadSysAsItWas) {
     EXPECT_EQ(read_file("quillpad.sys")[5], 7);
 }
 
+TEST_F(Drvdesk, AReadOnlyQuillpadSysIsLeftAlone) {
+    const std::vector<uint8_t> whole = sys_bytes(3, 2, 0x0505);
+    const std::vector<uint8_t> short_file(whole.begin(), whole.begin() + 12);
+    for (const std::vector<uint8_t>& original : {whole, short_file}) {
+        SCOPED_TRACE(original.size());
+        write_file("quillpad.sys", original);
+        fs::permissions(file("quillpad.sys"), fs::perms::owner_read | fs::perms::group_read);
+        EXPECT_EQ(du::quillpad_sys_update(7, 0x0505), -1);
+        ASSERT_TRUE(fs::exists(file("quillpad.sys")));
+        EXPECT_EQ(read_file("quillpad.sys"), original);
+        EXPECT_EQ(fs::status(file("quillpad.sys")).permissions() & fs::perms::owner_write,
+                  fs::perms::none);
+        fs::permissions(file("quillpad.sys"), fs::perms::owner_write, fs::perm_options::add);
+        fs::remove(file("quillpad.sys"));
+    }
+}
+
 TEST_F(Drvdesk, AShortQuillpadSysAsksTheQuestionAndIsDeletedAtTheFirstReturn) {
     std::vector<uint8_t> short_file = sys_bytes(3, 0, 0);
     short_file.pop_back();
