@@ -79,9 +79,11 @@ int win_kernel_start(void* memory, std::size_t bytes, int video_mode) {
     kernel.image = kernel.row_table = 0;
     if (!win_heap::heap_init(kernel.heap, memory, bytes)) return win_no_memory;
     const int mode = video_mode == 0 ? platform::video_mode() : video_mode;
-    if (mode == 0 || mode == 4 || mode == 5 || mode == 6) return win_bad_parameter;
-    const int status = set_video_mode(mode, true);
-    if (status != win_done) return status;
+    const int status = mode == 0 ? win_bad_parameter : set_video_mode(mode, true);
+    if (status != win_done) {
+        kernel.heap = win_heap::Heap{};  // the memory may be given back by the caller
+        return status;
+    }
     std::memcpy(kernel.frame_chars, frame_characters, sizeof kernel.frame_chars);
     kernel.image = win_heap::heap_alloc(kernel.heap, max_screen_rows * max_screen_columns * 2);
     kernel.row_table = win_heap::heap_alloc(kernel.heap, max_screen_rows * sizeof(RowEntry));
