@@ -22,7 +22,7 @@ constexpr std::size_t copy_piece = 16384;
 char drive_argument(char drive) { return drive == '@' ? 0 : drive; }
 
 long bytes_per_cluster(const platform::DiskFree& f) {
-    return static_cast<uint16_t>(f.sectors_per_cluster * f.bytes_per_sector);
+    return static_cast<uint16_t>(static_cast<unsigned>(f.sectors_per_cluster) * f.bytes_per_sector);
 }
 
 // The part of a path after its last "\" or ":".
