@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/tools/help_source.h"
+#include "platform/dos_file.h"
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "screen/help.h"
@@ -96,6 +97,49 @@ TEST(HelpSource, RejectsWhatTheHelpWindowCannotShow) {
         EXPECT_NE(p.error.find(c.message), std::string::npos) << p.error;
     }
     EXPECT_TRUE(parse("@topic 0\n" + std::string(75, 'x') + "\n", 1).ok);
+}
+
+TEST(HelpSource, TheLongestLineFitsTheHelpWindowOnTheScreen) {
+    // The written topic starts with a zero byte, and each zero byte counts with the line after it,
+    // so each line measures its length + 1 and the window (the measure + 4) is the longest line
+    // + 5 columns wide: the longest line allowed gives exactly 80 columns, shown at column 0.
+    namespace pt = platform::testing;
+    pt::Environment env;
+    screen_init();
+    const std::string line(helpsrc::max_line_length, 'x');
+    const Parsed p = parse("@topic 0\nHEADING\n" + line + "\n", 1);
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(help_write_files("wide.kst", p.topics), 0);
+
+    std::string bytes(200, '\0');
+    const int handle = platform::file_open("wide.kst", platform::open_read);
+    ASSERT_GE(handle, 0);
+    bytes.resize(static_cast<std::size_t>(platform::file_read(handle, bytes.data(), bytes.size())));
+    platform::file_close(handle);
+    std::size_t width = 0, count = 0;
+    for (char c : bytes) {
+        if (c == '\0') {
+            width = std::max(width, count);
+            count = 1;
+        } else {
+            ++count;
+        }
+    }
+    EXPECT_EQ(width + 4, 80u);
+
+    help_set_file("wide.kst");
+    std::string top, text_row;
+    pt::on_key_read([&] {
+        top = pt::screen_row_text(9);
+        text_row = pt::screen_row_text(12);
+    });
+    pt::keys_push_scan(platform::scan::esc, 27);
+    EXPECT_EQ(help_show(0), 0);
+    pt::on_key_read(nullptr);
+    ASSERT_EQ(top.size(), 80u);
+    EXPECT_EQ(static_cast<uint8_t>(top[0]), 201) << top;
+    EXPECT_EQ(static_cast<uint8_t>(top[79]), 187) << top;
+    EXPECT_EQ(text_row.substr(2, line.size()), line);
 }
 
 TEST(HelpSource, EveryShippedTopicOpensInTheHelpWindow) {
