@@ -58,6 +58,11 @@ void apply_redefinition(ControlsSection& s, uint8_t screen, uint8_t printed, uin
         if (kind & kRangeBits[r]) s.ranges[r] = {255, screen, printed, kRangeBits[r]};
 }
 
+// Slot 1..N, with its word present.
+bool in_directory(int slot, const SlotDirectory& d) {
+    return slot >= 1 && slot <= d.count && static_cast<std::size_t>(slot) <= d.words.size();
+}
+
 // Writes the directory (count and words 1..N) at the start of out.
 void put_directory(std::vector<uint8_t>& out, uint16_t count, const std::vector<uint16_t>& words) {
     push_word(out, count);
@@ -183,7 +188,9 @@ int slot_directory_read(const uint8_t* file, std::size_t n, SlotDirectory& out) 
 }
 
 long controls_section_length(int slot, const SlotDirectory& directory, long file_length) {
+    if (!in_directory(slot, directory)) return 0;
     long m = directory.offset(slot);
+    if (m > file_length) return 0;
     long next = file_length;
     for (uint16_t w : directory.words)
         if (w > m && w < next) next = w;
@@ -191,7 +198,7 @@ long controls_section_length(int slot, const SlotDirectory& directory, long file
 }
 
 bool slot_has_section(int slot, const SlotDirectory& directory) {
-    if (slot < 1 || slot > directory.count) return false;
+    if (!in_directory(slot, directory)) return false;
     return directory.offset(slot) >= 2 + 2 * std::size_t{directory.count};
 }
 

@@ -139,6 +139,7 @@ int slot_directory_read(const uint8_t* file, std::size_t n, SlotDirectory& out);
 
 // The extent of a slot's section: the next higher offset held by any slot word 1..N minus this
 // slot's offset, or the file length minus it when no offset is higher.
+// 0 for a slot outside 1..N or an offset beyond file_length.
 long controls_section_length(int slot, const SlotDirectory& directory, long file_length);
 
 // True when the slot is one of 1..N and its word points past the directory at a section.

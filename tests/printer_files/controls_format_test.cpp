@@ -178,6 +178,7 @@ TEST(SlotDirectory, SectionLengthRunsToTheNextHigherOffsetOrTheEnd) {
     EXPECT_EQ(controls_section_length(1, dir, len), s1);
     EXPECT_EQ(controls_section_length(2, dir, len), static_cast<long>(sample_section(3).size()));
     EXPECT_EQ(controls_section_length(3, dir, len), static_cast<long>(sample_section(3).size()));
+    for (int outside : {0, 4, -1}) EXPECT_EQ(controls_section_length(outside, dir, len), 0) << outside;
     struct Case { int slot; int rc; };
     for (Case c : {Case{1, 0}, Case{0, pf_slot_missing}, Case{4, pf_slot_missing}}) EXPECT_EQ(slot_check(c.slot, dir, len), c.rc);
     // Words of 0 and words inside the directory hold no section.
