@@ -111,6 +111,7 @@ TEST_F(FieldTest, TypingFollowsTheMaskCharacter) {
         {"a", {'~'}, "~"},
         {"AAA", {'a', 'b', 'c', 'd'}, "ABC"},  // after the last position keys are ignored
         {"A", {key_f5}, "?"},       // a key without a character stores its low 8 bits
+        {"AA", {key_ctrl_break, 'q'}, "Q "},  // but Ctrl-Break is no key: no zero byte is stored
         {"B9", {'q', '7'}, "Q7"},
         {"b", {'q'}, "q"},
         {"(999)", {'1', '2', '3', '4'}, "(123)"},
