@@ -192,6 +192,65 @@ TEST_F(Drvdesk, WindowsAndMenusMadeAtStart) {
     EXPECT_EQ(windows::menu_table[3].width, 33);
 }
 
+TEST_F(Drvdesk, ColoursFramesAndTitlesOfTheWindowsMadeAtStart) {
+    write_file("quillpad.sys", sys_bytes(3, 0, 0));
+    struct Role {
+        const char* name;
+        int (*window)();
+        int role;
+        int attribute;
+    } roles[] = {
+        {"bottom line", windows::status_window, 1, 0x71},
+        {"bottom line", windows::status_window, 5, 0x71},
+        {"bottom line", windows::status_window, 6, 0x70},
+        {"top line", [] { return windows::slot_window(windows::top_line_slot); }, 2, 0x02},
+        {"top line", [] { return windows::slot_window(windows::top_line_slot); }, 5, 0x20},
+        {"main window", du::main_window, 1, 0x02},
+        {"main window", du::main_window, 2, 0x0A},
+        {"escape codes", du::escape_window, 1, 0x11},
+        {"escape codes", du::escape_window, 2, 0x4B},
+        {"redefinition", du::redefinition_window, 1, 0x0C},
+        {"redefinition", du::redefinition_window, 2, 0x0B},
+        {"menu 0", [] { return windows::menu_window(0); }, 1, 0x1E},
+        {"menu 0", [] { return windows::menu_window(0); }, 2, 0x1F},
+        {"menu 0", [] { return windows::menu_window(0); }, 4, 0x71},
+        {"menu 3", [] { return windows::menu_window(3); }, 4, 0x71},
+        {"menu 4", [] { return windows::menu_window(4); }, 1, 0x1E},
+    };
+    std::vector<int> seen;
+    std::string top_line, printers_frame, escape_frame, redefinition_frame;
+    pt::on_key_read([&] {
+        for (const Role& r : roles) {
+            int attribute = -1;
+            win_use_role(r.window(), r.role);
+            win_use_role(r.window(), r.role, &attribute);
+            seen.push_back(attribute);
+        }
+        top_line = pt::screen_row_text(0);
+        // Shown above the main window at a place of the test's choosing: the frame and its title.
+        for (int w : {windows::menu_window(3), du::escape_window(), du::redefinition_window()})
+            win_set_level(w, 255);
+        win_place(windows::menu_window(3), 3, 1, 3, 33);
+        win_show(windows::menu_window(3));
+        printers_frame = pt::screen_text(2, 0, 22);
+        win_place(du::escape_window(), 3, 1, 3, 40);
+        win_show(du::escape_window());
+        escape_frame = pt::screen_text(2, 0, 23);
+        win_place(du::redefinition_window(), 3, 1, 3, 40);
+        win_show(du::redefinition_window());
+        redefinition_frame = pt::screen_text(2, 0, 23);
+    });
+    pt::keys_push_text("\x1b");
+    EXPECT_EQ(du::drvdesk_main({}), 0);
+    ASSERT_EQ(seen.size(), std::size(roles));
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], roles[i].attribute) << roles[i].name << " role " << roles[i].role;
+    EXPECT_NE(top_line.find("Quillpad DriverDesk"), std::string::npos) << top_line;
+    EXPECT_EQ(printers_frame, "\xC9 Available Printers \xCD");
+    EXPECT_EQ(escape_frame, "\xC9 Change Escape Codes \xCD");
+    EXPECT_EQ(redefinition_frame, "\xC9 Redefine Characters \xCD");
+}
+
 TEST_F(Drvdesk, AfterAnItemTheBarStandsOnTheLastChoice) {
     struct Case {
         std::vector<uint8_t> scans;
