@@ -182,3 +182,44 @@ TEST_F(ProductInfoTest, NoMemoryForTheWindowGoesBackToTheMainMenu) {
     EXPECT_EQ(shots[1].text(2, 24, 32), "Quillpad Version 6.0 - Main Menu");
     EXPECT_EQ(shots[1].attr(8, 26), 0x70);
 }
+
+TEST_F(ProductInfoTest, NoMemoryAtAnyStepComesBackToAFreshMainMenu) {
+    // One allocation refused after F5, for each allocation the screen makes in turn (its window,
+    // the window's show, the list's window and its show, and the hides on the way back): the
+    // screen is left or skipped, and the main menu comes back whole.
+    install_help_files();
+    for (long nth = 1; nth <= 9; ++nth) {
+        shots.clear();
+        after_read = [nth](std::size_t reads) {
+            if (reads == 1) pt::memory_refuse(nth);
+        };
+        push_keys({key_f5, key_esc, key_esc});
+        EXPECT_EQ(run_qpmain("2"), 27) << nth;
+        pt::memory_refuse(0);
+        platform::key_discard();
+        ASSERT_GE(shots.size(), 2u) << nth;
+        const Snapshot& menu = shots.back();
+        EXPECT_EQ(row_with(menu, "KEST Publishing Product Information"), -1) << nth << "\n" << pt::screen_dump();
+        EXPECT_EQ(menu.text(2, 24, 32), "Quillpad Version 6.0 - Main Menu") << nth;
+        EXPECT_EQ(menu.text(8, 26, 28), "F1 Quillpad's Forms Designer") << nth;
+        EXPECT_EQ(menu.attr(8, 26), 0x70) << nth;
+        EXPECT_EQ(menu.text(16, 26, 28), "F5 KEST Product Information ") << nth;
+    }
+    after_read = nullptr;
+}
+
+TEST_F(ProductInfoTest, AltHShowsTheItemsTopicInTheListAndNothingInTheMainMenu) {
+    install_help_files();
+    push_keys({key_f5, key_down, key_down, key_alt_h, key_esc, key_esc, key_alt_h, key_esc});
+    EXPECT_EQ(run_qpmain("2"), 27);
+    ASSERT_EQ(shots.size(), 8u);
+    // Alt-H on the third product: its topic over the list, which goes on afterwards.
+    EXPECT_NE(row_with(shots[4], "Help Window"), -1);
+    EXPECT_NE(row_with(shots[4], "QUILLPAD NETWORK EDITION"), -1);
+    EXPECT_EQ(row_with(shots[5], "Help Window"), -1);
+    EXPECT_EQ(highlighted_product(shots[5], 0x70), 2);
+    // The main menu's items have no topic, though pinfo.kst is still the help file.
+    EXPECT_EQ(row_with(shots[7], "Help Window"), -1);
+    EXPECT_EQ(shots[7].rows, shots[6].rows);
+    EXPECT_EQ(shots[7].attr(8, 26), 0x70);
+}
