@@ -1,0 +1,97 @@
+// The command-line dispatch and the main menu's actions with stand-ins for the forms manager and
+// the configuration screens (linked in place of the library's own), so that which screen ran and
+// the forms manager's "load form" result can be seen.
+#include <cstdio>
+
+#include "fixture.h"
+#include "suite/menu/entry.h"
+#include "suite/menu/suite_screens.h"
+
+namespace {
+
+int manager_runs = 0;
+int configuration_runs = 0;
+int manager_result = 0;  // what the stand-in forms manager gives
+
+}  // namespace
+
+namespace menu {
+
+int run_forms_manager() {
+    ++manager_runs;
+    return manager_result;
+}
+
+int run_configuration() {
+    ++configuration_runs;
+    return 0;
+}
+
+}  // namespace menu
+
+int MenuTest::run_qpmain(const char* argument) {
+    const char* argv[] = {"qpmain", argument, nullptr};
+    return menu::qpmain_run(argument == nullptr ? 1 : 2, argv);
+}
+
+TEST_F(MenuTest, ModesRunTheirScreenAndEnd) {
+    const struct {
+        const char* argument;
+        int manager, configuration;
+    } cases[] = {
+        {"0", 1, 0}, {"x", 1, 0}, {"", 1, 0}, {"1", 0, 1}, {"3", 0, 0}, {"-1", 0, 0}, {"27", 0, 0},
+    };
+    for (const auto& c : cases) {
+        manager_runs = configuration_runs = 0;
+        manager_result = 1000;
+        write_file("qp3param", "old");
+        EXPECT_EQ(run_qpmain(c.argument), 0) << '"' << c.argument << '"';
+        EXPECT_EQ(manager_runs, c.manager) << '"' << c.argument << '"';
+        EXPECT_EQ(configuration_runs, c.configuration) << '"' << c.argument << '"';
+        // Only the main menu hands over to the designer.
+        EXPECT_EQ(read_file("qp3param"), "old") << '"' << c.argument << '"';
+    }
+    EXPECT_TRUE(shots.empty());
+}
+
+TEST_F(MenuTest, FormsManagerLoadResultEndsTheMenuForTheDesigner) {
+    const std::string text = "P 11 12.0 LPT1 66 0.0 0.0 0.0";
+    const struct {
+        int result;                       // of the forms manager
+        std::initializer_list<int> keys;  // after F2
+        int code;
+        int manager;                      // runs
+        bool handed_over;                 // qp3param written from QP3.SYS
+    } cases[] = {
+        {1000, {}, 0, 1, true},
+        {0, {key_esc}, 27, 1, false},
+        {27, {key_f4}, 3, 1, false},
+        {1, {key_f2, key_esc}, 27, 2, false},
+    };
+    for (const auto& c : cases) {
+        manager_runs = configuration_runs = 0;
+        manager_result = c.result;
+        shots.clear();
+        write_file("QP3.SYS", "1111" + text + '\0');
+        write_file("qp3param", "old");
+        push_keys({key_f2});
+        push_keys(c.keys);
+        EXPECT_EQ(run_qpmain("2"), c.code) << c.result;
+        EXPECT_EQ(pt::keys_left(), 0u) << c.result;
+        EXPECT_EQ(manager_runs, c.manager) << c.result;
+        EXPECT_EQ(read_file("qp3param"), c.handed_over ? text + '\0' : "old") << c.result;
+        // Every return from the forms manager draws the menu afresh on the first item.
+        for (std::size_t i = 1; i < shots.size(); ++i) {
+            EXPECT_EQ(shots[i].text(2, 24, 32), "Quillpad Version 6.0 - Main Menu") << c.result;
+            EXPECT_EQ(shots[i].attr(8, 26), 0x70) << c.result;
+        }
+    }
+}
+
+TEST_F(MenuTest, ConfigurationComesBackToTheMenu) {
+    manager_runs = configuration_runs = 0;
+    push_keys({key_down, key_down, key_enter, key_f3, key_esc});
+    EXPECT_EQ(run_qpmain("2"), 27);
+    EXPECT_EQ(configuration_runs, 2);
+    EXPECT_EQ(manager_runs, 0);
+}
