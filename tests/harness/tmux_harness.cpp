@@ -253,7 +253,9 @@ CellStyle TmuxSession::cell_style(int r, int c) const {
 }
 
 std::string TmuxSession::dump() const {
-    std::string text = "screen of tmux -L " + socket_ + ":\n";
+    const CursorPosition at = cursor();
+    std::string text = "screen of tmux -L " + socket_ + " (cursor at row " + std::to_string(at.row) +
+                       ", column " + std::to_string(at.column) + "):\n";
     const auto lines = screen();
     for (std::size_t r = 0; r < lines.size(); ++r) {
         char number[24];
@@ -261,6 +263,18 @@ std::string TmuxSession::dump() const {
         text += number + lines[r] + "\n";
     }
     return text;
+}
+
+CursorPosition TmuxSession::cursor() const {
+    CursorPosition at;
+    std::istringstream in(tmux({"display-message", "-p", "#{cursor_x} #{cursor_y}"}));
+    int column = -1, row = -1;
+    if (in >> column >> row) at = {row, column};
+    return at;
+}
+
+bool TmuxSession::alternate_screen() const {
+    return tmux({"display-message", "-p", "#{alternate_on}"}).rfind("1", 0) == 0;
 }
 
 void TmuxSession::report_timeout(const std::string& what) const {

@@ -37,6 +37,12 @@ struct CellStyle {
     bool operator==(const CellStyle&) const = default;
 };
 
+// Where the terminal's cursor is (0-based); -1 when tmux could not say.
+struct CursorPosition {
+    int row = -1, column = -1;
+    bool operator==(const CursorPosition&) const = default;
+};
+
 // The ANSI number the terminal shows for a PC colour (0-15): red and blue bits swapped.
 int ansi_colour(int pc_colour);
 
@@ -71,6 +77,10 @@ public:
     CellStyle cell_style(int r, int c) const;
     // The whole screen with row numbers, for failure messages.
     std::string dump() const;
+    // The cursor position.
+    CursorPosition cursor() const;
+    // True while the pane shows the terminal's alternate screen.
+    bool alternate_screen() const;
 
     // Polls until the text appears anywhere, at a row, or at a row and column; false on timeout.
     bool wait_for_text(const std::string& text, int timeout_ms = 5000) const;
