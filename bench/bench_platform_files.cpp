@@ -1,6 +1,6 @@
 // Cost of DOS name lookups in a directory of 10,000 host entries: direct lookups, the cost of one
 // directory read in direct lookups, and lookups that need the directory (names stored in lower
-// case on the host) with the per-directory cache warm.
+// case on the host) with the per-directory cache warm, and new names created in that directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +10,10 @@
 #include <string>
 #include <thread>
 
+#include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/files_internal.h"
 #include "platform/testing.h"
 
 using namespace platform;
@@ -49,14 +51,23 @@ int main() {
     struct stat st;
     double stat_us = per_call_us(entries, [&](int i) { ::lstat((upper_dir + "/" + name(i, true)).c_str(), &st); });
     double direct_us = per_call_us(entries, [&](int i) { resolve_path("C:\\UPPER\\" + name(i, false)); });
+    // Before any search: a search leaves what it read for the lookups after it.
+    double cold_us = per_call_us(1, [&](int) { resolve_path("C:\\LOWER\\" + name(0, true)); });
     double scan_us = per_call_us(20, [&](int) {
         FindData f;
         for (int r = find_first("C:\\LOWER\\*.*", 0, f); r == 0; r = find_next(f)) {
         }
     });
-    double cold_us = per_call_us(1, [&](int) { resolve_path("C:\\LOWER\\" + name(0, true)); });
     double warm_us = per_call_us(entries, [&](int i) { resolve_path("C:\\LOWER\\" + name(i, true)); });
     double missing_us = per_call_us(entries, [&](int i) { resolve_path("C:\\LOWER\\X" + std::to_string(i)); });
+    // New names created through the layer update the cache instead of reading the directory again.
+    long reads_before = detail::lookup_stats().directory_reads;
+    double create_us = per_call_us(1000, [&](int i) {
+        int h = file_create("C:\\LOWER\\N" + std::to_string(i) + ".DAT");
+        if (h >= 0) file_close(h);
+    });
+    long create_reads = detail::lookup_stats().directory_reads - reads_before;
+    double after_create_us = per_call_us(entries, [&](int i) { resolve_path("C:\\LOWER\\" + name(i, true)); });
 
     std::printf("directory of %d entries\n", entries);
     std::printf("  host lstat                               %8.2f us\n", stat_us);
@@ -66,5 +77,7 @@ int main() {
     std::printf("  lookup needing the directory, cold       %8.0f us\n", cold_us);
     std::printf("  lookup needing the directory, cached     %8.2f us\n", warm_us);
     std::printf("  lookup of a missing name, cached         %8.2f us\n", missing_us);
+    std::printf("  new file created (1,000 of them)         %8.2f us, %ld directory reads\n", create_us, create_reads);
+    std::printf("  lookup needing the directory, after them %8.2f us\n", after_create_us);
     return 0;
 }

@@ -146,10 +146,18 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
     for (;;) {
         auto host = resolve_parsed(p, Resolve::create);
         if (!host) return -1;
-        // Never follow a symbolic link planted at the name being created.
-        int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | (exclusive ? O_EXCL : O_TRUNC);
+        // Never follow a symbolic link planted at the name being created; never wait on a FIFO.
+        int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC);
         mode_t mode = (attributes & attr_read_only) ? 0444 : 0666;
-        bool existed = host_entry_exists(*host);
+        struct stat before;
+        bool existed = ::lstat(host->c_str(), &before) == 0;
+        // A FIFO, socket or device node is not opened at all; a read-only file is not truncated,
+        // as DOS refuses it, also where the host would let root do it.
+        if (existed && ((!S_ISREG(before.st_mode) && !S_ISLNK(before.st_mode) && !S_ISDIR(before.st_mode)) ||
+                        (S_ISREG(before.st_mode) && !(before.st_mode & 0222)))) {
+            set_last_error(exclusive ? err_file_exists : err_access_denied);
+            return -1;
+        }
         CacheMark mark = cache_mark(host_parent(*host));
         int fd = no_eintr([&] { return ::open(host->c_str(), flags, mode); });
         if (fd < 0) {
@@ -162,6 +170,14 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
             return -1;
         }
         if (!existed) cache_changed(host_parent(*host), mark, "", host_base(*host));
+        // Only plain files: a FIFO or a device node at the name (C: is the host root) is refused.
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            set_last_error(err_access_denied);
+            return -1;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         Handle h;
         h.fd = fd;
         h.drive = p.drive;

@@ -113,10 +113,25 @@ int find_first(const std::string& pattern, uint8_t attributes, FindData& out) {
     DosPath p;
     if (!parse_path(dir_part, p)) return last_error();
     if (!drive_gate(p.drive, false)) return last_error();
-    auto dir = resolve_parsed(p, Resolve::existing);
-    if (!dir || !host_is_directory(*dir)) {
-        set_last_error(err_path_not_found);
-        return last_error();
+    std::optional<std::string> dir;
+    std::vector<std::pair<std::string, std::string>> names;
+    bool listing = attributes != attr_volume && !name_pattern.empty();
+    for (;;) {
+        dir = resolve_parsed(p, Resolve::existing);
+        if (!dir) {
+            // A missing last directory is a missing path; a critical failure keeps its own code.
+            if (last_error() == err_file_not_found) set_last_error(err_path_not_found);
+            return last_error();
+        }
+        if (!host_is_directory(*dir)) {
+            set_last_error(err_path_not_found);
+            return last_error();
+        }
+        if (!listing) break;
+        bool ok = false;
+        names = directory_names(*dir, ok);
+        if (ok) break;
+        if (!host_failure(p.drive, errno, err_path_not_found)) return last_error();
     }
     auto snap = std::make_shared<FindData::Snapshot>();
     bool at_root = p.parts.empty();
@@ -128,7 +143,7 @@ int find_first(const std::string& pattern, uint8_t attributes, FindData& out) {
         label.size = 0;
         snap->entries.push_back(label);
     }
-    if (attributes != attr_volume && !name_pattern.empty()) {
+    if (listing) {
         if ((attributes & attr_directory) && !at_root) {
             for (const char* dots : {".", ".."}) {
                 if (!dos_name_matches(dots, name_pattern)) continue;
@@ -136,8 +151,7 @@ int find_first(const std::string& pattern, uint8_t attributes, FindData& out) {
                 snap->entries.push_back(e);
             }
         }
-        bool ok = false;
-        for (const auto& [upper, host] : directory_names(*dir, ok)) {
+        for (const auto& [upper, host] : names) {
             if (!is_valid_83_name(host) || !dos_name_matches(upper, name_pattern)) continue;
             struct stat st;
             if (::stat(host_join(*dir, host).c_str(), &st) != 0) continue;

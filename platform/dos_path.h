@@ -28,7 +28,7 @@ bool set_current_drive(char letter);
 
 // The current directory of a drive (0 = current drive) without drive and without leading or
 // trailing backslash, upper-case as DOS shows it: "" at the root, "HOME\ANN\SUITE" below it.
-// Nothing when the drive does not exist or is not ready.
+// Nothing when the drive does not exist; a drive that is not ready keeps its current directory.
 std::optional<std::string> current_directory(char drive = 0);
 // Changes the current directory of the drive the path names (the current drive when it names
 // none), as DOS function 3Bh does: the current drive itself does not change. 0 or an error code.

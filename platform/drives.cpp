@@ -10,6 +10,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/files_internal.h"
+#include "platform/internal.h"
 
 namespace platform {
 
@@ -26,7 +27,7 @@ std::string env(const char* name) {
 
 // A host directory without trailing slashes; "" for a relative or empty path.
 std::string normalize_host_dir(std::string dir) {
-    if (dir.size() >= 2 && dir[0] == '~' && dir[1] == '/') dir = env("HOME") + dir.substr(1);
+    if (dir == "~" || (dir.size() >= 2 && dir[0] == '~' && dir[1] == '/')) dir = env("HOME") + dir.substr(1);
     if (dir.empty() || dir[0] != '/') return {};
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
@@ -62,7 +63,7 @@ std::optional<std::pair<char, std::string>> drive_of_host_path(const std::string
     std::size_t best_len = 0;
     for (int i = 0; i < 26; ++i) {
         const auto& host = g_drives[i].host;
-        if (!host) continue;
+        if (!host || host->empty()) continue;
         std::vector<std::string> forms{*host};
         char real[PATH_MAX];
         if (::realpath(host->c_str(), real) && forms[0] != real) forms.emplace_back(real);
@@ -174,6 +175,7 @@ void drives_configure() {
         g_drives[letter - 'A'].host = dir;
     }
     std::string printer = "default";
+    bool bell = true;
     std::string path = config_path();
     if (!path.empty()) {
         std::ifstream in(path);
@@ -187,17 +189,23 @@ void drives_configure() {
             std::string value = trim(line.substr(colon + 1));
             if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
                 char letter = static_cast<char>(key[0] - 'a' + 'A');
-                if (value.empty()) {
+                // A directory that is neither absolute nor under ~/ leaves the drive in the table
+                // with no directory: it is never ready, so the mistake shows on the first use of
+                // the drive instead of its files going somewhere else.
+                if (value.empty())
                     g_drives[letter - 'A'].host.reset();
-                } else if (std::string dir = normalize_host_dir(value); !dir.empty()) {
-                    g_drives[letter - 'A'].host = dir;
-                }
+                else
+                    g_drives[letter - 'A'].host = normalize_host_dir(value);
             } else if (key == "printer") {
                 printer = value;
+            } else if (key == "sound") {
+                std::string choice = ascii_lower(value);
+                if (choice == "off" || choice == "bell") bell = choice == "bell";
             }
         }
     }
     printer_configure(printer);
+    internal::sound_set_bell(bell);
     set_cwd_from_host();
 }
 
@@ -236,8 +244,9 @@ bool set_current_drive(char letter) {
 
 std::optional<std::string> current_directory(char drive) {
     char d = drive_letter(drive);
-    if (d == '\0' || !drive_ready(d)) {
-        set_last_error(d == '\0' || !g_drives[d - 'A'].host ? err_invalid_drive : err_not_ready);
+    // The current directory is kept in memory, as DOS keeps it: a drive that is not ready still has one.
+    if (d == '\0' || !g_drives[d - 'A'].host) {
+        set_last_error(err_invalid_drive);
         return std::nullopt;
     }
     std::string out;

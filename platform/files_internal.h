@@ -34,7 +34,9 @@ bool host_is_directory(const std::string& host_path);
 
 // ---- drive table ----
 struct DriveEntry {
-    std::optional<std::string> host;   // host directory, no trailing slash ("/" for the root)
+    // Host directory, no trailing slash ("/" for the root); "" when the configured directory cannot
+    // be used (the drive is never ready).
+    std::optional<std::string> host;
     std::vector<std::string> cwd;      // current directory: host names below the root
 };
 // The entry of an upper-case letter A..Z.

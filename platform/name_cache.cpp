@@ -78,12 +78,8 @@ bool read_names(const std::string& dir, std::unordered_map<std::string, Spelling
     return true;
 }
 
-// The cache of a directory, read again when the directory changed.
-const DirCache* cache_for(const std::string& dir) {
-    DirIdentity id;
-    if (!identity_of(dir, id)) return nullptr;
-    auto it = g_cache.find(dir);
-    if (it != g_cache.end() && it->second.trusted && it->second.id == id) return &it->second;
+// Reads a directory into its cache slot (nothing, errno set, when it cannot be read).
+const DirCache* read_into_cache(const std::string& dir, const DirIdentity& id) {
     DirCache fresh;
     if (!read_names(dir, fresh.names)) return nullptr;
     DirIdentity after;
@@ -96,6 +92,18 @@ const DirCache* cache_for(const std::string& dir) {
     slot = std::move(fresh);
     return &slot;
 }
+
+// The cache of a directory, read again when the directory changed.
+const DirCache* cache_for(const std::string& dir) {
+    DirIdentity id;
+    if (!identity_of(dir, id)) return nullptr;
+    auto it = g_cache.find(dir);
+    if (it != g_cache.end() && it->second.trusted && it->second.id == id) return &it->second;
+    return read_into_cache(dir, id);
+}
+
+// An errno of a failed directory read that is more than "cannot be listed".
+bool read_failure_matters(int err) { return err != ENOENT && err != ENOTDIR && err != EACCES && err != EPERM; }
 
 bool entry_exists(const std::string& dir, const std::string& name, int& err) {
     ++g_stats.direct;
@@ -119,7 +127,10 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
         if (host_errno) return std::nullopt;
     }
     const DirCache* cache = cache_for(host_dir);
-    if (!cache) return std::nullopt;
+    if (!cache) {
+        if (read_failure_matters(errno)) host_errno = errno;
+        return std::nullopt;
+    }
     auto it = cache->names.find(upper);
     if (it == cache->names.end()) return std::nullopt;
     return it->second.chosen;
@@ -162,11 +173,13 @@ void cache_clear() { g_cache.clear(); }
 
 std::vector<std::pair<std::string, std::string>> directory_names(const std::string& host_dir, bool& ok) {
     std::vector<std::pair<std::string, std::string>> out;
-    std::unordered_map<std::string, Spellings> names;
+    // Every listing reads the directory again; what it found serves the lookups that follow.
     g_cache.erase(host_dir);
-    ok = read_names(host_dir, names);
+    DirIdentity id;
+    const DirCache* cache = identity_of(host_dir, id) ? read_into_cache(host_dir, id) : nullptr;
+    ok = cache != nullptr;
     if (!ok) return out;
-    for (const auto& [upper, sp] : names) out.emplace_back(upper, sp.chosen);
+    for (const auto& [upper, sp] : cache->names) out.emplace_back(upper, sp.chosen);
     std::sort(out.begin(), out.end());
     return out;
 }

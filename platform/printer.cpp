@@ -99,9 +99,13 @@ std::string file_target() {
     if (!name.empty() && name[0] == '/') return name;
     char d = drive_letter(0);
     const DriveEntry& e = drive_entry(d);
-    if (!e.host) return name;
+    if (!e.host || e.host->empty()) return name;
     std::string dir = *e.host;
     for (const auto& part : e.cwd) dir = host_join(dir, part);
+    // A plain name joins an existing file of the same name in another case, as DOS names do.
+    int err = 0;
+    if (name.find('/') == std::string::npos)
+        if (auto twin = lookup_name(dir, name, err)) return host_join(dir, *twin);
     return host_join(dir, name);
 }
 

@@ -1,8 +1,10 @@
 // Critical errors, injected faults, disk figures, memory refusals, the clock and the printer.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "platform/clock.h"
@@ -10,6 +12,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
+#include "platform/dos_process.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stream.h"
 #include "platform/faults.h"
@@ -69,6 +72,82 @@ TEST_F(FilesTest, CriticalErrorRetryAndFail) {
     EXPECT_FALSE(file_exists("A:\\DISK.DAT"));
     EXPECT_EQ(file_delete("A:\\DISK.DAT"), -1);
     EXPECT_EQ(file_create("C:\\OK.DAT") >= 5, true) << "other drives are unaffected";
+}
+
+TEST_F(FilesTest, EveryCallOnADriveThatIsNotReadyAsksTheHook) {
+    // Each call that touches the disk meets drive A: not ready: with a failing hook it fails with
+    // the hook's answer; with a retrying hook (the door closed meanwhile) it completes.
+    std::string a = env.host_dir('A');
+    int handle = -1;            // opened on A: before the door opened
+    Stream* stream = nullptr;   // likewise, with one byte buffered
+    struct Case {
+        const char* what;
+        std::function<bool()> call;
+    } cases[] = {
+        {"file_open", [] { int h = file_open("A:\\X.DAT", open_read); return h >= 5 && file_close(h) == 0; }},
+        {"file_create", [] { int h = file_create("A:\\N.DAT"); return h >= 5 && file_close(h) == 0; }},
+        {"file_create_new", [] { int h = file_create_new("A:\\N.DAT"); return h >= 5 && file_close(h) == 0; }},
+        {"file_read", [&] { char c = 0; return file_read(handle, &c, 1) == 1 && c == 'x'; }},
+        {"file_write", [&] { return file_write(handle, "y", 1) == 1; }},
+        {"file_set_time", [&] { return file_set_time(handle, 0x21, 0) == 0; }},
+        {"file_delete", [] { return file_delete("A:\\X.DAT") == 0; }},
+        {"file_rename", [] { return file_rename("A:\\X.DAT", "A:\\Y.DAT") == 0; }},
+        {"file_replace", [] { return file_replace("A:\\X.DAT", "A:\\Y.DAT") == 0; }},
+        {"file_exists", [] { return file_exists("A:\\X.DAT"); }},
+        {"file_attributes", [] { return file_attributes("A:\\X.DAT") == attr_archive; }},
+        {"make_directory", [] { return make_directory("A:\\D") == 0; }},
+        {"remove_directory", [] { return remove_directory("A:\\E") == 0; }},
+        {"change_directory", [] { return change_directory("A:\\E") == 0; }},
+        {"find_first", [] { FindData f; return find_first("A:\\X*.*", 0, f) == 0 && f.name == "X.DAT"; }},
+        {"disk_free", [] { DiskFree d; return disk_free('A', d) == 0 && d.bytes_per_sector == 512; }},
+        {"resolve_path", [] { return resolve_path("a:\\x.dat").has_value(); }},
+        {"stream_open", [] { Stream* s = stream_open("A:\\X.DAT", "r"); return s && stream_close(s) == 0; }},
+        {"stream_close", [&] {
+             bool closed = stream_close(stream) == 0;
+             stream = nullptr;
+             return closed;
+         }},
+    };
+    for (bool retry : {false, true}) {
+        for (const auto& k : cases) {
+            host_write(a + "/X.DAT", "x");
+            ::unlink((a + "/Y.DAT").c_str());
+            ::unlink((a + "/N.DAT").c_str());
+            ::rmdir((a + "/D").c_str());
+            ::mkdir((a + "/E").c_str(), 0777);
+            handle = file_open("A:\\X.DAT", open_read_write);
+            ASSERT_GE(handle, 5);
+            stream = stream_open("A:\\S.DAT", "wb");
+            ASSERT_NE(stream, nullptr);
+            ASSERT_EQ(stream_putc('s', stream), 's');
+            FaultPlan plan;
+            plan.drives_not_ready = "a";
+            faults_set(plan);
+            std::vector<std::pair<char, CriticalError>> asked;
+            set_critical_hook([&](char d, CriticalError e) {
+                asked.emplace_back(d, e);
+                if (retry) faults_clear();
+                return retry ? CriticalAnswer::retry : CriticalAnswer::fail;
+            });
+            std::string what = k.what;
+            EXPECT_EQ(k.call(), retry) << what;
+            if (!retry && what != "disk_free" && what != "stream_close") {
+                EXPECT_EQ(last_error(), err_fail_on_int24) << what;
+            }
+            EXPECT_EQ(asked, (std::vector<std::pair<char, CriticalError>>{{'A', CriticalError::drive_not_ready}}))
+                << what << (retry ? " retry" : " fail");
+            faults_clear();
+            set_critical_hook({});
+            file_close(handle);
+            if (stream) stream_close(stream);
+        }
+    }
+    // The current directory is kept in memory: a drive that is not ready still reports it.
+    ASSERT_EQ(change_directory("A:\\E"), 0);
+    FaultPlan plan;
+    plan.drives_not_ready = "A";
+    faults_set(plan);
+    EXPECT_EQ(current_directory('A').value_or("?"), "E");
 }
 
 TEST_F(FilesTest, MissingHostDirectoryAndWriteProtect) {
@@ -303,6 +382,18 @@ TEST_F(FilesTest, SpoolerGetsOneJobAtClose) {
     EXPECT_NE(::stat(out.c_str(), &st), 0) << "nothing is spooled before the job ends";
     printer_close();
     printer_close();  // an empty job is not spooled
-    ::setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(host_read(out), "page 1\fpage 2\f<end of job>\n");
+
+    // A program that ends through exit_program hands its open job over as it ends.
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        printer_write("page 3\f", 7);
+        exit_program(0);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::setenv("PATH", old_path.c_str(), 1);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(host_read(out), "page 1\fpage 2\f<end of job>\npage 3\f<end of job>\n");
 }

@@ -6,6 +6,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/dos_stream.h"
 #include "tests/platform/files_fixture.h"
 
 using namespace platform;
@@ -108,13 +109,31 @@ TEST_F(FilesTest, DeleteRenameReplaceExistsAttributes) {
     EXPECT_EQ(file_attributes("dir"), -1);
 }
 
-TEST_F(FilesTest, CreateNeverFollowsASymlinkAtTheName) {
+TEST_F(FilesTest, CreateOpensOnlyPlainWritableFiles) {
+    // A symbolic link planted at the name is never followed, a FIFO never opened (it would wait
+    // for a reader), a read-only file never truncated (as DOS refuses it, also for root).
     std::string outside = env.host_dir('A') + "/sentinel";
     host_write(outside, "keep");
     ASSERT_EQ(::symlink(outside.c_str(), c("TRAP.DAT").c_str()), 0);
-    EXPECT_EQ(file_create("TRAP.DAT"), -1);
-    EXPECT_EQ(file_create_new("trap.dat"), -1);
+    ASSERT_EQ(::mkfifo(c("PIPE.DAT").c_str(), 0666), 0);
+    host_write(c("Locked.Dat"), "protected");
+    ASSERT_EQ(::chmod(c("Locked.Dat").c_str(), 0444), 0);
+    struct Case {
+        const char* name;
+        int error;  // of file_create; file_create_new always gives err_file_exists
+    } cases[] = {{"trap.dat", err_access_denied}, {"PIPE.DAT", err_access_denied}, {"LOCKED.DAT", err_access_denied}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(file_create(k.name), -1) << k.name;
+        EXPECT_EQ(last_error(), k.error) << k.name;
+        EXPECT_EQ(file_create_new(k.name), -1) << k.name;
+        EXPECT_EQ(last_error(), err_file_exists) << k.name;
+        EXPECT_EQ(stream_open(k.name, "w"), nullptr) << k.name;
+    }
     EXPECT_EQ(host_read(outside), "keep");
+    EXPECT_EQ(host_read(c("Locked.Dat")), "protected");
+    struct stat st;
+    EXPECT_EQ(::lstat(c("TRAP.DAT").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(FilesTest, RealDiskFullGivesShortCounts) {

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "platform/printer.h"
 #include "platform/files_internal.h"
@@ -160,9 +164,28 @@ TEST_F(FilesTest, ConfigurationFileSetsDrivesAndPrinter) {
                      "d:   " + c("data") + "/  \n"
                      "bogus line\n"
                      "B:\n"
+                     "E: relative/dir\n"
+                     "H: ~\n"
                      "printer: file " + c("out.prn") + "\n");
     ::mkdir(c("data").c_str(), 0777);
+    const char* home = std::getenv("HOME");
+    std::string old_home = home ? home : "";
+    ::setenv("HOME", c("data").c_str(), 1);
     configure_with(conf);
+    ::setenv("HOME", old_home.c_str(), 1);
+    EXPECT_EQ(drive_host_dir('H').value_or(""), c("data"));
+    // A directory that is not absolute leaves a drive that is never ready, so its first use says so.
+    EXPECT_TRUE(drive_host_dir('E'));
+    EXPECT_FALSE(drive_ready('E'));
+    std::vector<char> asked;
+    set_critical_hook([&](char d, CriticalError) {
+        asked.push_back(d);
+        return CriticalAnswer::fail;
+    });
+    EXPECT_EQ(file_create("E:\\X.DAT"), -1);
+    EXPECT_EQ(last_error(), err_fail_on_int24);
+    EXPECT_EQ(asked, std::vector<char>{'E'});
+    set_critical_hook({});
     EXPECT_EQ(drive_host_dir('A').value_or(""), c("floppy"));
     EXPECT_FALSE(drive_ready('A')) << "a configured drive whose directory is missing is not ready";
     EXPECT_EQ(drive_host_dir('D').value_or(""), c("data"));
@@ -208,6 +231,14 @@ TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
     EXPECT_FALSE(resolve_path("BIG\\NONE.DAT"));
     EXPECT_EQ(stats.directory_reads, reads);
 
+    // A listing reads the directory again, and what it read serves the lookups after it.
+    FindData f;
+    ASSERT_EQ(find_first("BIG\\*.DAT", 0, f), 0);
+    EXPECT_EQ(stats.directory_reads, reads + 1);
+    reads = stats.directory_reads;
+    EXPECT_EQ(resolve_path("BIG\\F7.DAT").value_or(""), c("big/f7.dat"));
+    EXPECT_EQ(stats.directory_reads, reads);
+
     // Changes made through the layer keep the cache right without reading again.
     ASSERT_EQ(file_delete("big\\gone.dat"), 0);
     EXPECT_FALSE(resolve_path("BIG\\GONE.DAT"));
@@ -223,4 +254,23 @@ TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
     ::usleep(20 * 1000);
     ::unlink(c("big/f2.dat").c_str());
     EXPECT_FALSE(resolve_path("BIG\\F2.DAT"));
+}
+
+TEST_F(FilesTest, PrinterFileJoinsItsTwinInTheCurrentDirectory) {
+    // The default printer file is taken in the DOS current directory; a file of that name in
+    // another case (as this layer creates names) gets the bytes, never a second file beside it.
+    ::mkdir(c("Suite").c_str(), 0777);
+    ASSERT_EQ(change_directory("\\SUITE"), 0);
+    host_write(c("Suite/PRINT.OUT"), "old ");
+    detail::printer_configure("file print.out");
+    EXPECT_EQ(printer_write("new", 3), 3);
+    printer_close();
+    EXPECT_EQ(host_read(c("Suite/PRINT.OUT")), "old new");
+    struct stat st;
+    EXPECT_NE(::stat(c("Suite/print.out").c_str(), &st), 0);
+    detail::printer_configure("file print.out");
+    ::unlink(c("Suite/PRINT.OUT").c_str());
+    EXPECT_EQ(printer_write("x", 1), 1);
+    printer_close();
+    EXPECT_EQ(host_read(c("Suite/print.out")), "x") << "a new file takes the name as configured";
 }
