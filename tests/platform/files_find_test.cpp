@@ -13,6 +13,7 @@
 
 using namespace platform;
 using files_test::FilesTest;
+using files_test::host_read;
 using files_test::host_write;
 
 namespace {
@@ -123,4 +124,43 @@ TEST_F(FilesTest, FindSubdirectoryDotsLabelAndSnapshot) {
     EXPECT_EQ(f.name, "B.FRM");
     EXPECT_EQ(find_next(f), err_no_more_files);
     EXPECT_EQ(find_all("forms\\*.frm"), (Names{"A.FRM", "C.FRM"})) << "each search reads the directory again";
+}
+
+TEST_F(FilesTest, ListingAndOpenAgreeOnEveryTwin) {
+    // Groups of host names that differ only in case, each spelling with its own length: whatever
+    // a search reports under a name is what an open of that name reads, in a directory reached
+    // through twin directories too.
+    ::mkdir(c("forms").c_str(), 0777);
+    ::mkdir(c("Forms").c_str(), 0777);
+    const std::vector<std::vector<std::string>> groups = {
+        {"ab.txt", "Ab.txt", "aB.txt"},  // no upper-case spelling: the byte-wise first
+        {"cd.txt", "CD.TXT"},            // the upper-case spelling
+        {"eF.tXt", "Ef.Txt"},
+        {"gh.txt"},
+    };
+    for (const char* dir : {"forms", "Forms"}) {
+        std::size_t len = 1;
+        for (const auto& group : groups)
+            for (const auto& n : group) host_write(c(std::string(dir) + "/" + n), std::string(len++, 'x'));
+    }
+    FindData f;
+    int found = 0;
+    for (int r = find_first("FORMS\\*.TXT", 0, f); r == 0; r = find_next(f), ++found) {
+        int h = file_open("FORMS\\" + f.name, open_read);
+        ASSERT_GE(h, 5) << f.name;
+        EXPECT_EQ(file_length(h), static_cast<long>(f.size)) << f.name;
+        file_close(h);
+        EXPECT_EQ(host_read(resolve_path("forms\\" + f.name).value_or("?")).size(), f.size) << f.name;
+    }
+    EXPECT_EQ(found, 4);
+    // The chosen spellings: the twin directory "Forms" sorts first; "Ab.txt" and "CD.TXT" win.
+    EXPECT_EQ(resolve_path("FORMS\\AB.TXT").value_or(""), c("Forms/Ab.txt"));
+    EXPECT_EQ(resolve_path("FORMS\\CD.TXT").value_or(""), c("Forms/CD.TXT"));
+    EXPECT_EQ(resolve_path("FORMS\\EF.TXT").value_or(""), c("Forms/Ef.Txt"));
+    // Creating over a listed name rewrites that file, and no new spelling appears.
+    int h = file_create("FORMS\\ef.TXT");
+    ASSERT_GE(h, 5);
+    file_close(h);
+    EXPECT_EQ(host_read(c("Forms/Ef.Txt")), "");
+    EXPECT_EQ(host_read(c("Forms/eF.tXt")).size(), 6u);
 }
