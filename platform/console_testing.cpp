@@ -19,9 +19,11 @@ void console_test_reset() {
     kb.shift_state = 0;
     kb.on_read = nullptr;
     sound_log().clear();
+    sound_set_bell(true);
 }
 
 void flush_before_wait() {
+    console_check_full_screen();
     if (terminal_attached()) terminal_flush();
 }
 

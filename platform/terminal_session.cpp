@@ -1,11 +1,12 @@
 // The terminal session: /dev/tty in raw mode, the video memory shared by every program of one
 // session, signals, suspend and resume, window size, and the hand-over around child programs.
 //
-// The first program of a session creates the console area in a memfd, enters the terminal's
-// alternate screen and publishes the descriptor in QUILLPAD_VIDEO_FD; children inherit the
-// descriptor, map the same area and render only what differs from the image their parent left,
-// so the screen never drops back to the shell between two programs. The first program leaves the
-// alternate screen at its end.
+// The first program of a session creates the console area in a memfd and publishes the descriptor
+// in QUILLPAD_VIDEO_FD; children inherit the descriptor, map the same area and render only what
+// differs from the image their parent left, so the screen never drops back to the shell between
+// two programs. While the session is in line mode (console_state.h) teletype output is written as
+// text in the terminal's normal screen; the first full-screen use, by any program of the session,
+// enters the alternate screen, and the first program leaves it at its end.
 #include "platform/terminal_session.h"
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <linux/tiocl.h>
 #endif
 #if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -41,7 +43,7 @@ namespace {
 
 constexpr const char* video_fd_variable = "QUILLPAD_VIDEO_FD";
 
-// Sent when the session's first program takes the terminal, and when it gives it back.
+// Sent when the session starts to use the screen as a screen, and when it gives the terminal back.
 constexpr char enter_sequence[] = "\x1b[?1049h";
 constexpr char leave_sequence[] = "\x18\x1b[0m\x1b[?25h\x1b[0 q\x1b[?1049l";
 // Given back by a later program of the session: the parent keeps the alternate screen.
@@ -49,7 +51,7 @@ constexpr char child_leave_sequence[] = "\x18";
 
 struct Session {
     bool attached = false;      // this process set up the terminal session
-    bool owner = false;         // it created the session: it leaves the alternate screen at the end
+    bool owner = false;         // it created the session: it leaves the alternate screen at its end
     bool job_control = false;   // Ctrl-Z suspends
     int tty = -1;
     termios saved{};            // the terminal as this program found it
@@ -101,17 +103,29 @@ void notify(char what) {
     }
 }
 
-// Gives the terminal back to the shell as this program found it (async-signal-safe).
-void give_back(bool leave_alternate_screen) {
-    write_text(leave_alternate_screen ? leave_sequence : child_leave_sequence);
+bool in_alternate_screen() { return session.shared && session.shared->alternate_screen; }
+
+// Gives the terminal back to the shell as this program found it (async-signal-safe). The normal
+// screen comes back at the end of the session (and for a stop); in line mode it never went.
+// SIGTTOU is held meanwhile: a program whose job the shell has already put in the background
+// (its parent stopped first) still restores the modes instead of stopping half-way.
+void give_back(bool end_of_session) {
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &hold, &old);
+    write_text(end_of_session && in_alternate_screen() ? leave_sequence : child_leave_sequence);
     ::tcsetattr(session.tty, TCSADRAIN, &session.saved);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 // Takes the terminal again after a stop (async-signal-safe).
 void take_again() {
     ::tcsetattr(session.tty, TCSADRAIN, &session.raw);
-    write_text(enter_sequence);
-    repaint = 1;
+    if (in_alternate_screen()) {
+        write_text(enter_sequence);
+        repaint = 1;
+    }
     notify('C');
 }
 
@@ -136,7 +150,7 @@ void on_continue(int) {
 
 void on_stop(int) {
     const int saved_errno = errno;
-    if (active) {
+    if (active && !suspended) {  // Ctrl-Z typed here has given the terminal back already
         suspended = 1;
         give_back(true);
     }
@@ -148,7 +162,9 @@ void on_stop(int) {
     sigemptyset(&unblock);
     sigaddset(&unblock, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
-    ::raise(SIGTSTP);
+    // A SIGCONT that came while the terminal was being given back has taken it again: the shell
+    // wants the program running.
+    if (!active || suspended) ::raise(SIGTSTP);
     // Continued (SIGCONT has taken the terminal again), or the stop was refused (an orphaned
     // process group): take it again here.
     struct sigaction again {};
@@ -273,12 +289,30 @@ void wait_until_big_enough() {
     }
 }
 
+// Line mode: the teletype text as it came.
+void write_line_output() {
+    std::string& text = console_line_output();
+    if (!text.empty()) write_all(session.tty, text.data(), text.size());
+    text.clear();
+}
+
 void render(bool may_wait) {
     if (!active) return;
     drain_signals();
+    ConsoleShared& c = *session.shared;
+    if (!console_check_full_screen()) {
+        repaint = 0;  // the normal screen is the terminal's own
+        write_line_output();
+        return;
+    }
+    console_line_output().clear();  // it is in video memory, painted below
+    if (!c.alternate_screen) {
+        write_text(enter_sequence);
+        c.alternate_screen = 1;
+        repaint = 1;
+    }
     if (may_wait && !fits()) wait_until_big_enough();
     if (!fits()) return;
-    ConsoleShared& c = *session.shared;
     if (repaint) {
         repaint = 0;
         terminal_image_invalidate(c.image);
@@ -395,8 +429,12 @@ bool read_tty_bytes() {
     return any;
 }
 
+// Ctrl-Z: the terminal is given back before the job stops. A parent program waiting for this one
+// stops at the same moment, and the shell takes the terminal as soon as it sees the parent stop.
 void suspend_job() {
     render(false);
+    suspended = 1;
+    give_back(true);
     ::kill(0, SIGTSTP);
 }
 
@@ -448,17 +486,25 @@ bool terminal_attach() {
     session.job_control = tstp.sa_handler != SIG_IGN && ::getpgrp() != ::getsid(0);
 
     ::tcsetattr(tty, TCSADRAIN, &session.raw);
-    if (session.owner) write_text(enter_sequence);
     read_size();
     session.attached = true;
     active = 1;
     install_handlers();
 #if defined(__SANITIZE_ADDRESS__)
-    // A sanitizer's report ends the program without signals or exit handlers.
-    __sanitizer_set_death_callback([] {
+    // A sanitizer's report ends the program without signals or exit handlers. GCC links
+    // UndefinedBehaviorSanitizer as a runtime of its own, with its own death callback.
+    auto on_death = [] {
         if (active) give_back(session.owner);
         active = 0;
-    });
+    };
+    __sanitizer_set_death_callback(on_death);
+    if (void* ubsan = ::dlopen("libubsan.so.1", RTLD_LAZY | RTLD_NOLOAD)) {
+        using SetDeathCallback = void (*)(void (*)());
+        if (void* set = ::dlsym(ubsan, "__sanitizer_set_death_callback")) {
+            reinterpret_cast<SetDeathCallback>(set)(on_death);
+        }
+        ::dlclose(ubsan);
+    }
 #endif
     static bool at_exit_registered = false;
     if (!at_exit_registered) {
@@ -561,8 +607,10 @@ void terminal_reclaim_after_child() {
     if (session.shared->attach_count == session.attach_count_at_release) repaint = 1;
     if (suspended) {
         suspended = 0;
-        write_text(enter_sequence);
-        repaint = 1;
+        if (in_alternate_screen()) {
+            write_text(enter_sequence);
+            repaint = 1;
+        }
     }
 }
 

@@ -1,9 +1,11 @@
 // Video memory and the BIOS video calls, on the console area of console_state.h.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/console_state.h"
 #include "platform/internal.h"
 #include "platform/sound.h"
+#include "platform/terminal_render.h"
 #include "platform/video.h"
 
 namespace platform {
@@ -38,6 +40,23 @@ void console_defaults(ConsoleShared& c) {
     c.cursor_column = 0;
     c.cursor_shape = 0x0607;
     terminal_image_invalidate(c.image);
+    c.full_screen = 0;
+    c.alternate_screen = 0;
+    std::memcpy(c.teletype_video, c.video, sizeof c.video);
+    console_line_output().clear();
+}
+
+void console_set_full_screen() { console().full_screen = 1; }
+
+bool console_check_full_screen() {
+    auto& c = console();
+    if (!c.full_screen && std::memcmp(c.video, c.teletype_video, sizeof c.video) != 0) c.full_screen = 1;
+    return c.full_screen != 0;
+}
+
+std::string& console_line_output() {
+    static std::string text;
+    return text;
 }
 
 }  // namespace internal
@@ -55,55 +74,11 @@ bool on_screen(int row, int column) {
 // The BIOS beep: about 896 Hz for half a second.
 constexpr unsigned beep_divisor = 1331, beep_duration = 500;
 
-}  // namespace
+// Line-mode text is written out at the next flush, or once this much has gathered. Without a
+// terminal nobody writes it out: only the latest is kept (for tests).
+constexpr std::size_t line_output_flushed = 4096, line_output_kept = 65536;
 
-uint8_t* video_memory() { return console().video; }
-
-int video_mode() { return console().mode; }
-
-void video_set_mode(int mode) {
-    if (mode != 2 && mode != 3 && mode != 7) return;
-    auto& c = console();
-    c.mode = mode;
-    for (int i = 0; i < video_rows * video_columns; ++i) {
-        c.video[2 * i] = ' ';
-        c.video[2 * i + 1] = 0x07;
-    }
-    c.cursor_row = 0;
-    c.cursor_column = 0;
-    c.cursor_shape = mode == 7 ? 0x0B0C : 0x0607;
-}
-
-void video_set_cursor(int row, int column) {
-    // Kept as given (within a byte, as the BIOS keeps them): a cursor placed off the screen is
-    // the old way of hiding it.
-    console().cursor_row = std::clamp(row, 0, 255);
-    console().cursor_column = std::clamp(column, 0, 255);
-}
-
-void video_get_cursor(int& row, int& column) {
-    row = console().cursor_row;
-    column = console().cursor_column;
-}
-
-void video_set_cursor_shape(uint16_t shape) { console().cursor_shape = shape; }
-
-uint16_t video_cursor_shape() { return console().cursor_shape; }
-
-uint16_t video_read_cell(int row, int column) {
-    if (!on_screen(row, column)) return 0;
-    const uint8_t* p = cell_at(row, column);
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-void video_write_cell(int row, int column, uint8_t character, uint8_t attribute) {
-    if (!on_screen(row, column)) return;
-    uint8_t* p = cell_at(row, column);
-    p[0] = character;
-    p[1] = attribute;
-}
-
-void video_scroll(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool down) {
+void scroll_rectangle(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool down) {
     top = std::max(top, 0);
     left = std::max(left, 0);
     bottom = std::min(bottom, video_rows - 1);
@@ -131,35 +106,120 @@ void video_scroll(int lines, uint8_t attribute, int top, int left, int bottom, i
     }
 }
 
+}  // namespace
+
+uint8_t* video_memory() { return console().video; }
+
+int video_mode() { return console().mode; }
+
+void video_set_mode(int mode) {
+    if (mode != 2 && mode != 3 && mode != 7) return;
+    internal::console_set_full_screen();
+    auto& c = console();
+    c.mode = mode;
+    for (int i = 0; i < video_rows * video_columns; ++i) {
+        c.video[2 * i] = ' ';
+        c.video[2 * i + 1] = 0x07;
+    }
+    c.cursor_row = 0;
+    c.cursor_column = 0;
+    c.cursor_shape = mode == 7 ? 0x0B0C : 0x0607;
+}
+
+void video_set_cursor(int row, int column) {
+    // Kept as given (within a byte, as the BIOS keeps them): a cursor placed off the screen is
+    // the old way of hiding it.
+    row = std::clamp(row, 0, 255);
+    column = std::clamp(column, 0, 255);
+    auto& c = console();
+    if (row != c.cursor_row || column != c.cursor_column) internal::console_set_full_screen();
+    c.cursor_row = row;
+    c.cursor_column = column;
+}
+
+void video_get_cursor(int& row, int& column) {
+    row = console().cursor_row;
+    column = console().cursor_column;
+}
+
+void video_set_cursor_shape(uint16_t shape) { console().cursor_shape = shape; }
+
+uint16_t video_cursor_shape() { return console().cursor_shape; }
+
+uint16_t video_read_cell(int row, int column) {
+    if (!on_screen(row, column)) return 0;
+    const uint8_t* p = cell_at(row, column);
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void video_write_cell(int row, int column, uint8_t character, uint8_t attribute) {
+    if (!on_screen(row, column)) return;
+    internal::console_set_full_screen();
+    uint8_t* p = cell_at(row, column);
+    p[0] = character;
+    p[1] = attribute;
+}
+
+void video_scroll(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool down) {
+    internal::console_set_full_screen();
+    scroll_rectangle(lines, attribute, top, left, bottom, right, down);
+}
+
 void console_write(const std::string& text) {
     auto& c = console();
+    // Direct writes since the last teletype output end line mode before this text joins them.
+    const bool line_mode = !internal::console_check_full_screen();
+    std::string& out = internal::console_line_output();
     int row = std::clamp(static_cast<int>(c.cursor_row), 0, video_rows - 1);
     int column = std::clamp(static_cast<int>(c.cursor_column), 0, video_columns - 1);
+    // Brings the console up to date: the bell flushes the screen in the middle of the text.
+    auto commit = [&] {
+        c.cursor_row = row;
+        c.cursor_column = column;
+        if (line_mode && !c.full_screen) std::memcpy(c.teletype_video, c.video, sizeof c.video);
+    };
     auto line_feed = [&] {
         if (row < video_rows - 1) {
             ++row;
         } else {
             // New rows take the attribute of the cell under the cursor, as the BIOS does.
-            video_scroll(1, cell_at(row, column)[1], 0, 0, video_rows - 1, video_columns - 1, false);
+            scroll_rectangle(1, cell_at(row, column)[1], 0, 0, video_rows - 1, video_columns - 1, false);
         }
     };
     for (char ch : text) {
         const auto byte = static_cast<uint8_t>(ch);
         switch (byte) {
-        case '\r': column = 0; break;
-        case '\n': line_feed(); break;
-        case '\b': if (column > 0) --column; break;
-        case '\a': sound_tone(beep_divisor, beep_duration); break;
+        case '\r':
+            column = 0;
+            if (line_mode) out += '\r';
+            break;
+        case '\n':
+            line_feed();
+            if (line_mode) out += '\n';
+            break;
+        case '\b':
+            if (column > 0) {
+                --column;
+                if (line_mode) out += '\b';
+            }
+            break;
+        case '\a':
+            commit();
+            sound_tone(beep_divisor, beep_duration);
+            break;
         default:
             cell_at(row, column)[0] = byte;
+            if (line_mode) out += cp437_utf8(byte);
             if (++column == video_columns) {
                 column = 0;
                 line_feed();
+                if (line_mode) out += "\r\n";
             }
         }
     }
-    c.cursor_row = row;
-    c.cursor_column = column;
+    commit();
+    if (out.size() > line_output_flushed) internal::flush_before_wait();
+    if (out.size() > line_output_kept) out.erase(0, out.size() - line_output_kept);
 }
 
 void video_flush() { internal::flush_before_wait(); }

@@ -2,9 +2,15 @@
 // 437 line characters and echoes each key it receives as "key ascii,scan". "q" ends it with exit
 // status 7; "c" runs "platform_demo child" as a child program that draws over the screen and ends
 // at its first key; "f" runs the program "foreign" of the current directory (a stranger to the
-// session, which may write anything to the terminal); "!" aborts and "S" crashes the program.
+// session, which may write anything to the terminal); "!" aborts, "S" crashes the program and "U"
+// overflows a signed integer (a sanitizer's report where one is built in).
+//
+// "platform_demo text" only writes teletype text, waits for a key, writes "bye" and ends with
+// status 1. "platform_demo lead" writes a line of text, runs the child, writes "after child" and
+// ends at the next key.
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,11 +58,32 @@ int child() {
     return 3;
 }
 
+int text_only() {
+    console_write("Line one \xC9\xCD\xBB \x01\r\n");
+    console_write("abc\bX\a\r\n");
+    console_write(std::string(85, '-'));  // wraps at column 80
+    console_write("\r\n> ");
+    key_read();
+    console_write("bye");
+    return 1;
+}
+
+int lead() {
+    console_write("leader text\r\n");
+    run_program("platform_demo", {"child"});
+    console_write("after child");
+    key_read();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     ProgramSession session(argc, argv);
-    if (argc > 1 && std::string(argv[1]) == "child") return child();
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "child") return child();
+    if (mode == "text") return text_only();
+    if (mode == "lead") return lead();
     video_set_mode(3);
     video_scroll(0, 0x17, 0, 0, 24, 79, false);
     text(0, 0, " Platform demo ", 0x70);
@@ -80,6 +107,10 @@ int main(int argc, char** argv) {
         if (key.ascii == 'S') {
             volatile uintptr_t address = 16;  // an unmapped page: a real fault
             *reinterpret_cast<volatile int*>(address) = 1;
+        }
+        if (key.ascii == 'U') {
+            volatile int big = INT_MAX;
+            big = big + key.ascii;
         }
         if (key.ascii == 'f') {
             const int result = run_program("foreign", {});

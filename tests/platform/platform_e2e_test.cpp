@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "tests/harness/tmux_harness.h"
 
@@ -141,6 +143,16 @@ TEST_F(PlatformDemo, AbortGivesTheTerminalBack) {
     EXPECT_TRUE(s().wait_for_text_gone("double")) << "the alternate screen was not left";
 }
 
+TEST_F(PlatformDemo, UndefinedBehaviourReportGivesTheTerminalBack) {
+    s().send_keys({"U"});
+    // Without a sanitizer the overflow passes unnoticed and the program goes on.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    if (!s().exited()) s().send_keys({"q"});
+    EXPECT_TRUE(s().wait_for_exit().has_value());
+    EXPECT_TRUE(s().wait_for_text_gone("double")) << "the alternate screen was not left";
+    EXPECT_FALSE(s().alternate_screen());
+}
+
 TEST_F(PlatformDemo, CrashGivesTheTerminalBack) {
     s().send_keys({"S"});
     const auto status = s().wait_for_exit();
@@ -181,6 +193,115 @@ TEST(PlatformDemoInShell, CtrlZSuspendsAndFgResumes) {
     s.send_text("exit 0");
     s.send_keys({"Enter"});
     EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+// Ctrl-Z while a child program runs stops both; after fg the child owns the terminal again (its
+// parent, waiting for it, leaves the terminal alone) and the parent takes it back when it ends.
+TEST(PlatformDemoInShell, CtrlZDuringAChildResumesTheChild) {
+    if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
+    const std::filesystem::path demo = QP_PLATFORM_DEMO;
+    harness::RunOptions options;
+    options.directory = demo.parent_path().string();
+    options.environment = {{"PS1", "prompt$ "}};
+    TmuxSession s("bash --norc --noprofile -i", options);
+    ASSERT_TRUE(s.wait_for_text("prompt$")) << s.dump();
+    s.send_text("./platform_demo");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(0, 0, " Platform demo ")) << s.dump();
+    s.send_keys({"c"});
+    ASSERT_TRUE(s.wait_for_text_at(10, 32, "child running")) << s.dump();
+    s.send_keys({"C-z"});
+    ASSERT_TRUE(s.wait_for_text("Stopped")) << s.dump();
+    EXPECT_FALSE(s.alternate_screen());
+    s.send_text("fg");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(10, 32, "child running")) << s.dump();
+    EXPECT_TRUE(s.alternate_screen());
+    EXPECT_EQ(s.cursor(), (harness::CursorPosition{10, 46}));  // the child's cursor
+    s.send_keys({"x"});  // the child's key: it ends
+    ASSERT_TRUE(s.wait_for_text_at(8, 2, "child result 3")) << s.dump();
+    s.send_keys({"b"});
+    EXPECT_TRUE(s.wait_for_text_at(9, 2, "key 98,48")) << s.dump();
+    s.send_keys({"q"});
+    EXPECT_TRUE(s.wait_for_text_gone("Platform demo"));
+    s.send_text("exit 0");
+    s.send_keys({"Enter"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A program run on its own from a shell: the shell prints a line, runs the demo, prints the
+// demo's exit status and lives on, so the shell's screen can be read after the program ended.
+class ShellScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    }
+    TmuxSession& run(const std::string& demo_arguments) {
+        harness::RunOptions options;
+        options.directory = std::filesystem::path(QP_PLATFORM_DEMO).parent_path().string();
+        session_ = std::make_unique<TmuxSession>(
+            "printf 'shell line\\n'; ./platform_demo " + demo_arguments + "; echo \"status $?\"; sleep 10",
+            options);
+        EXPECT_TRUE(session_->started());
+        return *session_;
+    }
+    std::unique_ptr<TmuxSession> session_;
+};
+
+// Teletype output alone is written as text in the shell's own screen, and stays there.
+TEST_F(ShellScreen, TextOfALineModeProgramStays) {
+    TmuxSession& s = run("text");
+    ASSERT_TRUE(s.wait_for_text_at(5, 0, ">")) << s.dump();
+    const std::vector<std::string> shown = {"shell line", "Line one ╔═╗ ☺", "abX", std::string(80, '-'),
+                                            "-----", ">"};
+    const auto screen = s.screen();
+    for (std::size_t r = 0; r < shown.size(); ++r) {
+        EXPECT_EQ(r < screen.size() ? screen[r] : std::string(), shown[r]) << s.dump();
+    }
+    EXPECT_EQ(s.cursor(), (harness::CursorPosition{5, 2})) << s.dump();
+    EXPECT_FALSE(s.alternate_screen());  // not even for the bell in the middle of the text
+    s.send_keys({"a"});
+    ASSERT_TRUE(s.wait_for_text("status 1")) << s.dump();
+    EXPECT_EQ(s.row(5), "> byestatus 1");
+    EXPECT_EQ(s.row(1), "Line one ╔═╗ ☺");
+    EXPECT_EQ(s.row(3), std::string(80, '-'));
+    EXPECT_FALSE(s.alternate_screen());
+}
+
+// A program that draws takes the alternate screen and leaves the shell's screen as it was.
+TEST_F(ShellScreen, FullScreenProgramLeavesTheShellScreenAsItWas) {
+    TmuxSession& s = run("");
+    ASSERT_TRUE(s.wait_for_text_at(0, 0, " Platform demo ")) << s.dump();
+    EXPECT_TRUE(s.alternate_screen());
+    s.send_keys({"q"});
+    ASSERT_TRUE(s.wait_for_text("status 7")) << s.dump();
+    EXPECT_EQ(s.row(0), "shell line") << s.dump();
+    EXPECT_EQ(s.row(1), "status 7");
+    EXPECT_EQ(s.row(2), "");
+    EXPECT_EQ(s.cursor(), (harness::CursorPosition{2, 0}));
+    EXPECT_FALSE(s.alternate_screen());
+}
+
+// The session's first program writes text, its child draws: the alternate screen stays up until
+// the first program ends, then the shell's screen holds only what was written as text.
+TEST_F(ShellScreen, ChildThatDrawsMakesTheLeaderLeaveTheAlternateScreen) {
+    TmuxSession& s = run("lead");
+    ASSERT_TRUE(s.wait_for_text_at(10, 32, "child running")) << s.dump();
+    EXPECT_TRUE(s.alternate_screen());
+    EXPECT_EQ(s.row(0), "leader text");  // the teletype text is in video memory too
+    s.send_keys({"x"});
+    ASSERT_TRUE(s.wait_for_text("after child")) << s.dump();
+    EXPECT_TRUE(s.alternate_screen());
+    s.send_keys({"y"});
+    ASSERT_TRUE(s.wait_for_text("status 0")) << s.dump();
+    const std::vector<std::string> shown = {"shell line", "leader text", "status 0", ""};
+    for (std::size_t r = 0; r < shown.size(); ++r) EXPECT_EQ(s.row(static_cast<int>(r)), shown[r]) << s.dump();
+    EXPECT_FALSE(s.alternate_screen());
 }
 
 }  // namespace
