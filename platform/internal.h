@@ -26,5 +26,6 @@ void flush_before_wait();
 
 // The platform configuration's choice for sound_tone: the terminal bell (default) or nothing.
 void sound_set_bell(bool on);
+bool sound_bell_on();
 
 }  // namespace platform::internal

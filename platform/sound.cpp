@@ -21,6 +21,8 @@ bool bell_on = true;
 
 void sound_set_bell(bool on) { bell_on = on; }
 
+bool sound_bell_on() { return bell_on; }
+
 }  // namespace internal
 
 void sound_tone(unsigned divisor, unsigned duration) {

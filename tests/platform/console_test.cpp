@@ -1,6 +1,13 @@
 // The in-memory screen and the scripted keyboard.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/console_state.h"
+#include "platform/dos_path.h"
 #include "platform/internal.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
@@ -121,6 +128,90 @@ TEST_F(Console, TeletypeOutput) {
     EXPECT_EQ(pt::sounds().size(), 1u);
     console_write("\n\n");
     EXPECT_EQ(pt::screen_text(21, 78, 2), "pq");
+}
+
+// Line mode lasts until the screen is used as a screen.
+TEST_F(Console, FullScreenUseEndsLineMode) {
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool full_screen;
+    };
+    const Case cases[] = {
+        {"teletype text", [] { console_write("text\r\n\b\a"); }, false},
+        {"teletype scrolling at the bottom", [] { console_write(std::string(30, '\n') + "x"); }, false},
+        {"cursor placed where it is", [] { console_write("ab"); video_set_cursor(0, 2); }, false},
+        {"cursor shape", [] { video_set_cursor_shape(cursor_hidden); }, false},
+        {"mode that is not a text mode", [] { video_set_mode(5); }, false},
+        {"cell read", [] { video_read_cell(3, 3); }, false},
+        {"cell written outside the screen", [] { video_write_cell(25, 0, 'x', 0x07); }, false},
+        {"cursor placed elsewhere", [] { video_set_cursor(5, 0); }, true},
+        {"cell written", [] { video_write_cell(3, 3, 'x', 0x07); }, true},
+        {"cell written with what it holds", [] { video_write_cell(0, 0, ' ', 0x07); }, true},
+        {"scroll", [] { video_scroll(1, 0x07, 0, 0, 24, 79, false); }, true},
+        {"mode set", [] { video_set_mode(3); }, true},
+        {"video memory written, then a flush", [] { video_memory()[100] = 'x'; video_flush(); }, true},
+        {"video memory written, then text", [] { video_memory()[101] = 0x1F; console_write("a"); }, true},
+    };
+    for (const auto& c : cases) {
+        internal::console_test_reset();
+        c.act();
+        video_flush();
+        EXPECT_EQ(internal::console().full_screen != 0, c.full_screen) << c.what;
+    }
+    // Once the screen is used as a screen, the session stays full-screen.
+    video_set_cursor(1, 1);
+    console_write("more");
+    video_flush();
+    EXPECT_TRUE(internal::console().full_screen);
+}
+
+// In line mode teletype output becomes terminal text: code page 437 as UTF-8, CR, LF and BS as
+// they are (BS only where the cursor can go back), a CR LF where the line wraps, no BEL byte (the
+// bell is the speaker's).
+TEST_F(Console, LineModeText) {
+    std::string& out = internal::console_line_output();
+    console_write(std::string("\bA\xC9\xCD\x01\x00\xFF\r\n\bB\bC\a", 14));
+    EXPECT_EQ(out, "A\u2554\u2550\u263A \u00A0\r\nB\bC");
+    EXPECT_EQ(pt::sounds().size(), 1u);
+    out.clear();
+    console_write("\r" + std::string(79, 'x') + "yz");
+    EXPECT_EQ(out, "\r" + std::string(79, 'x') + "y\r\nz");
+    EXPECT_EQ(pt::screen_text(2, 0, 1), "z");  // video memory has it too
+    // Full-screen use: the text is painted from video memory instead.
+    out.clear();
+    video_write_cell(20, 0, 'q', 0x07);
+    console_write("later");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(pt::screen_text(2, 1, 5), "later");
+}
+
+// The configuration's "sound:" line: the terminal bell (the default) or nothing.
+TEST_F(Console, SoundSetting) {
+    pt::Environment env;
+    const std::filesystem::path conf = env.host_dir('C') + "/platform.conf";
+    ::setenv("QUILLPAD_CONFIG", conf.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (env.host_dir('C') + "/data").c_str(), 1);
+    struct Case {
+        const char* lines;
+        bool bell;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"sound: off\n", false},
+        {"  SOUND :  Off \n", false},
+        {"sound: off\nsound: bell\n", true},
+        {"sound: loud\n", true},  // not understood: the default
+        {"# sound: off\n", true},
+    };
+    for (const auto& c : cases) {
+        internal::sound_set_bell(!c.bell);
+        std::ofstream(conf) << c.lines;
+        drives_configure();
+        EXPECT_EQ(internal::sound_bell_on(), c.bell) << c.lines;
+    }
+    ::unsetenv("QUILLPAD_CONFIG");
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(Console, ScriptedKeys) {
