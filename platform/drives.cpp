@@ -1,4 +1,5 @@
 // The drive table, the platform configuration file and the current drive and directories.
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,9 +26,21 @@ std::string env(const char* name) {
     return v ? std::string(v) : std::string();
 }
 
+// The user's home directory: $HOME, else the password database's entry ("" when neither is usable).
+std::string home() {
+    std::string h = env("HOME");
+    if (!h.empty() && h[0] == '/') return h;
+    struct passwd pw {}, *found = nullptr;
+    std::vector<char> buf(16384);
+    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+        found->pw_dir[0] == '/')
+        return found->pw_dir;
+    return {};
+}
+
 // A host directory without trailing slashes; "" for a relative or empty path.
 std::string normalize_host_dir(std::string dir) {
-    if (dir == "~" || (dir.size() >= 2 && dir[0] == '~' && dir[1] == '/')) dir = env("HOME") + dir.substr(1);
+    if (dir == "~" || (dir.size() >= 2 && dir[0] == '~' && dir[1] == '/')) dir = home() + dir.substr(1);
     if (dir.empty() || dir[0] != '/') return {};
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
@@ -90,13 +103,13 @@ std::string config_path() {
     std::string p = env("QUILLPAD_CONFIG");
     if (!p.empty()) return p;
     std::string base = env("XDG_CONFIG_HOME");
-    if (base.empty() || base[0] != '/') base = env("HOME").empty() ? "" : env("HOME") + "/.config";
+    if (base.empty() || base[0] != '/') base = home().empty() ? "" : home() + "/.config";
     return base.empty() ? "" : base + "/quillpad/platform.conf";
 }
 
 std::string data_dir() {
     std::string base = env("XDG_DATA_HOME");
-    if (base.empty() || base[0] != '/') base = env("HOME").empty() ? "/tmp" : env("HOME") + "/.local/share";
+    if (base.empty() || base[0] != '/') base = home().empty() ? "/tmp" : home() + "/.local/share";
     return base + "/quillpad";
 }
 
