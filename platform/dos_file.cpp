@@ -347,6 +347,7 @@ int file_commit(int handle) {
     Handle* h = get_handle(handle);
     if (!h) return -1;
     if (h->kind != Kind::file) return ok(0);
+    if (!handle_gate(h->drive, true)) return -1;
     for (;;) {
         if (no_eintr([&] { return ::fsync(h->fd); }) == 0 || errno == EINVAL) return ok(0);
         if (!host_failure(h->drive, errno)) return -1;

@@ -90,6 +90,7 @@ TEST_F(FilesTest, EveryCallOnADriveThatIsNotReadyAsksTheHook) {
         {"file_read", [&] { char c = 0; return file_read(handle, &c, 1) == 1 && c == 'x'; }},
         {"file_write", [&] { return file_write(handle, "y", 1) == 1; }},
         {"file_set_time", [&] { return file_set_time(handle, 0x21, 0) == 0; }},
+        {"file_commit", [&] { return file_commit(handle) == 0; }},
         {"file_delete", [] { return file_delete("A:\\X.DAT") == 0; }},
         {"file_rename", [] { return file_rename("A:\\X.DAT", "A:\\Y.DAT") == 0; }},
         {"file_replace", [] { return file_replace("A:\\X.DAT", "A:\\Y.DAT") == 0; }},
