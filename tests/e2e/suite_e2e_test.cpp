@@ -1,0 +1,491 @@
+// The whole suite end to end: qpstart, qpmain and drvdesk as built, run from a fresh copy of the
+// demo suite directory by an interactive shell in tmux, the way a user starts the suite. Besides the
+// screens, the tests watch every hand-over between the programs: from the suite's first drawing
+// until qpstart ends the terminal stays on its alternate screen and the shell's text never shows;
+// afterwards the terminal is the shell's again, in the modes it had, and no program is left behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/harness/tmux_harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The shell's own text: its prompt, and a line it prints just before qpstart starts. The line is
+// typed as a format, so the command line on the screen does not hold it.
+const std::string prompt = "qp-shell$";
+const std::string shell_marker = "SHELL-MARKER-LINE";
+const std::string start_line =
+    "stty -g > ../tty.before; printf 'SHELL-%s\\n' MARKER-LINE; ./qpstart; "
+    "echo \"qpstart-exit=$?\"; stty -g > ../tty.after";
+
+constexpr int screen_timeout_ms = 15000;
+
+std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// UTF-8 characters of a string, one string each.
+std::vector<std::string> characters(const std::string& s) {
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t n = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+        chars.push_back(s.substr(i, n));
+        i += n;
+    }
+    return chars;
+}
+
+// Runs tmux on a private server and returns what it printed.
+std::string tmux_output(const std::string& socket, const std::string& args) {
+    const std::string command =
+        "env LANG=C.UTF-8 TERM=xterm-256color tmux -u -L " + shell_quote(socket) + " " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// The pane at one moment: which screen the terminal shows, the cursor's visibility and the text.
+struct PaneSample {
+    bool valid = false;
+    bool alternate = false;
+    bool cursor_visible = false;
+    std::vector<std::string> rows;  // trailing blanks removed
+
+    std::string text_at(int r, int c, int n) const {
+        const std::vector<std::string> chars =
+            r >= 0 && r < static_cast<int>(rows.size()) ? characters(rows[static_cast<std::size_t>(r)])
+                                                        : std::vector<std::string>{};
+        std::string text;
+        for (int i = c; i < c + n; ++i)
+            text += i >= 0 && i < static_cast<int>(chars.size()) ? chars[static_cast<std::size_t>(i)] : " ";
+        return text;
+    }
+    bool shows(const std::string& text) const {
+        for (const auto& r : rows)
+            if (r.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string dump() const {
+        std::string text = std::string("alternate screen ") + (alternate ? "on" : "off") + ", cursor " +
+                           (cursor_visible ? "visible" : "hidden") + ":\n";
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            char number[24];
+            std::snprintf(number, sizeof number, "%2zu|", r);
+            text += number + rows[r] + "\n";
+        }
+        return text;
+    }
+};
+
+PaneSample sample_pane(const std::string& socket) {
+    std::istringstream in(
+        tmux_output(socket, "display-message -p '#{alternate_on} #{cursor_flag}' \\; capture-pane -p"));
+    PaneSample s;
+    std::string line;
+    if (!std::getline(in, line) || line.size() < 3) return s;
+    s.valid = true;
+    s.alternate = line[0] == '1';
+    s.cursor_visible = line[2] == '1';
+    while (std::getline(in, line)) {
+        const auto end = line.find_last_not_of(' ');
+        line.erase(end == std::string::npos ? 0 : end + 1);
+        s.rows.push_back(line);
+    }
+    return s;
+}
+
+// Texts a screen must show, each at its row and column (0-based).
+struct Place {
+    int row, column;
+    std::string text;
+};
+using ScreenText = std::vector<Place>;
+
+// What of the screen is not (yet) there, one line per place; "" when all of it is.
+std::string missing(const PaneSample& s, const ScreenText& screen) {
+    std::string text;
+    for (const auto& p : screen) {
+        const std::string seen = s.text_at(p.row, p.column, static_cast<int>(characters(p.text).size()));
+        if (seen != p.text)
+            text += "at row " + std::to_string(p.row) + " column " + std::to_string(p.column) + ": \"" + p.text +
+                    "\", seen \"" + seen + "\"\n";
+    }
+    return text;
+}
+
+const ScreenText main_menu = {
+    {1, 0, "╔"},
+    {23, 79, "╝"},
+    {2, 24, "Quillpad Version 6.0 - Main Menu"},
+    {6, 23, "╔"},
+    {19, 56, "╝"},
+    {8, 26, "F1 Quillpad's Forms Designer"},
+    {10, 26, "F2 Quillpad's Forms Manager "},
+    {12, 26, "F3 Quillpad's Configuration "},
+    {14, 26, "F4 Quillpad's DriverDesk    "},
+    {16, 26, "F5 KEST Product Information "},
+    {24, 31, "ENTER=Select Item"},
+    {24, 71, "ESC=Exit"},
+};
+
+const ScreenText colour_question = {{1, 0, "Do you have a Color monitor? <Y/N> :"}};
+
+const ScreenText drvdesk_menu = {
+    {7, 21, "╔"},
+    {17, 21, "╚"},
+    {8, 22, " Quillpad DriverDesk Menu "},
+    {9, 22, " [F1]  Limit Printers List"},
+    {16, 22, " [F8]  Transfer Drivers   "},
+    {24, 1,
+     "[\xE2\x86\x91][\xE2\x86\x93]:Move Menu-Bar             [Enter]:Select Menu Item           [Esc]:Exit"},
+};
+
+const ScreenText product_information = {
+    {2, 0, std::string(80, ' ')},  // the main menu's title is covered
+    {3, 23, "KEST Publishing Product Information"},
+    {4, 19, "┌"},
+    {21, 61, "┘"},
+};
+
+const ScreenText designer_disk_prompt = {
+    {22, 3, "Insert the Following Diskette in the Program "},
+    {22, 48, "QUILLPAD PROGRAM DISK"},
+    {23, 3, "Press any key to continue ...."},
+};
+
+// Samples the pane as fast as tmux answers while the suite goes from one screen to the next, and
+// notes every sample that shows the shell's screen while the suite runs. Until the suite first
+// draws, the shell's screen is expected (a program's console text before that stays on it).
+class HandOverWatch {
+public:
+    explicit HandOverWatch(std::string socket) : socket_(std::move(socket)) {}
+
+    struct Result {
+        bool ok = false;
+        PaneSample last;
+    };
+    // Samples until done holds for a sample (that sample is returned) or the time is up.
+    Result until(const std::function<bool(const PaneSample&)>& done, int timeout_ms = screen_timeout_ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        Result r;
+        for (;;) {
+            PaneSample s = sample_pane(socket_);
+            if (s.valid) {
+                check(s);
+                r.last = std::move(s);
+                if (done(r.last)) {
+                    r.ok = true;
+                    return r;
+                }
+            }
+            if (std::chrono::steady_clock::now() >= deadline) return r;
+        }
+    }
+    Result until_screen(const ScreenText& screen) {
+        return until([&](const PaneSample& s) { return missing(s, screen).empty(); });
+    }
+
+    // From now on qpstart may end, giving the terminal back to the shell (once).
+    void allow_end() { end_allowed_ = true; }
+
+    const std::string& faults() const { return faults_; }
+
+private:
+    void check(const PaneSample& s) {
+        if (!suite_drawn_) {
+            if (!s.alternate) return;
+            suite_drawn_ = true;
+        }
+        if (!s.alternate) {
+            if (!end_allowed_) fault("the terminal left the alternate screen while the suite runs", s);
+            left_ = true;
+            return;
+        }
+        if (left_) fault("the alternate screen was entered again after the suite had left it", s);
+        for (const std::string& text : {prompt, shell_marker})
+            if (s.shows(text)) fault("the shell's text \"" + text + "\" shows while the suite runs", s);
+    }
+    void fault(const std::string& what, const PaneSample& s) {
+        if (++fault_count_ <= 3) faults_ += what + "; " + s.dump();
+    }
+
+    std::string socket_;
+    bool suite_drawn_ = false;
+    bool end_allowed_ = false;
+    bool left_ = false;
+    int fault_count_ = 0;
+    std::string faults_;
+};
+
+// The alternate-screen switches in what the programs sent to the terminal, in order: 'E' entered,
+// 'L' left (private modes 47, 1047 and 1049, alone or among other modes of the same sequence).
+std::string alternate_switches(const std::string& bytes) {
+    std::string events;
+    for (std::size_t i = bytes.find("\x1b[?"); i != std::string::npos; i = bytes.find("\x1b[?", i + 1)) {
+        std::size_t j = i + 3;
+        while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) ++j;
+        if (j >= bytes.size() || (bytes[j] != 'h' && bytes[j] != 'l')) continue;
+        std::istringstream params(bytes.substr(i + 3, j - i - 3));
+        for (std::string p; std::getline(params, p, ';');)
+            if (p == "47" || p == "1047" || p == "1049") events += bytes[j] == 'h' ? 'E' : 'L';
+    }
+    return events;
+}
+
+// Processes whose program file lies in the directory (the suite's programs run from its copy).
+std::vector<std::string> processes_from(const fs::path& dir) {
+    std::vector<std::string> found;
+    const std::string prefix = dir.string() + "/";
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        std::error_code link_ec;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", link_ec);
+        if (!link_ec && exe.string().rfind(prefix, 0) == 0) found.push_back(pid + " " + exe.string());
+    }
+    return found;
+}
+
+class SuiteE2E : public ::testing::Test {
+protected:
+    fs::path root, suite;
+    std::unique_ptr<harness::TmuxSession> session;
+    PaneSample shown;  // the sample in which the last awaited screen was complete
+
+    void SetUp() override {
+        if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
+        // A name in one letter case: the platform resolves host names without regard to case.
+        const fs::path base = fs::temp_directory_path();
+        for (int n = 0; root.empty(); ++n) {
+            const fs::path candidate = base / ("qp-suite-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+            std::error_code ec;
+            if (fs::create_directory(candidate, ec)) root = candidate;
+            ASSERT_LT(n, 1000) << "no temporary directory under " << base;
+        }
+        suite = root / "suite";
+        fs::create_directories(suite);
+        copy_demo_suite();
+        for (const char* program : {"qpstart", "qpmain", "drvdesk"})
+            ASSERT_TRUE(fs::is_regular_file(suite / program)) << program << " is missing from " << QP_SUITE_DIR;
+        std::ofstream(root / "platform.conf") << "sound: off\n";
+    }
+
+    void TearDown() override {
+        session.reset();  // ends the tmux server and whatever still runs in it
+        if (root.empty()) return;
+        for (const std::string& p : processes_from(suite)) ::kill(static_cast<pid_t>(std::stol(p)), SIGKILL);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    // The regular files of the demo suite directory, subdirectories kept. drvdesk finds no
+    // quillpad.sys, so it asks the colour question.
+    void copy_demo_suite() {
+        const fs::path demo = QP_SUITE_DIR;
+        for (const auto& entry : fs::recursive_directory_iterator(demo)) {
+            if (!entry.is_regular_file() || entry.is_symlink()) continue;
+            if (lower(entry.path().filename().string()) == "quillpad.sys") continue;
+            const fs::path target = suite / fs::relative(entry.path(), demo);
+            fs::create_directories(target.parent_path());
+            fs::copy_file(entry.path(), target);
+        }
+    }
+
+    // Removes the suite's files of these DOS names, in any letter case.
+    void remove_from_suite(const std::vector<std::string>& names) {
+        std::vector<fs::path> doomed;
+        for (const auto& entry : fs::directory_iterator(suite)) {
+            const std::string name = lower(entry.path().filename().string());
+            for (const auto& n : names)
+                if (name == lower(n)) doomed.push_back(entry.path());
+        }
+        for (const auto& p : doomed) fs::remove(p);
+    }
+
+    // Starts an interactive shell in the suite directory, records everything the pane receives and
+    // types the line that starts qpstart. The watch is ready before the Enter.
+    HandOverWatch start_suite() {
+        harness::RunOptions options;
+        options.directory = suite.string();
+        options.environment = {{"PS1", prompt + " "},
+                               {"QUILLPAD_CONFIG", (root / "platform.conf").string()},
+                               {"XDG_DATA_HOME", (root / "data").string()}};
+        session = std::make_unique<harness::TmuxSession>("unset ENV; exec sh -i", options);
+        EXPECT_TRUE(session->started());
+        EXPECT_TRUE(session->wait_for_text(prompt));
+        tmux_output(session->socket(), "pipe-pane -O " + shell_quote("cat >> " + shell_quote((root / "pane.log").string())));
+        HandOverWatch watch(session->socket());
+        session->send_text(start_line);
+        session->send_keys({"Enter"});
+        return watch;
+    }
+
+    // After Esc in the last main menu: qpstart ends with 27 and the terminal is the shell's again.
+    void expect_the_end(HandOverWatch& watch) {
+        auto exit_line = [](const PaneSample& s) {
+            for (const auto& r : s.rows)
+                if (r.rfind("qpstart-exit=", 0) == 0) return true;
+            return false;
+        };
+        const auto end = watch.until(exit_line);
+        ASSERT_TRUE(end.ok) << "qpstart did not end\n" << end.last.dump();
+        EXPECT_TRUE(end.last.shows("qpstart-exit=27")) << end.last.dump();
+        EXPECT_FALSE(end.last.alternate) << end.last.dump();
+        EXPECT_TRUE(end.last.cursor_visible) << end.last.dump();
+        // The shell's screen is back as it was: the marker line printed before qpstart started.
+        EXPECT_TRUE(end.last.shows(shell_marker)) << end.last.dump();
+        EXPECT_EQ(watch.faults(), "");
+
+        // The shell works: a command typed is echoed and runs.
+        session->send_text("echo done-marker");
+        session->send_keys({"Enter"});
+        const auto done = watch.until([](const PaneSample& s) {
+            for (std::size_t r = 0; r + 1 < s.rows.size(); ++r)
+                if (s.rows[r] == "done-marker" && s.rows[r + 1].rfind(prompt, 0) == 0) return true;
+            return false;
+        });
+        EXPECT_TRUE(done.ok) << done.last.dump();
+        EXPECT_TRUE(done.last.shows(prompt + " echo done-marker")) << done.last.dump();
+
+        // The terminal modes are those the shell had before qpstart started.
+        const std::string before = read_file(root / "tty.before"), after = read_file(root / "tty.after");
+        EXPECT_FALSE(before.empty());
+        EXPECT_EQ(after, before);
+
+        // No program of the suite is left running.
+        std::vector<std::string> left = processes_from(suite);
+        for (int waited = 0; !left.empty() && waited < 2000; waited += 20) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            left = processes_from(suite);
+        }
+        EXPECT_EQ(left, std::vector<std::string>{});
+
+        // The suite entered the alternate screen and left it once, at its end; none of its
+        // programs left it in between.
+        std::string stream;
+        for (int waited = 0; waited < 5000; waited += 20) {
+            stream = read_file(root / "pane.log");
+            if (stream.find("done-marker\r\n") != std::string::npos) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        const std::size_t first_switch = stream.find("\x1b[?");
+        EXPECT_NE(stream.find(shell_marker), std::string::npos) << "the pane's output was not recorded";
+        EXPECT_LT(stream.find(shell_marker), first_switch);
+        EXPECT_TRUE(std::regex_match(alternate_switches(stream), std::regex("E+L+")))
+            << "alternate-screen switches (E entered, L left): " << alternate_switches(stream);
+
+        session->send_text("exit");
+        session->send_keys({"Enter"});
+        EXPECT_TRUE(session->wait_for_exit().has_value());
+    }
+
+    void expect_first_item_highlighted() {
+        EXPECT_EQ(session->cell_style(8, 26).bg, harness::ansi_colour(7)) << session->dump();
+        EXPECT_NE(session->cell_style(16, 26).bg, harness::ansi_colour(7)) << session->dump();
+    }
+};
+
+// Waits for the screen, watching the hand-over; the complete screen is left in `shown`.
+#define EXPECT_SCREEN(watch, screen)                                                            \
+    do {                                                                                        \
+        auto result_ = (watch).until_screen(screen);                                            \
+        shown = std::move(result_.last);                                                        \
+        ASSERT_TRUE(result_.ok) << #screen " not shown:\n" << missing(shown, screen) << shown.dump() \
+                                << (watch).faults();                                            \
+        EXPECT_TRUE(shown.alternate) << #screen " drawn on the shell's screen";                 \
+    } while (0)
+
+TEST_F(SuiteE2E, MainMenuDriverDeskProductInformationAndBackToTheShell) {
+    HandOverWatch watch = start_suite();
+    EXPECT_SCREEN(watch, main_menu);
+    EXPECT_TRUE(std::regex_match(shown.text_at(0, 72, 7), std::regex("[01][0-9]:[0-5][0-9][ap]m")))
+        << shown.dump();
+    expect_first_item_highlighted();
+
+    // F4: qpmain ends with 3, qpstart starts the real drvdesk, which asks its console question over
+    // the screen qpmain cleared.
+    session->send_keys({"F4"});
+    EXPECT_SCREEN(watch, colour_question);
+    for (std::size_t r = 0; r < shown.rows.size(); ++r) {
+        if (r == 1) continue;
+        EXPECT_EQ(shown.rows[r], "") << "row " << r << " of the question's screen\n" << shown.dump();
+    }
+    session->send_text("y");
+    EXPECT_SCREEN(watch, drvdesk_menu);
+
+    // Esc ends drvdesk; qpstart runs qpmain again, which draws its main menu afresh.
+    session->send_keys({"Escape"});
+    EXPECT_SCREEN(watch, main_menu);
+    expect_first_item_highlighted();
+    EXPECT_FALSE(fs::exists(suite / "quillpad.sys")) << "drvdesk never creates quillpad.sys";
+
+    session->send_keys({"F5"});
+    EXPECT_SCREEN(watch, product_information);
+    session->send_keys({"Escape"});
+    EXPECT_SCREEN(watch, main_menu);
+    expect_first_item_highlighted();
+
+    watch.allow_end();
+    session->send_keys({"Escape"});
+    expect_the_end(watch);
+}
+
+TEST_F(SuiteE2E, DesignerMissingShowsTheProgramDiskPromptAndEscReturnsToTheMainMenu) {
+    // No designer and no settings file (which would bring the add-ons' prompts first).
+    remove_from_suite({"QP.EXE", "QP", "QP3.SYS", "QPPS.COM", "QPPS", "GVW.EXE", "GVW"});
+    HandOverWatch watch = start_suite();
+    EXPECT_SCREEN(watch, main_menu);
+
+    session->send_keys({"F1"});
+    EXPECT_SCREEN(watch, designer_disk_prompt);
+
+    session->send_keys({"Escape"});
+    EXPECT_SCREEN(watch, main_menu);
+    expect_first_item_highlighted();
+
+    watch.allow_end();
+    session->send_keys({"Escape"});
+    expect_the_end(watch);
+}
+
+}  // namespace
