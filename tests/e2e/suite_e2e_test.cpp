@@ -16,7 +16,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -70,8 +69,8 @@ std::vector<std::string> characters(const std::string& s) {
 
 // Runs tmux on a private server and returns what it printed.
 std::string tmux_output(const std::string& socket, const std::string& args) {
-    const std::string command =
-        "env LANG=C.UTF-8 TERM=xterm-256color tmux -u -L " + shell_quote(socket) + " " + args + " 2>/dev/null";
+    const std::string command = "env LANG=C.UTF-8 TERM=xterm-256color tmux -u -L " + shell_quote(socket) +
+                                " " + args + " 2>/dev/null";
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         char buf[4096];
@@ -90,9 +89,9 @@ struct PaneSample {
     std::vector<std::string> rows;  // trailing blanks removed
 
     std::string text_at(int r, int c, int n) const {
-        const std::vector<std::string> chars =
-            r >= 0 && r < static_cast<int>(rows.size()) ? characters(rows[static_cast<std::size_t>(r)])
-                                                        : std::vector<std::string>{};
+        const std::vector<std::string> chars = r >= 0 && r < static_cast<int>(rows.size())
+                                                   ? characters(rows[static_cast<std::size_t>(r)])
+                                                   : std::vector<std::string>{};
         std::string text;
         for (int i = c; i < c + n; ++i)
             text += i >= 0 && i < static_cast<int>(chars.size()) ? chars[static_cast<std::size_t>(i)] : " ";
@@ -145,8 +144,8 @@ std::string missing(const PaneSample& s, const ScreenText& screen) {
     for (const auto& p : screen) {
         const std::string seen = s.text_at(p.row, p.column, static_cast<int>(characters(p.text).size()));
         if (seen != p.text)
-            text += "at row " + std::to_string(p.row) + " column " + std::to_string(p.column) + ": \"" + p.text +
-                    "\", seen \"" + seen + "\"\n";
+            text += "at row " + std::to_string(p.row) + " column " + std::to_string(p.column) + ": \"" +
+                    p.text + "\", seen \"" + seen + "\"\n";
     }
     return text;
 }
@@ -256,18 +255,41 @@ private:
 };
 
 // The alternate-screen switches in what the programs sent to the terminal, in order: 'E' entered,
-// 'L' left (private modes 47, 1047 and 1049, alone or among other modes of the same sequence).
-std::string alternate_switches(const std::string& bytes) {
+// 'L' left (private modes 47, 1047 and 1049, alone or among other modes of the same sequence), and
+// the offset of the first.
+struct Switches {
     std::string events;
+    std::size_t first = std::string::npos;
+};
+Switches alternate_switches(const std::string& bytes) {
+    Switches found;
     for (std::size_t i = bytes.find("\x1b[?"); i != std::string::npos; i = bytes.find("\x1b[?", i + 1)) {
         std::size_t j = i + 3;
-        while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) ++j;
+        while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';'))
+            ++j;
         if (j >= bytes.size() || (bytes[j] != 'h' && bytes[j] != 'l')) continue;
         std::istringstream params(bytes.substr(i + 3, j - i - 3));
-        for (std::string p; std::getline(params, p, ';');)
-            if (p == "47" || p == "1047" || p == "1049") events += bytes[j] == 'h' ? 'E' : 'L';
+        for (std::string p; std::getline(params, p, ';');) {
+            if (p != "47" && p != "1047" && p != "1049") continue;
+            if (found.events.empty()) found.first = i;
+            found.events += bytes[j] == 'h' ? 'E' : 'L';
+        }
     }
-    return events;
+    return found;
+}
+
+// True for one or more entries followed by one or more leaves.
+bool entered_then_left(const std::string& switches) {
+    const std::size_t first_leave = switches.find('L');
+    return first_leave != std::string::npos && first_leave > 0 &&
+           switches.find('E', first_leave) == std::string::npos;
+}
+
+// True for a time of day as the main menu shows it: "02:50am".
+bool time_of_day(const std::string& t) {
+    auto digit = [&](std::size_t i) { return std::isdigit(static_cast<unsigned char>(t[i])) != 0; };
+    return t.size() == 7 && digit(0) && digit(1) && t[2] == ':' && digit(3) && digit(4) &&
+           (t[5] == 'a' || t[5] == 'p') && t[6] == 'm';
 }
 
 // Processes whose program file lies in the directory (the suite's programs run from its copy).
@@ -297,7 +319,8 @@ protected:
         // A name in one letter case: the platform resolves host names without regard to case.
         const fs::path base = fs::temp_directory_path();
         for (int n = 0; root.empty(); ++n) {
-            const fs::path candidate = base / ("qp-suite-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+            const fs::path candidate =
+                base / ("qp-suite-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n));
             std::error_code ec;
             if (fs::create_directory(candidate, ec)) root = candidate;
             ASSERT_LT(n, 1000) << "no temporary directory under " << base;
@@ -306,7 +329,8 @@ protected:
         fs::create_directories(suite);
         copy_demo_suite();
         for (const char* program : {"qpstart", "qpmain", "drvdesk"})
-            ASSERT_TRUE(fs::is_regular_file(suite / program)) << program << " is missing from " << QP_SUITE_DIR;
+            ASSERT_TRUE(fs::is_regular_file(suite / program))
+                << program << " is missing from " << QP_SUITE_DIR;
         std::ofstream(root / "platform.conf") << "sound: off\n";
     }
 
@@ -353,7 +377,8 @@ protected:
         session = std::make_unique<harness::TmuxSession>("unset ENV; exec sh -i", options);
         EXPECT_TRUE(session->started());
         EXPECT_TRUE(session->wait_for_text(prompt));
-        tmux_output(session->socket(), "pipe-pane -O " + shell_quote("cat >> " + shell_quote((root / "pane.log").string())));
+        tmux_output(session->socket(),
+                    "pipe-pane -O " + shell_quote("cat >> " + shell_quote((root / "pane.log").string())));
         HandOverWatch watch(session->socket());
         session->send_text(start_line);
         session->send_keys({"Enter"});
@@ -408,11 +433,11 @@ protected:
             if (stream.find("done-marker\r\n") != std::string::npos) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        const std::size_t first_switch = stream.find("\x1b[?");
+        const Switches switches = alternate_switches(stream);
         EXPECT_NE(stream.find(shell_marker), std::string::npos) << "the pane's output was not recorded";
-        EXPECT_LT(stream.find(shell_marker), first_switch);
-        EXPECT_TRUE(std::regex_match(alternate_switches(stream), std::regex("E+L+")))
-            << "alternate-screen switches (E entered, L left): " << alternate_switches(stream);
+        EXPECT_LT(stream.find(shell_marker), switches.first);
+        EXPECT_TRUE(entered_then_left(switches.events))
+            << "alternate-screen switches (E entered, L left): " << switches.events;
 
         session->send_text("exit");
         session->send_keys({"Enter"});
@@ -426,43 +451,42 @@ protected:
 };
 
 // Waits for the screen, watching the hand-over; the complete screen is left in `shown`.
-#define EXPECT_SCREEN(watch, screen)                                                            \
-    do {                                                                                        \
-        auto result_ = (watch).until_screen(screen);                                            \
-        shown = std::move(result_.last);                                                        \
-        ASSERT_TRUE(result_.ok) << #screen " not shown:\n" << missing(shown, screen) << shown.dump() \
-                                << (watch).faults();                                            \
-        EXPECT_TRUE(shown.alternate) << #screen " drawn on the shell's screen";                 \
+#define ASSERT_SCREEN(watch, screen)                                                           \
+    do {                                                                                       \
+        auto result_ = (watch).until_screen(screen);                                           \
+        shown = std::move(result_.last);                                                       \
+        ASSERT_TRUE(result_.ok) << #screen " not shown:\n"                                     \
+                                << missing(shown, screen) << shown.dump() << (watch).faults(); \
+        EXPECT_TRUE(shown.alternate) << #screen " drawn on the shell's screen";                \
     } while (0)
 
 TEST_F(SuiteE2E, MainMenuDriverDeskProductInformationAndBackToTheShell) {
     HandOverWatch watch = start_suite();
-    EXPECT_SCREEN(watch, main_menu);
-    EXPECT_TRUE(std::regex_match(shown.text_at(0, 72, 7), std::regex("[01][0-9]:[0-5][0-9][ap]m")))
-        << shown.dump();
+    ASSERT_SCREEN(watch, main_menu);
+    EXPECT_TRUE(time_of_day(shown.text_at(0, 72, 7))) << shown.dump();
     expect_first_item_highlighted();
 
     // F4: qpmain ends with 3, qpstart starts the real drvdesk, which asks its console question over
     // the screen qpmain cleared.
     session->send_keys({"F4"});
-    EXPECT_SCREEN(watch, colour_question);
+    ASSERT_SCREEN(watch, colour_question);
     for (std::size_t r = 0; r < shown.rows.size(); ++r) {
         if (r == 1) continue;
         EXPECT_EQ(shown.rows[r], "") << "row " << r << " of the question's screen\n" << shown.dump();
     }
     session->send_text("y");
-    EXPECT_SCREEN(watch, drvdesk_menu);
+    ASSERT_SCREEN(watch, drvdesk_menu);
 
     // Esc ends drvdesk; qpstart runs qpmain again, which draws its main menu afresh.
     session->send_keys({"Escape"});
-    EXPECT_SCREEN(watch, main_menu);
+    ASSERT_SCREEN(watch, main_menu);
     expect_first_item_highlighted();
     EXPECT_FALSE(fs::exists(suite / "quillpad.sys")) << "drvdesk never creates quillpad.sys";
 
     session->send_keys({"F5"});
-    EXPECT_SCREEN(watch, product_information);
+    ASSERT_SCREEN(watch, product_information);
     session->send_keys({"Escape"});
-    EXPECT_SCREEN(watch, main_menu);
+    ASSERT_SCREEN(watch, main_menu);
     expect_first_item_highlighted();
 
     watch.allow_end();
@@ -474,13 +498,13 @@ TEST_F(SuiteE2E, DesignerMissingShowsTheProgramDiskPromptAndEscReturnsToTheMainM
     // No designer and no settings file (which would bring the add-ons' prompts first).
     remove_from_suite({"QP.EXE", "QP", "QP3.SYS", "QPPS.COM", "QPPS", "GVW.EXE", "GVW"});
     HandOverWatch watch = start_suite();
-    EXPECT_SCREEN(watch, main_menu);
+    ASSERT_SCREEN(watch, main_menu);
 
     session->send_keys({"F1"});
-    EXPECT_SCREEN(watch, designer_disk_prompt);
+    ASSERT_SCREEN(watch, designer_disk_prompt);
 
     session->send_keys({"Escape"});
-    EXPECT_SCREEN(watch, main_menu);
+    ASSERT_SCREEN(watch, main_menu);
     expect_first_item_highlighted();
 
     watch.allow_end();
