@@ -133,6 +133,25 @@ void sync_directory(const std::string& dir) {
     ::close(fd);
 }
 
+// Makes a handle of a descriptor opened with O_NONBLOCK. Only plain files: a FIFO or a device node
+// at the name (C: is the host root) is refused. With refuse_read_only, a file with the read-only
+// attribute (no write bit here) is refused, as DOS does, also where the host would let root write
+// it; a create has checked that before it opened, and its new file may be read-only.
+int file_handle(int fd, char drive, bool writable, bool refuse_read_only) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (refuse_read_only && !(st.st_mode & 0222))) {
+        ::close(fd);
+        set_last_error(err_access_denied);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Handle h;
+    h.fd = fd;
+    h.drive = drive;
+    h.writable = writable;
+    return ok(add_handle(h));
+}
+
 int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive) {
     if (fault_call()) return -1;
     if (fault_plan().fail_create) {
@@ -170,19 +189,7 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
             return -1;
         }
         if (!existed) cache_changed(host_parent(*host), mark, "", host_base(*host));
-        // Only plain files: a FIFO or a device node at the name (C: is the host root) is refused.
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            set_last_error(err_access_denied);
-            return -1;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        Handle h;
-        h.fd = fd;
-        h.drive = p.drive;
-        h.writable = true;
-        return ok(add_handle(h));
+        return file_handle(fd, p.drive, true, false);
     }
 }
 
@@ -210,20 +217,7 @@ int file_open(const std::string& dos_path, int access) {
             if (host_failure(p.drive, errno)) continue;
             return -1;
         }
-        struct stat st;
-        // DOS refuses write access to a file with the read-only attribute (no write bit here),
-        // also where the host would let root write it.
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (writing && !(st.st_mode & 0222))) {
-            ::close(fd);
-            set_last_error(err_access_denied);
-            return -1;
-        }
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        Handle h;
-        h.fd = fd;
-        h.drive = p.drive;
-        h.writable = writing;
-        return ok(add_handle(h));
+        return file_handle(fd, p.drive, writing, writing);
     }
 }
 
