@@ -165,20 +165,38 @@ TEST_F(PlatformDemo, CrashGivesTheTerminalBack) {
 
 namespace {
 
+// The demo started from an interactive bash with job control (prompt "prompt$ "); the shell is
+// left with "exit 0" at the end of each test.
+class PlatformDemoInShell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+        if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
+        harness::RunOptions options;
+        options.directory = std::filesystem::path(QP_PLATFORM_DEMO).parent_path().string();
+        options.environment = {{"PS1", "prompt$ "}};
+        session_ = std::make_unique<TmuxSession>("bash --norc --noprofile -i", options);
+        ASSERT_TRUE(session_->wait_for_text("prompt$")) << session_->dump();
+        session_->send_text("./platform_demo");
+        session_->send_keys({"Enter"});
+        ASSERT_TRUE(session_->wait_for_text_at(0, 0, " Platform demo ")) << session_->dump();
+    }
+    // Quits the demo and ends the shell.
+    void quit_demo_and_shell() {
+        TmuxSession& s = *session_;
+        s.send_keys({"q"});
+        EXPECT_TRUE(s.wait_for_text_gone("Platform demo"));
+        s.send_text("exit 0");
+        s.send_keys({"Enter"});
+        EXPECT_EQ(s.wait_for_exit(), 0);
+    }
+    std::unique_ptr<TmuxSession> session_;
+};
+
 // Under a shell with job control, Ctrl-Z stops the program with the shell's screen shown, and fg
 // brings the program's screen back.
-TEST(PlatformDemoInShell, CtrlZSuspendsAndFgResumes) {
-    if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
-    const std::filesystem::path demo = QP_PLATFORM_DEMO;
-    harness::RunOptions options;
-    options.directory = demo.parent_path().string();
-    options.environment = {{"PS1", "prompt$ "}};
-    TmuxSession s("bash --norc --noprofile -i", options);
-    ASSERT_TRUE(s.wait_for_text("prompt$")) << s.dump();
-    s.send_text("./platform_demo");
-    s.send_keys({"Enter"});
-    ASSERT_TRUE(s.wait_for_text_at(0, 0, " Platform demo ")) << s.dump();
+TEST_F(PlatformDemoInShell, CtrlZSuspendsAndFgResumes) {
+    TmuxSession& s = *session_;
     s.send_keys({"a", "C-z"});
     ASSERT_TRUE(s.wait_for_text("Stopped")) << s.dump();
     EXPECT_TRUE(s.wait_for_text_gone("Platform demo"));
@@ -188,27 +206,13 @@ TEST(PlatformDemoInShell, CtrlZSuspendsAndFgResumes) {
     EXPECT_EQ(s.text_at(9, 2, 9), "key 97,30");  // the screen as it was
     s.send_keys({"b"});
     EXPECT_TRUE(s.wait_for_text_at(10, 2, "key 98,48")) << s.dump();  // raw mode again
-    s.send_keys({"q"});
-    EXPECT_TRUE(s.wait_for_text_gone("Platform demo"));
-    s.send_text("exit 0");
-    s.send_keys({"Enter"});
-    EXPECT_EQ(s.wait_for_exit(), 0);
+    quit_demo_and_shell();
 }
 
 // Ctrl-Z while a child program runs stops both; after fg the child owns the terminal again (its
 // parent, waiting for it, leaves the terminal alone) and the parent takes it back when it ends.
-TEST(PlatformDemoInShell, CtrlZDuringAChildResumesTheChild) {
-    if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    if (!std::filesystem::exists("/bin/bash")) GTEST_SKIP() << "bash is not installed";
-    const std::filesystem::path demo = QP_PLATFORM_DEMO;
-    harness::RunOptions options;
-    options.directory = demo.parent_path().string();
-    options.environment = {{"PS1", "prompt$ "}};
-    TmuxSession s("bash --norc --noprofile -i", options);
-    ASSERT_TRUE(s.wait_for_text("prompt$")) << s.dump();
-    s.send_text("./platform_demo");
-    s.send_keys({"Enter"});
-    ASSERT_TRUE(s.wait_for_text_at(0, 0, " Platform demo ")) << s.dump();
+TEST_F(PlatformDemoInShell, CtrlZDuringAChildResumesTheChild) {
+    TmuxSession& s = *session_;
     s.send_keys({"c"});
     ASSERT_TRUE(s.wait_for_text_at(10, 32, "child running")) << s.dump();
     s.send_keys({"C-z"});
@@ -223,11 +227,7 @@ TEST(PlatformDemoInShell, CtrlZDuringAChildResumesTheChild) {
     ASSERT_TRUE(s.wait_for_text_at(8, 2, "child result 3")) << s.dump();
     s.send_keys({"b"});
     EXPECT_TRUE(s.wait_for_text_at(9, 2, "key 98,48")) << s.dump();
-    s.send_keys({"q"});
-    EXPECT_TRUE(s.wait_for_text_gone("Platform demo"));
-    s.send_text("exit 0");
-    s.send_keys({"Enter"});
-    EXPECT_EQ(s.wait_for_exit(), 0);
+    quit_demo_and_shell();
 }
 
 }  // namespace
