@@ -1,18 +1,13 @@
 // drvdesk end to end: the real program in tmux, in a scratch directory of its own.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cctype>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
 namespace fs = std::filesystem;
@@ -28,15 +23,9 @@ class DrvdeskE2e : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
-        std::string pattern = (fs::temp_directory_path() / "drvdesk-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        session_.reset();
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
+    void TearDown() override { session_.reset(); }
 
     // Starts drvdesk with the arguments. With keep_screen the terminal's alternate screen is turned
     // off and the pane lives on for two seconds, so what the program printed before it ended can
@@ -50,8 +39,9 @@ protected:
         if (keep_screen) command = "sleep 0.5; " + command + "; s=$?; sleep 2; exit $s";
         session_.emplace(command, options);
         if (keep_screen) {
-            std::string set = "tmux -L " + session_->socket() + " set -g alternate-screen off";
-            EXPECT_EQ(std::system(set.c_str()), 0);
+            int status = -1;
+            session_->tmux({"set", "-g", "alternate-screen", "off"}, &status);
+            EXPECT_EQ(status, 0);
         }
         return *session_;
     }
@@ -67,27 +57,10 @@ protected:
         return b;
     }
     // The host file of a DOS name, in any letter case.
-    std::optional<fs::path> find(const std::string& name) const {
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            std::string n = entry.path().filename().string();
-            if (n.size() != name.size()) continue;
-            bool same = true;
-            for (std::size_t i = 0; i < n.size(); ++i)
-                same = same && std::tolower(static_cast<unsigned char>(n[i])) ==
-                                   std::tolower(static_cast<unsigned char>(name[i]));
-            if (same) return entry.path();
-        }
-        return std::nullopt;
-    }
-    static bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
-        for (int waited = 0; waited < timeout_ms; waited += 20) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return done();
-    }
+    std::optional<fs::path> find(const std::string& name) const { return harness::find_any_case(dir_, name); }
 
-    fs::path dir_;
+    harness::ScratchDir scratch_{"drvdesk-e2e"};
+    const fs::path& dir_ = scratch_.path();
     std::optional<harness::TmuxSession> session_;
 };
 
@@ -123,7 +96,7 @@ TEST_F(DrvdeskE2e, WithQuillpadSysItStartsInTheMainMenu) {
     EXPECT_EQ(bar.bg, harness::ansi_colour(7));
     EXPECT_EQ(bar.fg, harness::ansi_colour(1));
     s.send_keys({"Down"});
-    ASSERT_TRUE(wait_until([&] { return s.cell_style(10, 30).bg == harness::ansi_colour(7); }))
+    ASSERT_TRUE(harness::wait_until([&] { return s.cell_style(10, 30).bg == harness::ansi_colour(7); }))
         << s.dump();
     EXPECT_EQ(s.cell_style(9, 30).bg, harness::ansi_colour(1));
 
@@ -157,7 +130,7 @@ TEST_F(DrvdeskE2e, AShortQuillpadSysIsDeletedAtTheFirstReturnToTheMenu) {
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     EXPECT_TRUE(find("quillpad.sys").has_value());
     s.send_keys({"F1"});
-    EXPECT_TRUE(wait_until([&] { return !find("quillpad.sys").has_value(); }));
+    EXPECT_TRUE(harness::wait_until([&] { return !find("quillpad.sys").has_value(); }));
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     s.send_keys({"Escape"});
     EXPECT_EQ(s.wait_for_exit(), 0);

@@ -6,21 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
 namespace {
@@ -37,49 +35,9 @@ const std::string start_line =
 
 constexpr int screen_timeout_ms = 15000;
 
-std::string shell_quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// UTF-8 characters of a string, one string each.
-std::vector<std::string> characters(const std::string& s) {
-    std::vector<std::string> chars;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
-        chars.push_back(s.substr(i, n));
-        i += n;
-    }
-    return chars;
-}
-
-// Runs tmux on a private server and returns what it printed.
-std::string tmux_output(const std::string& socket, const std::string& args) {
-    const std::string command = "env LANG=C.UTF-8 TERM=xterm-256color tmux -u -L " + shell_quote(socket) +
-                                " " + args + " 2>/dev/null";
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n = 0;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
+using harness::characters;
+using harness::read_file;
+using harness::shell_quote;
 
 // The pane at one moment: which screen the terminal shows, the cursor's visibility and the text.
 struct PaneSample {
@@ -89,13 +47,8 @@ struct PaneSample {
     std::vector<std::string> rows;  // trailing blanks removed
 
     std::string text_at(int r, int c, int n) const {
-        const std::vector<std::string> chars = r >= 0 && r < static_cast<int>(rows.size())
-                                                   ? characters(rows[static_cast<std::size_t>(r)])
-                                                   : std::vector<std::string>{};
-        std::string text;
-        for (int i = c; i < c + n; ++i)
-            text += i >= 0 && i < static_cast<int>(chars.size()) ? chars[static_cast<std::size_t>(i)] : " ";
-        return text;
+        return harness::cells(r >= 0 && r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : "",
+                              c, n);
     }
     bool shows(const std::string& text) const {
         for (const auto& r : rows)
@@ -103,20 +56,14 @@ struct PaneSample {
         return false;
     }
     std::string dump() const {
-        std::string text = std::string("alternate screen ") + (alternate ? "on" : "off") + ", cursor " +
-                           (cursor_visible ? "visible" : "hidden") + ":\n";
-        for (std::size_t r = 0; r < rows.size(); ++r) {
-            char number[24];
-            std::snprintf(number, sizeof number, "%2zu|", r);
-            text += number + rows[r] + "\n";
-        }
-        return text;
+        return std::string("alternate screen ") + (alternate ? "on" : "off") + ", cursor " +
+               (cursor_visible ? "visible" : "hidden") + ":\n" + harness::numbered_rows(rows);
     }
 };
 
-PaneSample sample_pane(const std::string& socket) {
+PaneSample sample_pane(const harness::TmuxSession& session) {
     std::istringstream in(
-        tmux_output(socket, "display-message -p '#{alternate_on} #{cursor_flag}' \\; capture-pane -p"));
+        session.tmux({"display-message", "-p", "#{alternate_on} #{cursor_flag}", ";", "capture-pane", "-p"}));
     PaneSample s;
     std::string line;
     if (!std::getline(in, line) || line.size() < 3) return s;
@@ -195,7 +142,7 @@ const ScreenText designer_disk_prompt = {
 // draws, the shell's screen is expected (a program's console text before that stays on it).
 class HandOverWatch {
 public:
-    explicit HandOverWatch(std::string socket) : socket_(std::move(socket)) {}
+    explicit HandOverWatch(const harness::TmuxSession& session) : session_(session) {}
 
     struct Result {
         bool ok = false;
@@ -206,7 +153,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         Result r;
         for (;;) {
-            PaneSample s = sample_pane(socket_);
+            PaneSample s = sample_pane(session_);
             if (s.valid) {
                 check(s);
                 r.last = std::move(s);
@@ -246,7 +193,7 @@ private:
         if (++fault_count_ <= 3) faults_ += what + "; " + s.dump();
     }
 
-    std::string socket_;
+    const harness::TmuxSession& session_;
     bool suite_drawn_ = false;
     bool end_allowed_ = false;
     bool left_ = false;
@@ -310,24 +257,19 @@ std::vector<std::string> processes_from(const fs::path& dir) {
 
 class SuiteE2E : public ::testing::Test {
 protected:
+    harness::ScratchDir scratch{"qp-suite-e2e"};
     fs::path root, suite;
     std::unique_ptr<harness::TmuxSession> session;
     PaneSample shown;  // the sample in which the last awaited screen was complete
 
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
-        // A name in one letter case: the platform resolves host names without regard to case.
-        const fs::path base = fs::temp_directory_path();
-        for (int n = 0; root.empty(); ++n) {
-            const fs::path candidate =
-                base / ("qp-suite-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(n));
-            std::error_code ec;
-            if (fs::create_directory(candidate, ec)) root = candidate;
-            ASSERT_LT(n, 1000) << "no temporary directory under " << base;
-        }
+        root = scratch.path();
+        ASSERT_FALSE(root.empty()) << "no temporary directory";
         suite = root / "suite";
         fs::create_directories(suite);
-        copy_demo_suite();
+        // drvdesk finds no quillpad.sys, so it asks the colour question.
+        harness::copy_suite_files(QP_SUITE_DIR, suite, {"quillpad.sys"});
         for (const char* program : {"qpstart", "qpmain", "drvdesk"})
             ASSERT_TRUE(fs::is_regular_file(suite / program))
                 << program << " is missing from " << QP_SUITE_DIR;
@@ -338,32 +280,12 @@ protected:
         session.reset();  // ends the tmux server and whatever still runs in it
         if (root.empty()) return;
         for (const std::string& p : processes_from(suite)) ::kill(static_cast<pid_t>(std::stol(p)), SIGKILL);
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
-    // The regular files of the demo suite directory, subdirectories kept. drvdesk finds no
-    // quillpad.sys, so it asks the colour question.
-    void copy_demo_suite() {
-        const fs::path demo = QP_SUITE_DIR;
-        for (const auto& entry : fs::recursive_directory_iterator(demo)) {
-            if (!entry.is_regular_file() || entry.is_symlink()) continue;
-            if (lower(entry.path().filename().string()) == "quillpad.sys") continue;
-            const fs::path target = suite / fs::relative(entry.path(), demo);
-            fs::create_directories(target.parent_path());
-            fs::copy_file(entry.path(), target);
-        }
-    }
+    }  // the scratch directory goes with the fixture
 
     // Removes the suite's files of these DOS names, in any letter case.
     void remove_from_suite(const std::vector<std::string>& names) {
-        std::vector<fs::path> doomed;
-        for (const auto& entry : fs::directory_iterator(suite)) {
-            const std::string name = lower(entry.path().filename().string());
-            for (const auto& n : names)
-                if (name == lower(n)) doomed.push_back(entry.path());
-        }
-        for (const auto& p : doomed) fs::remove(p);
+        for (const auto& n : names)
+            while (const auto path = harness::find_any_case(suite, n)) fs::remove(*path);
     }
 
     // Starts an interactive shell in the suite directory, records everything the pane receives and
@@ -377,9 +299,8 @@ protected:
         session = std::make_unique<harness::TmuxSession>("unset ENV; exec sh -i", options);
         EXPECT_TRUE(session->started());
         EXPECT_TRUE(session->wait_for_text(prompt));
-        tmux_output(session->socket(),
-                    "pipe-pane -O " + shell_quote("cat >> " + shell_quote((root / "pane.log").string())));
-        HandOverWatch watch(session->socket());
+        session->tmux({"pipe-pane", "-O", "cat >> " + shell_quote((root / "pane.log").string())});
+        HandOverWatch watch(*session);
         session->send_text(start_line);
         session->send_keys({"Enter"});
         return watch;
@@ -418,21 +339,17 @@ protected:
         EXPECT_EQ(after, before);
 
         // No program of the suite is left running.
-        std::vector<std::string> left = processes_from(suite);
-        for (int waited = 0; !left.empty() && waited < 2000; waited += 20) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            left = processes_from(suite);
-        }
+        std::vector<std::string> left;
+        harness::wait_until([&] { return (left = processes_from(suite)).empty(); }, 2000);
         EXPECT_EQ(left, std::vector<std::string>{});
 
         // The suite entered the alternate screen and left it once, at its end; none of its
         // programs left it in between.
         std::string stream;
-        for (int waited = 0; waited < 5000; waited += 20) {
+        harness::wait_until([&] {
             stream = read_file(root / "pane.log");
-            if (stream.find("done-marker\r\n") != std::string::npos) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return stream.find("done-marker\r\n") != std::string::npos;
+        });
         const Switches switches = alternate_switches(stream);
         EXPECT_NE(stream.find(shell_marker), std::string::npos) << "the pane's output was not recorded";
         EXPECT_LT(stream.find(shell_marker), switches.first);

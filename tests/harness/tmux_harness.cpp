@@ -58,33 +58,12 @@ std::string run(const std::vector<std::string>& args, int* status) {
     return text;
 }
 
-std::string shell_quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'') q += "'\\''";
-        else q += c;
-    }
-    return q + "'";
-}
-
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::string line;
     std::istringstream in(text);
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
-}
-
-// UTF-8 characters of a string, one string each.
-std::vector<std::string> characters(const std::string& s) {
-    std::vector<std::string> chars;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        const std::size_t n = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
-        chars.push_back(s.substr(i, n));
-        i += n;
-    }
-    return chars;
 }
 
 std::string rtrim(std::string s) {
@@ -131,6 +110,53 @@ void apply_sgr(const std::string& params, CellStyle& st) {
 std::atomic<int> counter{0};
 
 }  // namespace
+
+bool wait_until(const std::function<bool()>& done, int timeout_ms) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<std::string> characters(const std::string& s) {
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        const std::size_t n = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc0 ? 2 : 1;
+        chars.push_back(s.substr(i, n));
+        i += n;
+    }
+    return chars;
+}
+
+std::string cells(const std::string& row, int c, int n) {
+    const auto chars = characters(row);
+    std::string text;
+    for (int i = c; i < c + n; ++i)
+        text += i >= 0 && i < static_cast<int>(chars.size()) ? chars[static_cast<std::size_t>(i)] : std::string(" ");
+    return text;
+}
+
+std::string numbered_rows(const std::vector<std::string>& rows) {
+    std::string text;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%2zu|", r);
+        text += number + rows[r] + "\n";
+    }
+    return text;
+}
+
+std::string shell_quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        if (c == '\'') q += "'\\''";
+        else q += c;
+    }
+    return q + "'";
+}
 
 int ansi_colour(int pc) { return (pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
 
@@ -210,14 +236,7 @@ std::string TmuxSession::row(int r) const {
     return r >= 0 && r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : std::string();
 }
 
-std::string TmuxSession::text_at(int r, int c, int n) const {
-    const auto chars = characters(row(r));
-    std::string text;
-    for (int i = c; i < c + n; ++i) {
-        text += i >= 0 && i < static_cast<int>(chars.size()) ? chars[static_cast<std::size_t>(i)] : std::string(" ");
-    }
-    return text;
-}
+std::string TmuxSession::text_at(int r, int c, int n) const { return cells(row(r), c, n); }
 
 std::string TmuxSession::screen_with_colours() const { return tmux({"capture-pane", "-p", "-e", "-N"}); }
 
@@ -256,13 +275,7 @@ std::string TmuxSession::dump() const {
     const CursorPosition at = cursor();
     std::string text = "screen of tmux -L " + socket_ + " (cursor at row " + std::to_string(at.row) +
                        ", column " + std::to_string(at.column) + "):\n";
-    const auto lines = screen();
-    for (std::size_t r = 0; r < lines.size(); ++r) {
-        char number[24];
-        std::snprintf(number, sizeof number, "%2zu|", r);
-        text += number + lines[r] + "\n";
-    }
-    return text;
+    return text + numbered_rows(screen());
 }
 
 CursorPosition TmuxSession::cursor() const {
@@ -281,49 +294,37 @@ void TmuxSession::report_timeout(const std::string& what) const {
     std::cerr << "timed out waiting for " << what << "\n" << dump();
 }
 
-namespace {
-template <typename Check>
-bool poll_until(int timeout_ms, Check check) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        if (check()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-}  // namespace
-
 bool TmuxSession::wait_for_text(const std::string& text, int timeout_ms) const {
-    const bool ok = poll_until(timeout_ms, [&] {
+    const bool ok = wait_until([&] {
         for (const auto& l : screen()) {
             if (l.find(text) != std::string::npos) return true;
         }
         return false;
-    });
+    }, timeout_ms);
     if (!ok) report_timeout("\"" + text + "\"");
     return ok;
 }
 
 bool TmuxSession::wait_for_text_at(int r, const std::string& text, int timeout_ms) const {
-    const bool ok = poll_until(timeout_ms, [&] { return row(r).find(text) != std::string::npos; });
+    const bool ok = wait_until([&] { return row(r).find(text) != std::string::npos; }, timeout_ms);
     if (!ok) report_timeout("\"" + text + "\" in row " + std::to_string(r));
     return ok;
 }
 
 bool TmuxSession::wait_for_text_at(int r, int c, const std::string& text, int timeout_ms) const {
     const int n = static_cast<int>(characters(text).size());
-    const bool ok = poll_until(timeout_ms, [&] { return text_at(r, c, n) == text; });
+    const bool ok = wait_until([&] { return text_at(r, c, n) == text; }, timeout_ms);
     if (!ok) report_timeout("\"" + text + "\" at row " + std::to_string(r) + " column " + std::to_string(c));
     return ok;
 }
 
 bool TmuxSession::wait_for_text_gone(const std::string& text, int timeout_ms) const {
-    const bool ok = poll_until(timeout_ms, [&] {
+    const bool ok = wait_until([&] {
         for (const auto& l : screen()) {
             if (l.find(text) != std::string::npos) return false;
         }
         return true;
-    });
+    }, timeout_ms);
     if (!ok) report_timeout("\"" + text + "\" to go");
     return ok;
 }
@@ -331,7 +332,7 @@ bool TmuxSession::wait_for_text_gone(const std::string& text, int timeout_ms) co
 bool TmuxSession::exited() const { return std::filesystem::exists(status_file_); }
 
 std::optional<int> TmuxSession::wait_for_exit(int timeout_ms) const {
-    if (!poll_until(timeout_ms, [&] { return exited(); })) {
+    if (!wait_until([&] { return exited(); }, timeout_ms)) {
         report_timeout("the program to end");
         return std::nullopt;
     }

@@ -12,6 +12,7 @@
 // Tests that need tmux start with: if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,18 @@ namespace harness {
 
 // True when a tmux binary can be run.
 bool tmux_available();
+
+// Checks every 20 ms until done holds (true) or the time is up (false).
+bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
+
+// UTF-8 characters of a string, one string each.
+std::vector<std::string> characters(const std::string& s);
+// The text of n cells of a row from column c (UTF-8); a blank for each cell past its end.
+std::string cells(const std::string& row, int c, int n);
+// Rows with their numbers ("%2d|"), one a line, for failure messages.
+std::string numbered_rows(const std::vector<std::string>& rows);
+// The string as one word for sh, in single quotes.
+std::string shell_quote(const std::string& s);
 
 struct RunOptions {
     std::string directory;                                     // "" = the test's current directory
@@ -99,8 +112,11 @@ public:
     // The socket name of the private server (tmux -L name).
     const std::string& socket() const { return socket_; }
 
-private:
+    // Runs a tmux command on the private server ({"set", "-g", "alternate-screen", "off"}; ";"
+    // between commands) and returns what it printed; its exit status in *status.
     std::string tmux(const std::vector<std::string>& args, int* status = nullptr) const;
+
+private:
     void report_timeout(const std::string& what) const;
 
     std::string socket_;

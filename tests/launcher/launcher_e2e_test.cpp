@@ -4,8 +4,6 @@
 // file codes, one a line (27 once they are used up).
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
 namespace {
@@ -25,13 +24,13 @@ const std::string ps_text = "P 11 12.0 LPT1 66 0.0 0.0 0.0";
 
 class LauncherE2E : public ::testing::Test {
 protected:
+    harness::ScratchDir scratch{"qpstart-e2e"};
     std::string root, suite;
 
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
-        std::string templ = (fs::temp_directory_path() / "qpstart-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        root = templ;
+        ASSERT_FALSE(scratch.path().empty());
+        root = scratch.path().string();
         suite = root + "/suite";
         fs::create_directories(suite);
         fs::create_directories(root + "/hooks");
@@ -39,20 +38,11 @@ protected:
         for (const char* name : {"qpmain", "QP.EXE", "drvdesk", "qpps.com", "gvw.exe"}) stand_in(suite + "/" + name);
         stand_in(root + "/cmd");
     }
-    void TearDown() override {
-        if (!root.empty()) fs::remove_all(root);
-    }
-
     static void write(const std::string& path, const std::string& bytes, bool executable = false) {
         std::ofstream(path, std::ios::binary) << bytes;
         if (executable) ::chmod(path.c_str(), 0755);
     }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    static std::string read(const std::string& path) { return harness::read_file(path); }
     void stand_in(const std::string& path) {
         write(path,
               "#!/bin/sh\n"
@@ -99,17 +89,6 @@ protected:
         EXPECT_TRUE(session->started());
         return session;
     }
-
-    // The cursor as tmux shows it: {column, row}, 0-based.
-    static std::pair<int, int> cursor(const harness::TmuxSession& s) {
-        std::string cmd = "tmux -L '" + s.socket() + "' display-message -p '#{cursor_x} #{cursor_y}'";
-        std::pair<int, int> pos{-1, -1};
-        if (FILE* p = ::popen(cmd.c_str(), "r")) {
-            if (std::fscanf(p, "%d %d", &pos.first, &pos.second) != 2) pos = {-1, -1};
-            ::pclose(p);
-        }
-        return pos;
-    }
 };
 
 TEST_F(LauncherE2E, DesignerRunWithAddOnsMessagesAndTransferText) {
@@ -118,7 +97,7 @@ TEST_F(LauncherE2E, DesignerRunWithAddOnsMessagesAndTransferText) {
     codes({0, 27});
     auto s = start();
     ASSERT_TRUE(s->wait_for_text_at(23, 1, " Do you want to download the Fonts file now (Y/N) ?")) << s->dump();
-    EXPECT_EQ(cursor(*s), (std::pair<int, int>{52, 23}));
+    EXPECT_EQ(s->cursor(), (harness::CursorPosition{23, 52}));
     s->send_text("q");  // ignored
     s->send_text("n");
     ASSERT_TRUE(s->wait_for_text_at(17, 3, " Glimpse has unloaded successfully...")) << s->dump();

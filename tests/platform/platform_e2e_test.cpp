@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
 namespace {
@@ -24,10 +25,7 @@ protected:
     // terminal.
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-        dir_ = std::filesystem::temp_directory_path() /
-               ("qp-demo-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
+        ASSERT_FALSE(dir_.empty());
         std::filesystem::copy_file(QP_PLATFORM_DEMO, dir_ / "platform_demo",
                                    std::filesystem::copy_options::overwrite_existing);
         {
@@ -41,17 +39,14 @@ protected:
         ASSERT_TRUE(session_->started());
         ASSERT_TRUE(session_->wait_for_text_at(0, 0, " Platform demo ")) << session_->dump();
     }
-    void TearDown() override {
-        session_.reset();
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
+    void TearDown() override { session_.reset(); }
     TmuxSession& s() { return *session_; }
     int demo_pid() {
         const std::string top = s().row(0);
         return std::stoi(top.substr(top.find("pid ") + 4));
     }
-    std::filesystem::path dir_;
+    harness::ScratchDir scratch_{"qp-demo"};
+    const std::filesystem::path& dir_ = scratch_.path();
     std::unique_ptr<TmuxSession> session_;
 };
 

@@ -1,15 +1,12 @@
 // End to end: the real qpstart and qpmain from a copy of the demo suite directory, in tmux.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+#include <vector>
 
+#include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
 namespace fs = std::filesystem;
@@ -26,19 +23,7 @@ const std::string text29 = "P 11 12.0 LPT1 66 0.0 0.0 0.0";
 class SuiteCopy {
 public:
     SuiteCopy() {
-        std::string pattern = (fs::temp_directory_path() / "qpmenu-e2e-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) return;
-        dir_ = pattern;
-        for (const auto& entry : fs::directory_iterator(QP_SUITE_DIR)) {
-            if (!entry.is_regular_file()) continue;
-            const std::string name = entry.path().filename().string();
-            if (name == "drvdesk") continue;
-            fs::copy_file(entry.path(), dir_ / name);
-        }
-    }
-    ~SuiteCopy() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
+        if (!dir_.empty()) harness::copy_suite_files(QP_SUITE_DIR, dir_, {"drvdesk"});
     }
     const fs::path& dir() const { return dir_; }
     bool has(const std::string& name) const { return !dir_.empty() && fs::exists(dir_ / name); }
@@ -48,24 +33,14 @@ public:
     }
     // A file of the directory by its name in any letter case, or "" with found false.
     std::string read(const std::string& name, bool& found) const {
-        found = false;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            std::string n = entry.path().filename().string();
-            if (n.size() != name.size()) continue;
-            bool same = true;
-            for (std::size_t i = 0; i < n.size(); ++i)
-                same = same && std::tolower(static_cast<unsigned char>(n[i])) ==
-                                   std::tolower(static_cast<unsigned char>(name[i]));
-            if (!same) continue;
-            found = true;
-            std::ifstream in(entry.path(), std::ios::binary);
-            return std::string(std::istreambuf_iterator<char>(in), {});
-        }
-        return {};
+        const auto path = harness::find_any_case(dir_, name);
+        found = path.has_value();
+        return found ? harness::read_file(*path) : std::string();
     }
 
 private:
-    fs::path dir_;
+    harness::ScratchDir scratch_{"qpmenu-e2e"};
+    const fs::path& dir_ = scratch_.path();
 };
 
 class MenuEndToEnd : public ::testing::Test {
@@ -94,11 +69,7 @@ protected:
         return found;
     }
     static bool wait_highlight(const harness::TmuxSession& s, int item) {
-        for (int i = 0; i < 100; ++i) {
-            if (highlighted(s) == item) return true;
-            usleep(20000);
-        }
-        return false;
+        return harness::wait_until([&] { return highlighted(s) == item; }, 2000);
     }
 
     SuiteCopy suite;

@@ -1,0 +1,43 @@
+// Files of end-to-end tests: a scratch directory per test, a copy of the demo suite directory in
+// it, and DOS names looked up in any letter case.
+//
+//     harness::ScratchDir scratch("qpmenu-e2e");
+//     harness::copy_suite_files(QP_SUITE_DIR, scratch.path(), {"drvdesk"});
+//     auto sys = harness::find_any_case(scratch.path(), "quillpad.sys");
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// A new directory <temporary directory>/<prefix>-<pid>-<n>, removed with all it holds at the end.
+// Its name is in one letter case, as the platform resolves host names without regard to case.
+class ScratchDir {
+public:
+    explicit ScratchDir(const std::string& prefix);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // Empty when no directory could be made.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Copies the regular files below from into to (subdirectories kept, links left out), except
+// those whose names are in except (any letter case).
+void copy_suite_files(const std::filesystem::path& from, const std::filesystem::path& to,
+                      const std::vector<std::string>& except = {});
+
+// The entry of dir whose name is name in any letter case.
+std::optional<std::filesystem::path> find_any_case(const std::filesystem::path& dir, const std::string& name);
+
+// The bytes of a file; "" when it cannot be read.
+std::string read_file(const std::filesystem::path& path);
+
+}  // namespace harness
