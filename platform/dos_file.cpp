@@ -434,11 +434,8 @@ bool rename_names(const std::string& from, const std::string& to, std::string& h
     if (!drive_gate(drive, true)) return false;
     auto f = resolve_parsed(pf, Resolve::existing);
     if (!f) return false;
-    auto t = resolve_parsed(pt, Resolve::create);
-    if (!t) {
-        if (last_error() == err_file_not_found) set_last_error(err_path_not_found);
-        return false;
-    }
+    auto t = resolve_as_path(pt, Resolve::create);
+    if (!t) return false;
     host_from = *f;
     host_to = *t;
     return true;
@@ -550,11 +547,8 @@ int make_directory(const std::string& dos_path) {
     }
     if (!drive_gate(p.drive, true)) return -1;
     for (;;) {
-        auto host = resolve_parsed(p, Resolve::create);
-        if (!host) {
-            if (last_error() == err_file_not_found) set_last_error(err_path_not_found);
-            return -1;
-        }
+        auto host = resolve_as_path(p, Resolve::create);
+        if (!host) return -1;
         CacheMark mark = cache_mark(host_parent(*host));
         if (no_eintr([&] { return ::mkdir(host->c_str(), 0777); }) != 0) {
             int err = errno;
@@ -580,11 +574,8 @@ int remove_directory(const std::string& dos_path) {
     }
     if (!drive_gate(p.drive, true)) return -1;
     for (;;) {
-        auto host = resolve_parsed(p, Resolve::existing);
-        if (!host) {
-            if (last_error() == err_file_not_found) set_last_error(err_path_not_found);
-            return -1;
-        }
+        auto host = resolve_as_path(p, Resolve::existing);
+        if (!host) return -1;
         std::string cwd = *drive_entry(p.drive).host;
         for (const auto& part : drive_entry(p.drive).cwd) cwd = host_join(cwd, part);
         if (same_file(cwd, *host)) {

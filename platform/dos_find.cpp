@@ -117,12 +117,9 @@ int find_first(const std::string& pattern, uint8_t attributes, FindData& out) {
     std::vector<std::pair<std::string, std::string>> names;
     bool listing = attributes != attr_volume && !name_pattern.empty();
     for (;;) {
-        dir = resolve_parsed(p, Resolve::existing);
-        if (!dir) {
-            // A missing last directory is a missing path; a critical failure keeps its own code.
-            if (last_error() == err_file_not_found) set_last_error(err_path_not_found);
-            return last_error();
-        }
+        // A missing last directory is a missing path; a critical failure keeps its own code.
+        dir = resolve_as_path(p, Resolve::existing);
+        if (!dir) return last_error();
         if (!host_is_directory(*dir)) {
             set_last_error(err_path_not_found);
             return last_error();

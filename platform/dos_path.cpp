@@ -105,6 +105,12 @@ std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode) {
     }
 }
 
+std::optional<std::string> resolve_as_path(const DosPath& p, Resolve mode) {
+    auto host = resolve_parsed(p, mode);
+    if (!host && last_error() == err_file_not_found) set_last_error(err_path_not_found);
+    return host;
+}
+
 }  // namespace detail
 
 using namespace detail;

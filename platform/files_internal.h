@@ -57,6 +57,9 @@ bool parse_path(const std::string& text, DosPath& out);
 // Resolves a parsed path below its drive root (the drive must have passed drive_gate); asks the
 // critical-error hook for host errors that are critical.
 std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode);
+// resolve_parsed for calls that report a missing name as a missing path (directory calls, a
+// rename's target): err_file_not_found becomes err_path_not_found; other codes are kept.
+std::optional<std::string> resolve_as_path(const DosPath& p, Resolve mode);
 // Case-insensitive lookup of one name in a host directory: the host name chosen, or nothing
 // (host_errno set to the errno of a failure other than "no such entry", else 0).
 std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno);
