@@ -306,8 +306,10 @@ protected:
         return watch;
     }
 
-    // After Esc in the last main menu: qpstart ends with 27 and the terminal is the shell's again.
-    void expect_the_end(HandOverWatch& watch) {
+    // Esc in the last main menu: qpstart ends with 27 and the terminal is the shell's again.
+    void escape_to_the_shell(HandOverWatch& watch) {
+        watch.allow_end();
+        session->send_keys({"Escape"});
         auto exit_line = [](const PaneSample& s) {
             for (const auto& r : s.rows)
                 if (r.rfind("qpstart-exit=", 0) == 0) return true;
@@ -377,11 +379,17 @@ protected:
         EXPECT_TRUE(shown.alternate) << #screen " drawn on the shell's screen";                \
     } while (0)
 
+// The main menu drawn afresh: on its first item.
+#define ASSERT_MAIN_MENU(watch)          \
+    do {                                 \
+        ASSERT_SCREEN(watch, main_menu); \
+        expect_first_item_highlighted(); \
+    } while (0)
+
 TEST_F(SuiteE2E, MainMenuDriverDeskProductInformationAndBackToTheShell) {
     HandOverWatch watch = start_suite();
-    ASSERT_SCREEN(watch, main_menu);
+    ASSERT_MAIN_MENU(watch);
     EXPECT_TRUE(time_of_day(shown.text_at(0, 72, 7))) << shown.dump();
-    expect_first_item_highlighted();
 
     // F4: qpmain ends with 3, qpstart starts the real drvdesk, which asks its console question over
     // the screen qpmain cleared.
@@ -396,19 +404,15 @@ TEST_F(SuiteE2E, MainMenuDriverDeskProductInformationAndBackToTheShell) {
 
     // Esc ends drvdesk; qpstart runs qpmain again, which draws its main menu afresh.
     session->send_keys({"Escape"});
-    ASSERT_SCREEN(watch, main_menu);
-    expect_first_item_highlighted();
+    ASSERT_MAIN_MENU(watch);
     EXPECT_FALSE(fs::exists(suite / "quillpad.sys")) << "drvdesk never creates quillpad.sys";
 
     session->send_keys({"F5"});
     ASSERT_SCREEN(watch, product_information);
     session->send_keys({"Escape"});
-    ASSERT_SCREEN(watch, main_menu);
-    expect_first_item_highlighted();
+    ASSERT_MAIN_MENU(watch);
 
-    watch.allow_end();
-    session->send_keys({"Escape"});
-    expect_the_end(watch);
+    escape_to_the_shell(watch);
 }
 
 TEST_F(SuiteE2E, DesignerMissingShowsTheProgramDiskPromptAndEscReturnsToTheMainMenu) {
@@ -421,12 +425,9 @@ TEST_F(SuiteE2E, DesignerMissingShowsTheProgramDiskPromptAndEscReturnsToTheMainM
     ASSERT_SCREEN(watch, designer_disk_prompt);
 
     session->send_keys({"Escape"});
-    ASSERT_SCREEN(watch, main_menu);
-    expect_first_item_highlighted();
+    ASSERT_MAIN_MENU(watch);
 
-    watch.allow_end();
-    session->send_keys({"Escape"});
-    expect_the_end(watch);
+    escape_to_the_shell(watch);
 }
 
 }  // namespace
