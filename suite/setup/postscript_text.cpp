@@ -113,26 +113,23 @@ int postscript_text_parse(const std::string& text, PostScriptOptions& o) {
     }
 
     if (serial_fields) {
+        // A choice from a list: the index found, else the default and status 1.
+        auto choose = [&](int found, int& value, int fallback) {
+            value = found >= 0 ? found : fallback;
+            if (found < 0) status = 1;
+        };
         if (!next(field)) return status;
         std::string padded = field.size() < 5 ? field + std::string(5 - field.size(), ' ') : field;
-        int baud = index_of_exact(padded, baud_texts, baud_count);
-        o.baud = baud >= 0 ? baud : defaults.baud;
-        if (baud < 0) status = 1;
+        choose(index_of_exact(padded, baud_texts, baud_count), o.baud, defaults.baud);
 
         if (!next(field)) return status;
-        int parity = index_of_first_letter(field, parity_texts, parity_count);
-        o.parity = parity >= 0 ? parity : defaults.parity;
-        if (parity < 0) status = 1;
+        choose(index_of_first_letter(field, parity_texts, parity_count), o.parity, defaults.parity);
 
         if (!next(field)) return status;
-        int bits = index_of_exact(field, data_bits_texts, data_bits_count);
-        o.data_bits = bits >= 0 ? bits : defaults.data_bits;
-        if (bits < 0) status = 1;
+        choose(index_of_exact(field, data_bits_texts, data_bits_count), o.data_bits, defaults.data_bits);
 
         if (!next(field)) return status;
-        int handshake = index_of_first_letter(field, handshake_texts, handshake_count);
-        o.handshake = handshake >= 0 ? handshake : defaults.handshake;
-        if (handshake < 0) status = 1;
+        choose(index_of_first_letter(field, handshake_texts, handshake_count), o.handshake, defaults.handshake);
     }
 
     struct Numeric {
