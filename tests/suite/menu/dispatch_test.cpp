@@ -29,11 +29,6 @@ int run_configuration() {
 
 }  // namespace menu
 
-int MenuTest::run_qpmain(const char* argument) {
-    const char* argv[] = {"qpmain", argument, nullptr};
-    return menu::qpmain_run(argument == nullptr ? 1 : 2, argv);
-}
-
 TEST_F(MenuTest, ModesRunTheirScreenAndEnd) {
     const struct {
         const char* argument;

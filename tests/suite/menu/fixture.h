@@ -19,6 +19,7 @@
 #include "platform/testing.h"
 #include "platform/video.h"
 #include "screen/keys.h"
+#include "suite/menu/entry.h"
 
 namespace pt = platform::testing;
 
@@ -81,8 +82,11 @@ protected:
         }
     }
 
-    // Runs qpmain's entry with one argument.
-    static int run_qpmain(const char* argument);
+    // Runs qpmain's entry with one argument (none for nullptr).
+    static int run_qpmain(const char* argument) {
+        const char* argv[] = {"qpmain", argument, nullptr};
+        return menu::qpmain_run(argument == nullptr ? 1 : 2, argv);
+    }
 
     platform::testing::Environment env;
     std::vector<Snapshot> shots;                      // one per key read

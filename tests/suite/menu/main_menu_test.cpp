@@ -26,11 +26,6 @@ int highlighted(const Snapshot& s) {
 
 }  // namespace
 
-int MenuTest::run_qpmain(const char* argument) {
-    const char* argv[] = {"qpmain", argument, nullptr};
-    return menu::qpmain_run(argument == nullptr ? 1 : 2, argv);
-}
-
 TEST(ParseMode, ReadsTheArgumentAsTheCRuntimeDoes) {
     const struct {
         const char* text;
