@@ -294,13 +294,15 @@ void TmuxSession::report_timeout(const std::string& what) const {
     std::cerr << "timed out waiting for " << what << "\n" << dump();
 }
 
+bool TmuxSession::shows(const std::string& text) const {
+    for (const auto& l : screen()) {
+        if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 bool TmuxSession::wait_for_text(const std::string& text, int timeout_ms) const {
-    const bool ok = wait_until([&] {
-        for (const auto& l : screen()) {
-            if (l.find(text) != std::string::npos) return true;
-        }
-        return false;
-    }, timeout_ms);
+    const bool ok = wait_until([&] { return shows(text); }, timeout_ms);
     if (!ok) report_timeout("\"" + text + "\"");
     return ok;
 }
@@ -319,12 +321,7 @@ bool TmuxSession::wait_for_text_at(int r, int c, const std::string& text, int ti
 }
 
 bool TmuxSession::wait_for_text_gone(const std::string& text, int timeout_ms) const {
-    const bool ok = wait_until([&] {
-        for (const auto& l : screen()) {
-            if (l.find(text) != std::string::npos) return false;
-        }
-        return true;
-    }, timeout_ms);
+    const bool ok = wait_until([&] { return !shows(text); }, timeout_ms);
     if (!ok) report_timeout("\"" + text + "\" to go");
     return ok;
 }

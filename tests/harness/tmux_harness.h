@@ -94,6 +94,8 @@ public:
     CursorPosition cursor() const;
     // True while the pane shows the terminal's alternate screen.
     bool alternate_screen() const;
+    // True when the text stands anywhere on the screen now.
+    bool shows(const std::string& text) const;
 
     // Polls until the text appears anywhere, at a row, or at a row and column; false on timeout.
     bool wait_for_text(const std::string& text, int timeout_ms = 5000) const;
