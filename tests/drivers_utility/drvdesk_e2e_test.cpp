@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,9 +46,7 @@ protected:
     }
 
     void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(dir_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        harness::write_file(dir_ / name, std::string(bytes.begin(), bytes.end()));
     }
     static std::vector<uint8_t> sys_bytes(std::size_t size) {
         std::vector<uint8_t> b = {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};

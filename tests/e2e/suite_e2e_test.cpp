@@ -11,7 +11,6 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -273,7 +272,7 @@ protected:
         for (const char* program : {"qpstart", "qpmain", "drvdesk"})
             ASSERT_TRUE(fs::is_regular_file(suite / program))
                 << program << " is missing from " << QP_SUITE_DIR;
-        std::ofstream(root / "platform.conf") << "sound: off\n";
+        harness::write_file(root / "platform.conf", "sound: off\n");
     }
 
     void TearDown() override {

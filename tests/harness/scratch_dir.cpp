@@ -65,4 +65,11 @@ std::string read_file(const fs::path& path) {
     return out.str();
 }
 
+bool write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
 }  // namespace harness

@@ -39,5 +39,7 @@ std::optional<std::filesystem::path> find_any_case(const std::filesystem::path& 
 
 // The bytes of a file; "" when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
+// Writes the bytes as the whole file; false when that failed.
+bool write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace harness

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,7 +38,7 @@ protected:
         stand_in(root + "/cmd");
     }
     static void write(const std::string& path, const std::string& bytes, bool executable = false) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        harness::write_file(path, bytes);
         if (executable) ::chmod(path.c_str(), 0755);
     }
     static std::string read(const std::string& path) { return harness::read_file(path); }

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -28,10 +27,8 @@ protected:
         ASSERT_FALSE(dir_.empty());
         std::filesystem::copy_file(QP_PLATFORM_DEMO, dir_ / "platform_demo",
                                    std::filesystem::copy_options::overwrite_existing);
-        {
-            std::ofstream script(dir_ / "foreign");
-            script << "#!/bin/sh\nprintf '\\033[2J\\033[HFOREIGN OUTPUT'\nsleep 0.3\nexit 4\n";
-        }
+        harness::write_file(dir_ / "foreign",
+                            "#!/bin/sh\nprintf '\\033[2J\\033[HFOREIGN OUTPUT'\nsleep 0.3\nexit 4\n");
         std::filesystem::permissions(dir_ / "foreign", std::filesystem::perms::owner_all);
         harness::RunOptions options;
         options.directory = dir_.string();

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,7 @@ public:
     const fs::path& dir() const { return dir_; }
     bool has(const std::string& name) const { return !dir_.empty() && fs::exists(dir_ / name); }
     void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(dir_ / name, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        harness::write_file(dir_ / name, bytes);
     }
     // A file of the directory by its name in any letter case, or "" with found false.
     std::string read(const std::string& name, bool& found) const {
