@@ -3,12 +3,11 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "printer_files/whole_file.h"
 
 namespace drivers_utility {
 
 namespace {
-
-constexpr const char* scratch_name = "quillpad.$sy";
 
 uint16_t word_at(const uint8_t* b, int offset) {
     return static_cast<uint16_t>(b[offset] | (b[offset + 1] << 8));
@@ -62,14 +61,8 @@ int quillpad_sys_update(int current_printer, uint16_t kept_value) {
     put_word(bytes, 5, static_cast<uint16_t>(current_printer));
     put_word(bytes, 7, kept_value);
 
-    int s = platform::file_create(scratch_name);
-    if (s < 0) return -1;
-    long written = platform::file_write(s, bytes.data(), bytes.size());
-    bool ok = written == static_cast<long>(bytes.size());
-    if (platform::file_close(s) != 0) ok = false;
-    if (ok && platform::file_replace(scratch_name, quillpad_sys_name) == 0) return 0;
-    platform::file_delete(scratch_name);
-    return -1;
+    // Through the scratch file quillpad.$sy, renamed over the old name.
+    return printer_files::rewrite_file(quillpad_sys_name, bytes) ? 0 : -1;
 }
 
 }  // namespace drivers_utility
