@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/dos_file.h"
+#include "platform/dos_rewrite.h"
 #include "printer_files/controls_format.h"
 
 namespace printer_files {
@@ -22,10 +23,7 @@ bool finish(int handle) {
     return ok;
 }
 
-bool replace_with_scratch(const std::string& scratch, const std::string& path) {
-    if (platform::file_exists(path)) return platform::file_replace(scratch, path) == 0;
-    return platform::file_rename(scratch, path) == 0;
-}
+platform::FileBytes bytes_of(const std::vector<uint8_t>& bytes) { return {bytes.data(), bytes.size()}; }
 
 }  // namespace
 
@@ -61,44 +59,18 @@ std::string scratch_name(const std::string& path) {
     return path.substr(0, name_at) + stem.substr(0, 8) + ".$" + ext;
 }
 
-bool write_scratch(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string scratch = scratch_name(path);
-    int h = platform::file_create(scratch);
-    if (h < 0) return false;
-    bool ok = write_all(h, bytes.data(), bytes.size());
-    ok = finish(h) && ok;
-    if (!ok) platform::file_delete(scratch);
-    return ok;
-}
-
-bool commit_scratch(const std::string& path) {
-    std::string scratch = scratch_name(path);
-    if (replace_with_scratch(scratch, path)) return true;
-    platform::file_delete(scratch);
-    return false;
-}
-
 bool rewrite_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-    return write_scratch(path, bytes) && commit_scratch(path);
+    return platform::file_rewrite(path, scratch_name(path), bytes_of(bytes));
 }
 
 int rewrite_pair(const FileChange& first, const FileChange& second) {
-    if (!write_scratch(first.path, *first.bytes)) return 1;
-    if (!write_scratch(second.path, *second.bytes)) {
-        platform::file_delete(scratch_name(first.path));
-        return 2;
-    }
-    if (!commit_scratch(first.path)) {
-        platform::file_delete(scratch_name(second.path));
-        return 1;
-    }
-    if (!commit_scratch(second.path)) {
-        // Put the first file back so the pair stays as it was. Should that fail too, the first file
-        // holds its new state; the callers order the pair so that this state is still consistent.
-        rewrite_file(first.path, *first.old_bytes);
-        return 2;
-    }
-    return 0;
+    // Should the second replace fail, the first file is written back from first.old_bytes. Should
+    // that fail too, the first file holds its new state; the callers order the pair so that this
+    // state is still consistent.
+    return platform::rewrite_files({
+        {first.path, scratch_name(first.path), bytes_of(*first.bytes), bytes_of(*first.old_bytes)},
+        {second.path, scratch_name(second.path), bytes_of(*second.bytes), bytes_of(*second.old_bytes)},
+    });
 }
 
 int copy_file_whole(const std::string& source, const std::string& target) {
@@ -134,9 +106,11 @@ int copy_file_whole(const std::string& source, const std::string& target) {
     platform::file_close(in);
     if (result == 0 && copied != length) result = 1;
     if (!finish(out) && result == 0) result = 3;
-    if (result == 0 && !replace_with_scratch(scratch, target)) result = 3;
-    if (result != 0) platform::file_delete(scratch);
-    return result;
+    if (result != 0) {
+        platform::file_delete(scratch);
+        return result;
+    }
+    return platform::scratch_replace(scratch, target) ? 0 : 3;
 }
 
 }  // namespace printer_files

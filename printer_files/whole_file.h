@@ -16,12 +16,6 @@ ReadWhole read_whole_file(const std::string& path, std::vector<uint8_t>& out);
 // characters of the old one ("quillpad.tbl" -> "quillpad.$tb").
 std::string scratch_name(const std::string& path);
 
-// Writes bytes to the scratch file of path, checking every write, and forces them to disk. On failure
-// the scratch file is removed and false returned.
-bool write_scratch(const std::string& path, const std::vector<uint8_t>& bytes);
-// Renames the scratch file over path; on failure removes the scratch file.
-bool commit_scratch(const std::string& path);
-
 // Replaces a file's contents: scratch file, commit, rename over the old name. On failure the old
 // file is as it was and false is returned.
 bool rewrite_file(const std::string& path, const std::vector<uint8_t>& bytes);

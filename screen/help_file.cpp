@@ -1,22 +1,15 @@
 // The help file format: writing a help file and its index from topic texts.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "platform/dos_rewrite.h"
 #include "screen/help_file.h"
 
 namespace {
-
-bool write_all(int handle, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        long n = platform::file_write(handle, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 void put_le(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -28,15 +21,17 @@ std::string directory_of(const std::string& path) {
     return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
-// Writes bytes to a scratch file; false (and no scratch file left) when a write fails.
-bool write_scratch(const std::string& scratch, const std::string& bytes) {
-    int handle = platform::file_create(scratch);
-    if (handle < 0) return false;
-    bool ok = write_all(handle, bytes);
-    ok = platform::file_commit(handle) == 0 && ok;
-    ok = platform::file_close(handle) == 0 && ok;
-    if (!ok) platform::file_delete(scratch);
-    return ok;
+// Reads the whole of an existing file into out. 1 when read, 0 when there is no such file, -1 when
+// it cannot be read.
+int read_old(const std::string& path, std::string& out) {
+    int handle = platform::file_open(path, platform::open_read);
+    if (handle < 0) return platform::last_error() == platform::err_file_not_found ? 0 : -1;
+    out.clear();
+    char buffer[4096];
+    long n = 0;
+    while ((n = platform::file_read(handle, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+    platform::file_close(handle);
+    return n < 0 ? -1 : 1;
 }
 
 }  // namespace
@@ -85,19 +80,16 @@ int help_write_files(const std::string& help_file, const std::vector<std::string
     const std::string index_file = help_index_name(help_file);
     const std::string help_scratch = directory_of(help_file) + "QPHELP.$$$";
     const std::string index_scratch = directory_of(index_file) + "QPINDEX.$$$";
-    if (!write_scratch(help_scratch, body)) return -1;
-    if (!write_scratch(index_scratch, index)) {
-        platform::file_delete(help_scratch);
-        return -1;
-    }
-    if (platform::file_replace(help_scratch, help_file) != 0) {
-        platform::file_delete(help_scratch);
-        platform::file_delete(index_scratch);
-        return -1;
-    }
-    if (platform::file_replace(index_scratch, index_file) != 0) {
-        platform::file_delete(index_scratch);
-        return -1;
-    }
-    return 0;
+    // Should the index fail to follow the help file, the old help file is put back.
+    std::string old_body;
+    int old_state = read_old(help_file, old_body);
+    if (old_state < 0) return -1;
+    std::optional<platform::FileBytes> old;
+    if (old_state > 0) old = platform::FileBytes{old_body.data(), old_body.size()};
+    return platform::rewrite_files({
+               {help_file, help_scratch, {body.data(), body.size()}, old},
+               {index_file, index_scratch, {index.data(), index.size()}, std::nullopt},
+           }) == 0
+               ? 0
+               : -1;
 }

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
+#include "platform/dos_rewrite.h"
 #include "platform/dos_stream.h"
 #include "suite/setup/postscript_text.h"
-#include "suite/setup/replace_write.h"
 #include "suite/setup/settings_file.h"
 
 namespace setup {
@@ -39,14 +39,14 @@ int qp3param_write() {
         for (long i = 4; i < got && buffer[i] != 0; ++i) bytes += static_cast<char>(buffer[i]);
     }
     bytes += '\0';
-    return replace_write(param_file_name, param_scratch_name, bytes.data(), bytes.size()) == 0 ? 0 : -1;
+    return platform::file_rewrite(param_file_name, param_scratch_name, {bytes.data(), bytes.size()}) ? 0 : -1;
 }
 
 int transfer_write_form(const std::string& directory, const std::string& name) {
     std::string text = directory;
     if (text.empty() || text.back() != '\\') text += '\\';
     text += name;
-    return replace_write(transfer_file_name, transfer_scratch_name, text.data(), text.size());
+    return platform::file_rewrite(transfer_file_name, transfer_scratch_name, {text.data(), text.size()}) ? 0 : -1;
 }
 
 int transfer_write_list(const std::vector<std::string>& names) {

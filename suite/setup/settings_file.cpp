@@ -1,7 +1,7 @@
 #include "suite/setup/settings_file.h"
 
 #include "platform/dos_file.h"
-#include "suite/setup/replace_write.h"
+#include "platform/dos_rewrite.h"
 
 namespace setup {
 
@@ -82,7 +82,7 @@ int settings_write(const Settings& settings) {
     std::vector<uint8_t> bytes = settings_bytes(settings);
     // Never write what settings_read would refuse.
     if (bytes.size() > static_cast<std::size_t>(settings_file_max)) return -1;
-    return replace_write(settings_file_name, settings_scratch_name, bytes.data(), bytes.size());
+    return platform::file_rewrite(settings_file_name, settings_scratch_name, {bytes.data(), bytes.size()}) ? 0 : -1;
 }
 
 }  // namespace setup

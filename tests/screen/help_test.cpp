@@ -84,6 +84,63 @@ TEST_F(HelpTest, FailedWriteKeepsTheOldPairOfFiles) {
     }
 }
 
+// Every file call of a rewrite failing in turn, the last one being the index replace after the help
+// file has already been replaced: the result is 0 with the new pair, or -1 with the old pair put back
+// (no files at all when there were none), and no scratch file is left.
+TEST_F(HelpTest, EachFileCallFailingLeavesTheOldOrTheNewPair) {
+    const std::string old_body = read_file("FORG.KST"), old_index = read_file("FORG.NDX");
+    const std::string new_body = std::string("\0New\0", 5), new_index = record(0, 4, 1);
+    struct Case {
+        bool old_pair;  // the pair exists before the rewrite
+        const char* what;
+    };
+    for (const Case& c : {Case{true, "over the old pair "}, Case{false, "no files before "}}) {
+        auto reset = [&] {
+            std::filesystem::remove(env.host_dir('C') + "/FORG.KST");
+            std::filesystem::remove(env.host_dir('C') + "/FORG.NDX");
+            if (!c.old_pair) return;
+            write_file("FORG.KST", old_body);
+            write_file("FORG.NDX", old_index);
+        };
+        reset();
+        platform::faults_set({});
+        ASSERT_EQ(help_write_files("forg.kst", {"New"}), 0) << c.what;
+        const long calls = platform::faults_call_count();
+        platform::faults_clear();
+        ASSERT_EQ(read_file("FORG.KST"), new_body) << c.what;
+        ASSERT_EQ(read_file("FORG.NDX"), new_index) << c.what;
+        int failed = 0;
+        for (long k = 1; k <= calls; ++k) {
+            const std::string what = c.what + std::string("call ") + std::to_string(k) + " failing";
+            reset();
+            platform::FaultPlan plan;
+            plan.fail_call = k;
+            platform::faults_set(plan);
+            const int result = help_write_files("forg.kst", {"New"});
+            platform::faults_clear();
+            const bool has_body = std::filesystem::exists(env.host_dir('C') + "/FORG.KST");
+            const bool has_index = std::filesystem::exists(env.host_dir('C') + "/FORG.NDX");
+            if (result == 0) {
+                EXPECT_EQ(read_file("FORG.KST"), new_body) << what;
+                EXPECT_EQ(read_file("FORG.NDX"), new_index) << what;
+            } else {
+                ++failed;
+                EXPECT_EQ(result, -1) << what;
+                EXPECT_EQ(has_body, c.old_pair) << what;
+                EXPECT_EQ(has_index, c.old_pair) << what;
+                if (c.old_pair) {
+                    EXPECT_EQ(read_file("FORG.KST"), old_body) << what;
+                    EXPECT_EQ(read_file("FORG.NDX"), old_index) << what;
+                }
+            }
+            for (const char* scratch : {"/QPHELP.$$$", "/QPINDEX.$$$"})
+                EXPECT_FALSE(std::filesystem::exists(env.host_dir('C') + scratch)) << what << scratch;
+        }
+        // The index replace, the last call, is among the failures.
+        EXPECT_GT(failed, 0) << c.what;
+    }
+}
+
 TEST_F(HelpTest, ShortTopicWindow) {
     record_screens();
     push_keys({key_down, key_up, key_enter});
