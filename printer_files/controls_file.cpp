@@ -13,13 +13,13 @@ namespace {
 
 // Writes a changed controls file; 0 or pf_cfg_write_failed.
 int write_controls(const std::vector<uint8_t>& bytes) {
-    return rewrite_file(kControlsFile, bytes) ? 0 : pf_cfg_write_failed;
+    return rewrite_file(controls_file, bytes) ? 0 : pf_cfg_write_failed;
 }
 
 }  // namespace
 
 int controls_read_all(std::vector<uint8_t>& bytes, SlotDirectory& directory) {
-    switch (read_whole_file(kControlsFile, bytes)) {
+    switch (read_whole_file(controls_file, bytes)) {
     case ReadWhole::ok: break;
     case ReadWhole::cannot_open: return pf_cfg_cannot_open;
     case ReadWhole::read_error: return pf_cfg_read_error;
@@ -31,8 +31,8 @@ int controls_read_all(std::vector<uint8_t>& bytes, SlotDirectory& directory) {
 int controls_open(int n, bool whole_section, ControlsView& out) {
     std::vector<uint8_t> table;
     if (int rc = table_read_all(table, false); rc != 0) return rc;
-    if (n < 1 || static_cast<std::size_t>(n) > table.size() / kRecordSize) return pf_no_such_printer;
-    PrinterRecord record = record_decode(table.data() + (n - 1) * kRecordSize);
+    if (n < 1 || static_cast<std::size_t>(n) > table.size() / record_size) return pf_no_such_printer;
+    PrinterRecord record = record_decode(table.data() + (n - 1) * record_size);
 
     std::vector<uint8_t> file;
     SlotDirectory dir;
@@ -48,7 +48,7 @@ int controls_open(int n, bool whole_section, ControlsView& out) {
     out.section.head = head_decode(file.data() + m);
     if (whole_section) {
         escape_table_set_labels(out.section.codes);
-        out.load = controls_load_section(file.data() + m + kHeadSize, static_cast<std::size_t>(l) - kHeadSize,
+        out.load = controls_load_section(file.data() + m + head_size, static_cast<std::size_t>(l) - head_size,
                                          out.section);
     }
     out.directory = std::move(dir);
@@ -100,20 +100,20 @@ int printer_copy(int model, std::string_view name, FirstSaveBackup& backup) {
     first_save_backup(backup);
     std::vector<uint8_t> table;
     if (int rc = table_read_all(table, true); rc != 0) return rc;
-    int count = static_cast<int>(table.size() / kRecordSize);
+    int count = static_cast<int>(table.size() / record_size);
     if (model < 1 || model > count) return pf_no_such_printer;
-    if (table.size() + kRecordSize > kMaxFileSize) return pf_tbl_too_long;
+    if (table.size() + record_size > max_file_size) return pf_tbl_too_long;
 
     std::vector<uint8_t> file;
     SlotDirectory dir;
     if (int rc = controls_read_all(file, dir); rc != 0) return rc;
-    PrinterRecord record = record_decode(table.data() + (model - 1) * kRecordSize);
+    PrinterRecord record = record_decode(table.data() + (model - 1) * record_size);
     std::vector<uint8_t> new_file = file;
     int new_slot = 0;
     if (int rc = controls_bytes_append_copy(new_file, record.controls_slot, new_slot); rc != 0) return rc;
     // A record already naming slot N + 1 would end up sharing it with the copy.
     for (int n = 1; n <= count; ++n)
-        if (table[(n - 1) * kRecordSize + 30] == new_slot) return pf_cfg_damaged;
+        if (table[(n - 1) * record_size + 30] == new_slot) return pf_cfg_damaged;
 
     record.controls_slot = static_cast<uint8_t>(new_slot);
     record_set_name(record, name);
@@ -122,7 +122,7 @@ int printer_copy(int model, std::string_view name, FirstSaveBackup& backup) {
 
     // The controls file goes first: should the table then fail to follow, the new slot is simply
     // one that no record names.
-    switch (rewrite_pair({kControlsFile, &new_file, &file}, {kTableFile, &new_table, &table})) {
+    switch (rewrite_pair({controls_file, &new_file, &file}, {table_file, &new_table, &table})) {
     case 0: return count + 1;
     case 1: return pf_cfg_write_failed;
     default: return pf_tbl_write_failed;
@@ -132,7 +132,7 @@ int printer_copy(int model, std::string_view name, FirstSaveBackup& backup) {
 int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer) {
     std::vector<uint8_t> table;
     if (int rc = table_read_all(table, true); rc != 0) return rc;
-    int count = static_cast<int>(table.size() / kRecordSize);
+    int count = static_cast<int>(table.size() / record_size);
     std::set<int> gone(numbers.begin(), numbers.end());
     if (std::any_of(gone.begin(), gone.end(), [count](int n) { return n < 1 || n > count; }))
         return pf_no_such_printer;
@@ -151,7 +151,7 @@ int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int
     std::vector<int> slots;
     std::set<uint16_t> kept_offsets;
     for (int n = 1; n <= count; ++n) {
-        int slot = table[(n - 1) * kRecordSize + 30];
+        int slot = table[(n - 1) * record_size + 30];
         if (!slot_has_section(slot, dir)) continue;
         if (gone.count(n)) slots.push_back(slot);
         else kept_offsets.insert(dir.offset(slot));
@@ -166,7 +166,7 @@ int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int
 
     // The table goes first: should the controls file then fail to follow, the printers left still
     // name their own, uncut sections.
-    switch (rewrite_pair({kTableFile, &new_table, &table}, {kControlsFile, &new_file, &file})) {
+    switch (rewrite_pair({table_file, &new_table, &table}, {controls_file, &new_file, &file})) {
     case 0: break;
     case 1: return pf_tbl_write_failed;
     default: return pf_cfg_write_failed;

@@ -9,7 +9,7 @@ namespace printer_files {
 
 namespace {
 
-const char* const kLabels[kEscapeCodes] = {
+const char* const escape_labels[escape_code_count] = {
     "Initialize     |", "Reset          |", "Underline On   |", "Underline Off  |",
     "Boldface  On   |", "Boldface  Off  |", "Letter Qlty On |", "Letter Qlty Off|",
     "<CR> <LF>      |", "FONT 0         |", "FONT 1         |", "FONT 2         |",
@@ -44,18 +44,18 @@ uint8_t low(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
 
 void apply_redefinition(ControlsSection& s, uint8_t screen, uint8_t printed, uint8_t kind) {
     // Entry 255 lies outside the 255-entry tables; such an entry cannot be stored.
-    bool in_table = screen < kRedefinitionEntries;
-    if (kind == kKindRegular || kind == kKindBoth) {
+    bool in_table = screen < redefinition_entries;
+    if (kind == kind_regular || kind == kind_both) {
         if (in_table) s.regular[screen] = printed;
-        if (kind == kKindBoth && in_table) s.bold[screen] = printed;
+        if (kind == kind_both && in_table) s.bold[screen] = printed;
         return;
     }
-    if (kind == kKindBold) {
+    if (kind == kind_bold) {
         if (in_table) s.bold[screen] = printed;
         return;
     }
-    for (int r = 0; r < kRanges; ++r)
-        if (kind & kRangeBits[r]) s.ranges[r] = {255, screen, printed, kRangeBits[r]};
+    for (int r = 0; r < range_count; ++r)
+        if (kind & range_bits[r]) s.ranges[r] = {255, screen, printed, range_bits[r]};
 }
 
 // Slot 1..N, with its word present.
@@ -73,12 +73,12 @@ void put_directory(std::vector<uint8_t>& out, uint16_t count, const std::vector<
 
 PrinterControls head_decode(const uint8_t* bytes) {
     PrinterControls h;
-    for (int i = 0; i < kHeadWords; ++i) h.words[i] = get_word(bytes + 2 * i);
+    for (int i = 0; i < head_words; ++i) h.words[i] = get_word(bytes + 2 * i);
     return h;
 }
 
 void head_encode(const PrinterControls& head, uint8_t* out) {
-    for (int i = 0; i < kHeadWords; ++i) put_word(out + 2 * i, head.words[i]);
+    for (int i = 0; i < head_words; ++i) put_word(out + 2 * i, head.words[i]);
 }
 
 uint8_t serial_settings_byte(const PrinterControls& head) { return low(head.words[head_serial_settings]); }
@@ -87,12 +87,12 @@ void set_serial_settings_byte(PrinterControls& head, uint8_t value) {
     head.words[head_serial_settings] = value;
 }
 
-const char* escape_code_label(int n) { return (n < 0 || n >= kEscapeCodes) ? nullptr : kLabels[n]; }
+const char* escape_code_label(int n) { return (n < 0 || n >= escape_code_count) ? nullptr : escape_labels[n]; }
 
 void escape_table_set_labels(EscapeCodeTable& codes) {
-    for (int n = 0; n < kEscapeCodes; ++n) {
+    for (int n = 0; n < escape_code_count; ++n) {
         codes[n].label.fill(0);
-        std::memcpy(codes[n].label.data(), kLabels[n], kLabelSize - 1);
+        std::memcpy(codes[n].label.data(), escape_labels[n], label_size - 1);
     }
 }
 
@@ -112,27 +112,27 @@ LoadResult controls_load_section(const uint8_t* entries, std::size_t n, Controls
     for (;;) {
         if (n - pos < 2) {
             // The end mark may be the very last byte.
-            if (n - pos == 1 && entries[pos] == kTagEnd) return {LoadStop::end_mark, pos + 1};
+            if (n - pos == 1 && entries[pos] == tag_end) return {LoadStop::end_mark, pos + 1};
             return {LoadStop::end_of_data, pos};
         }
         uint8_t tag = entries[pos];
         uint8_t x = entries[pos + 1];
-        if (tag == kTagRedefinition) {
+        if (tag == tag_redefinition) {
             if (n - pos < 4) return {LoadStop::end_of_data, pos};
             apply_redefinition(section, x, entries[pos + 2], entries[pos + 3]);
             pos += 4;
             continue;
         }
-        if (tag == kTagEnd) return {LoadStop::end_mark, pos + 1};
-        if (tag == kTagFiller) {
+        if (tag == tag_end) return {LoadStop::end_mark, pos + 1};
+        if (tag == tag_filler) {
             pos += 2;
             continue;
         }
-        if (tag >= kEscapeCodes) return {LoadStop::bad_tag, pos};
+        if (tag >= escape_code_count) return {LoadStop::bad_tag, pos};
         EscapeCode& code = section.codes[tag];
         code.code.fill(0);
         code.length = 0;
-        if (x > kMaxCodeLength) return {LoadStop::bad_length, pos};
+        if (x > max_code_length) return {LoadStop::bad_length, pos};
         if (n - pos - 2 < x) return {LoadStop::end_of_data, pos};
         std::memcpy(code.code.data(), entries + pos + 2, x);
         code.length = x;
@@ -141,12 +141,12 @@ LoadResult controls_load_section(const uint8_t* entries, std::size_t n, Controls
 }
 
 std::vector<uint8_t> controls_section_bytes(const ControlsSection& s) {
-    std::vector<uint8_t> out(kHeadSize);
+    std::vector<uint8_t> out(head_size);
     head_encode(s.head, out.data());
-    for (int n = 0; n < kEscapeCodes; ++n) {
+    for (int n = 0; n < escape_code_count; ++n) {
         const EscapeCode& c = s.codes[n];
         if (c.length == 0) continue;
-        std::size_t len = std::min<std::size_t>(c.length, kMaxCodeLength);
+        std::size_t len = std::min<std::size_t>(c.length, max_code_length);
         out.push_back(static_cast<uint8_t>(n));
         out.push_back(static_cast<uint8_t>(len));
         out.insert(out.end(), c.code.begin(), c.code.begin() + static_cast<long>(len));
@@ -157,14 +157,14 @@ std::vector<uint8_t> controls_section_bytes(const ControlsSection& s) {
     }
     for (int c = 1; c <= 254; ++c) {
         if (s.regular[c] == 0) continue;
-        uint8_t kind = s.bold[c] == s.regular[c] ? kKindBoth : kKindRegular;
-        out.insert(out.end(), {kTagRedefinition, static_cast<uint8_t>(c), low(s.regular[c]), kind});
+        uint8_t kind = s.bold[c] == s.regular[c] ? kind_both : kind_regular;
+        out.insert(out.end(), {tag_redefinition, static_cast<uint8_t>(c), low(s.regular[c]), kind});
     }
     for (int c = 1; c <= 254; ++c) {
         if (s.bold[c] == 0 || s.bold[c] == s.regular[c]) continue;
-        out.insert(out.end(), {kTagRedefinition, static_cast<uint8_t>(c), low(s.bold[c]), kKindBold});
+        out.insert(out.end(), {tag_redefinition, static_cast<uint8_t>(c), low(s.bold[c]), kind_bold});
     }
-    out.push_back(kTagEnd);
+    out.push_back(tag_end);
     return out;
 }
 
@@ -204,7 +204,7 @@ bool slot_has_section(int slot, const SlotDirectory& directory) {
 
 int slot_check(int slot, const SlotDirectory& directory, long file_length) {
     if (!slot_has_section(slot, directory)) return pf_slot_missing;
-    if (controls_section_length(slot, directory, file_length) < static_cast<long>(kHeadSize))
+    if (controls_section_length(slot, directory, file_length) < static_cast<long>(head_size))
         return pf_cfg_damaged;
     return 0;
 }
@@ -216,7 +216,7 @@ int controls_bytes_save(std::vector<uint8_t>& file, int slot, const std::vector<
     if (int rc = slot_check(slot, dir, len); rc != 0) return rc;
     long m = dir.offset(slot);
     long l = controls_section_length(slot, dir, len);
-    if (len - l + static_cast<long>(section.size()) > static_cast<long>(kMaxFileSize))
+    if (len - l + static_cast<long>(section.size()) > static_cast<long>(max_file_size))
         return pf_cfg_would_overflow;
 
     std::vector<uint16_t> words = dir.words;
@@ -240,10 +240,10 @@ int controls_bytes_append_copy(std::vector<uint8_t>& file, int model_slot, int& 
     if (int rc = slot_directory_read(file.data(), file.size(), dir); rc != 0) return rc;
     long len = static_cast<long>(file.size());
     if (int rc = slot_check(model_slot, dir, len); rc != 0) return rc;
-    if (dir.count >= kMaxSlot) return pf_no_free_slot;
+    if (dir.count >= max_slot) return pf_no_free_slot;
     long h = dir.offset(model_slot);
     long l = controls_section_length(model_slot, dir, len);
-    if (len + 2 + l > static_cast<long>(kMaxFileSize)) return pf_cfg_would_overflow;
+    if (len + 2 + l > static_cast<long>(max_file_size)) return pf_cfg_would_overflow;
 
     // Words of slots never used stay 0: they mark a free slot, not an offset.
     std::vector<uint16_t> words = dir.words;

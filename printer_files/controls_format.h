@@ -9,26 +9,26 @@
 
 namespace printer_files {
 
-inline constexpr int kHeadWords = 27;
-inline constexpr std::size_t kHeadSize = 54;
-inline constexpr int kEscapeCodes = 61;            // numbers 0-60
-inline constexpr std::size_t kMaxCodeLength = 151;
-inline constexpr std::size_t kLabelSize = 17;      // 16 characters and NUL
-inline constexpr int kRedefinitionEntries = 255;   // indexed by screen character; 1-254 are used
-inline constexpr int kRanges = 4;
-inline constexpr int kMaxSlot = 255;               // a record's slot is one byte
-inline constexpr std::size_t kMaxFileSize = 65535; // what 16-bit section offsets can address
+inline constexpr int head_words = 27;
+inline constexpr std::size_t head_size = 54;
+inline constexpr int escape_code_count = 61;            // numbers 0-60
+inline constexpr std::size_t max_code_length = 151;
+inline constexpr std::size_t label_size = 17;      // 16 characters and NUL
+inline constexpr int redefinition_entries = 255;   // indexed by screen character; 1-254 are used
+inline constexpr int range_count = 4;
+inline constexpr int max_slot = 255;               // a record's slot is one byte
+inline constexpr std::size_t max_file_size = 65535; // what 16-bit section offsets can address
 
-inline constexpr uint8_t kTagRedefinition = 0xFF;
-inline constexpr uint8_t kTagEnd = 0xFE;
-inline constexpr uint8_t kTagFiller = 0xFD;
-inline constexpr uint8_t kHeadMark = 26;
+inline constexpr uint8_t tag_redefinition = 0xFF;
+inline constexpr uint8_t tag_end = 0xFE;
+inline constexpr uint8_t tag_filler = 0xFD;
+inline constexpr uint8_t head_mark_value = 26;
 
 // Redefinition kinds.
-inline constexpr uint8_t kKindRegular = 1;
-inline constexpr uint8_t kKindBold = 2;
-inline constexpr uint8_t kKindBoth = 3;
-inline constexpr std::array<uint8_t, kRanges> kRangeBits{4, 8, 16, 32};
+inline constexpr uint8_t kind_regular = 1;
+inline constexpr uint8_t kind_bold = 2;
+inline constexpr uint8_t kind_both = 3;
+inline constexpr std::array<uint8_t, range_count> range_bits{4, 8, 16, 32};
 
 // Words of PrinterControls. Offset pairs are stored vertical first, then horizontal.
 enum HeadWord : int {
@@ -62,10 +62,10 @@ enum HeadWord : int {
 };
 
 struct PrinterControls {
-    std::array<uint16_t, kHeadWords> words{};
+    std::array<uint16_t, head_words> words{};
 };
 
-PrinterControls head_decode(const uint8_t* bytes);  // kHeadSize bytes
+PrinterControls head_decode(const uint8_t* bytes);  // head_size bytes
 void head_encode(const PrinterControls& head, uint8_t* out);
 
 // The serial settings byte is the low byte of word 25; a change made by the utility clears the high
@@ -74,12 +74,12 @@ uint8_t serial_settings_byte(const PrinterControls& head);
 void set_serial_settings_byte(PrinterControls& head, uint8_t value);
 
 struct EscapeCode {
-    std::array<char, kLabelSize> label{};
-    std::array<uint8_t, kMaxCodeLength> code{};
+    std::array<char, label_size> label{};
+    std::array<uint8_t, max_code_length> code{};
     uint8_t length = 0;
 };
-using EscapeCodeTable = std::array<EscapeCode, kEscapeCodes>;
-using RedefinitionTable = std::array<uint16_t, kRedefinitionEntries>;
+using EscapeCodeTable = std::array<EscapeCode, escape_code_count>;
+using RedefinitionTable = std::array<uint16_t, redefinition_entries>;
 
 struct RangeRedefinition {
     uint16_t in_use = 0;    // 255 when the range is redefined, else 0
@@ -93,7 +93,7 @@ struct ControlsSection {
     EscapeCodeTable codes;
     RedefinitionTable regular{};
     RedefinitionTable bold{};
-    std::array<RangeRedefinition, kRanges> ranges{};
+    std::array<RangeRedefinition, range_count> ranges{};
 };
 
 // The 16-character label of escape code n (0-60), ending with "|"; nullptr outside.

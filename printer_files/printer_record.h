@@ -10,12 +10,12 @@
 
 namespace printer_files {
 
-inline constexpr std::size_t kRecordSize = 129;
-inline constexpr std::size_t kNameSize = 30;       // bytes 0-29; the name is at most 29 characters
-inline constexpr std::size_t kNameChars = 29;
-inline constexpr std::size_t kAttributeSize = 12;  // the twelfth byte is not part of the text
-inline constexpr std::size_t kAttributeChars = 11;
-inline constexpr int kAttributeCount = 8;
+inline constexpr std::size_t record_size = 129;
+inline constexpr std::size_t name_size = 30;       // bytes 0-29; the name is at most 29 characters
+inline constexpr std::size_t name_chars = 29;
+inline constexpr std::size_t attribute_size = 12;  // the twelfth byte is not part of the text
+inline constexpr std::size_t attribute_chars = 11;
+inline constexpr int attribute_count = 8;
 
 // Bits of the features word. Bits 12-15 carry no meaning and are kept as they are.
 enum FeatureBit : int {
@@ -32,16 +32,16 @@ enum FeatureBit : int {
     feature_copies = 10,
     feature_cancel = 11,
 };
-inline constexpr int kFeatureBits = 12;
+inline constexpr int feature_bits = 12;
 
 struct PrinterRecord {
-    std::array<uint8_t, kNameSize> name{};
+    std::array<uint8_t, name_size> name{};
     uint8_t controls_slot = 0;  // 1-based slot of the printer's section in quillpad.cfg
     uint16_t features = 0;      // features word
-    std::array<std::array<uint8_t, kAttributeSize>, kAttributeCount> attribute_names{};
+    std::array<std::array<uint8_t, attribute_size>, attribute_count> attribute_names{};
 };
 
-PrinterRecord record_decode(const uint8_t* bytes);  // kRecordSize bytes
+PrinterRecord record_decode(const uint8_t* bytes);  // record_size bytes
 void record_encode(const PrinterRecord& record, uint8_t* out);
 std::vector<uint8_t> record_bytes(const PrinterRecord& record);
 
@@ -67,7 +67,7 @@ std::string table_list_line(int n, const PrinterRecord& record);
 // The current printer (0-based) for a table of count printers: 0 when it lies outside the list.
 int current_printer_fix(int current, int count);
 
-// Whole-table transforms on the bytes of quillpad.tbl (lengths are multiples of kRecordSize).
+// Whole-table transforms on the bytes of quillpad.tbl (lengths are multiples of record_size).
 // Appends a record.
 void table_bytes_append(std::vector<uint8_t>& table, const PrinterRecord& record);
 // Removes the records of the listed 1-based printer numbers; numbers outside the table and repeats

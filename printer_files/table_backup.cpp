@@ -16,10 +16,10 @@ struct BackupStep {
     const char* cannot_write;
 };
 
-constexpr BackupStep kSteps[] = {
-    {kTableFile, kTableBackupFile, "  Cannot find  Quillpad.tbl ", "  Cannot open  TBL.BAK  file ",
+constexpr BackupStep backup_steps[] = {
+    {table_file, table_backup_file, "  Cannot find  Quillpad.tbl ", "  Cannot open  TBL.BAK  file ",
      "  Cannot write  TBL.BAK  file "},
-    {kControlsFile, kControlsBackupFile, "  Cannot find  Quillpad.cfg ", "  Cannot open  CFG.BAK  file ",
+    {controls_file, controls_backup_file, "  Cannot find  Quillpad.cfg ", "  Cannot open  CFG.BAK  file ",
      "  Cannot write  CFG.BAK  file "},
 };
 
@@ -52,7 +52,7 @@ int table_backup(FirstSaveBackup& backup) {
     if (p.set_status_colour) p.set_status_colour(5, 1, 15);
     show(p.help_line, "           BACKING  UP  ->  Quillpad.tbl and Quillpad.cfg                ");
 
-    for (const BackupStep& step : kSteps) {
+    for (const BackupStep& step : backup_steps) {
         int h = platform::file_open(step.source, platform::open_read);
         if (h < 0) {
             show(p.message_box, step.cannot_find);

@@ -24,10 +24,10 @@ struct FirstSaveBackup {
     BackupPrompts prompts;
 };
 
-inline constexpr const char* kTableFile = "quillpad.tbl";
-inline constexpr const char* kControlsFile = "quillpad.cfg";
-inline constexpr const char* kTableBackupFile = "tbl.bak";
-inline constexpr const char* kControlsBackupFile = "cfg.bak";
+inline constexpr const char* table_file = "quillpad.tbl";
+inline constexpr const char* controls_file = "quillpad.cfg";
+inline constexpr const char* table_backup_file = "tbl.bak";
+inline constexpr const char* controls_backup_file = "cfg.bak";
 
 // Clears the pending flag and copies both files, each whole. 1 when both copies were made or the
 // user chose to go on without them, 0 when the backup stopped (its message has been shown).

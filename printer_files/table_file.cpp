@@ -10,13 +10,13 @@
 namespace printer_files {
 
 int table_read_all(std::vector<uint8_t>& bytes, bool whole_records) {
-    switch (read_whole_file(kTableFile, bytes)) {
+    switch (read_whole_file(table_file, bytes)) {
     case ReadWhole::ok: break;
     case ReadWhole::cannot_open: return pf_tbl_cannot_open;
     case ReadWhole::read_error: return pf_tbl_read_error;
     case ReadWhole::too_long: return pf_tbl_too_long;
     }
-    if (whole_records && bytes.size() % kRecordSize != 0) return pf_tbl_damaged;
+    if (whole_records && bytes.size() % record_size != 0) return pf_tbl_damaged;
     return 0;
 }
 
@@ -24,29 +24,29 @@ int table_list(TableList& out, int& current_printer) {
     std::vector<uint8_t> bytes;
     if (int rc = table_read_all(bytes, false); rc != 0) return rc;
     TableList list;
-    list.count = static_cast<int>(bytes.size() / kRecordSize);
-    list.stray_bytes = bytes.size() % kRecordSize;
+    list.count = static_cast<int>(bytes.size() / record_size);
+    list.stray_bytes = bytes.size() % record_size;
     for (int n = 1; n <= list.count; ++n)
-        list.lines.push_back(table_list_line(n, record_decode(bytes.data() + (n - 1) * kRecordSize)));
+        list.lines.push_back(table_list_line(n, record_decode(bytes.data() + (n - 1) * record_size)));
     current_printer = current_printer_fix(current_printer, list.count);
     out = std::move(list);
     return out.count;
 }
 
 long table_read_record(int n, PrinterRecord& record) {
-    int h = platform::file_open(kTableFile, platform::open_read);
+    int h = platform::file_open(table_file, platform::open_read);
     if (h < 0) return pf_tbl_cannot_open;
-    uint8_t buf[kRecordSize];
+    uint8_t buf[record_size];
     long got = 0;
-    if (n >= 1 && platform::file_seek(h, static_cast<long>((n - 1) * kRecordSize), platform::seek_set) >= 0) {
-        while (got < static_cast<long>(kRecordSize)) {
-            long r = platform::file_read(h, buf + got, kRecordSize - static_cast<std::size_t>(got));
+    if (n >= 1 && platform::file_seek(h, static_cast<long>((n - 1) * record_size), platform::seek_set) >= 0) {
+        while (got < static_cast<long>(record_size)) {
+            long r = platform::file_read(h, buf + got, record_size - static_cast<std::size_t>(got));
             if (r <= 0) break;
             got += r;
         }
     }
     platform::file_close(h);
-    if (got == static_cast<long>(kRecordSize)) record = record_decode(buf);
+    if (got == static_cast<long>(record_size)) record = record_decode(buf);
     return got;
 }
 
@@ -56,30 +56,30 @@ int table_write_record(int n, const PrinterRecord& record, FirstSaveBackup& back
     int rc = table_read_all(bytes, false);
     if (rc == pf_tbl_cannot_open) return pf_tbl_cannot_find;
     if (rc != 0) return rc;
-    if (n < 1 || static_cast<std::size_t>(n) > bytes.size() / kRecordSize) return pf_no_such_printer;
-    record_encode(record, bytes.data() + (n - 1) * kRecordSize);
-    return rewrite_file(kTableFile, bytes) ? 0 : pf_tbl_write_failed;
+    if (n < 1 || static_cast<std::size_t>(n) > bytes.size() / record_size) return pf_no_such_printer;
+    record_encode(record, bytes.data() + (n - 1) * record_size);
+    return rewrite_file(table_file, bytes) ? 0 : pf_tbl_write_failed;
 }
 
 int table_append_record(const PrinterRecord& record, FirstSaveBackup& backup) {
     first_save_backup(backup);
     std::vector<uint8_t> bytes;
     if (int rc = table_read_all(bytes, true); rc != 0) return rc;
-    if (bytes.size() + kRecordSize > kMaxFileSize) return pf_tbl_too_long;
+    if (bytes.size() + record_size > max_file_size) return pf_tbl_too_long;
     table_bytes_append(bytes, record);
-    if (!rewrite_file(kTableFile, bytes)) return pf_tbl_write_failed;
-    return static_cast<int>(bytes.size() / kRecordSize);
+    if (!rewrite_file(table_file, bytes)) return pf_tbl_write_failed;
+    return static_cast<int>(bytes.size() / record_size);
 }
 
 int table_remove_records(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer) {
     first_save_backup(backup);
     std::vector<uint8_t> bytes;
     if (int rc = table_read_all(bytes, true); rc != 0) return rc;
-    int count = static_cast<int>(bytes.size() / kRecordSize);
+    int count = static_cast<int>(bytes.size() / record_size);
     if (std::any_of(numbers.begin(), numbers.end(), [count](int n) { return n < 1 || n > count; }))
         return pf_no_such_printer;
     table_bytes_remove(bytes, numbers);
-    if (!rewrite_file(kTableFile, bytes)) return pf_tbl_write_failed;
+    if (!rewrite_file(table_file, bytes)) return pf_tbl_write_failed;
     current_printer = 0;
     return 0;
 }

@@ -30,7 +30,7 @@ platform::FileBytes bytes_of(const std::vector<uint8_t>& bytes) { return {bytes.
 ReadWhole read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
     int h = platform::file_open(path, platform::open_read);
     if (h < 0) return ReadWhole::cannot_open;
-    std::vector<uint8_t> buf(kMaxFileSize + 1);
+    std::vector<uint8_t> buf(max_file_size + 1);
     std::size_t got = 0;
     ReadWhole result = ReadWhole::ok;
     while (got < buf.size()) {
@@ -44,7 +44,7 @@ ReadWhole read_whole_file(const std::string& path, std::vector<uint8_t>& out) {
     }
     platform::file_close(h);
     if (result != ReadWhole::ok) return result;
-    if (got > kMaxFileSize) return ReadWhole::too_long;
+    if (got > max_file_size) return ReadWhole::too_long;
     buf.resize(got);
     out.swap(buf);
     return ReadWhole::ok;

@@ -9,7 +9,7 @@ namespace printer_files {
 
 enum class ReadWhole { ok, cannot_open, read_error, too_long };
 
-// Reads a whole file of at most kMaxFileSize (65,535) bytes. A longer file is refused, never cut.
+// Reads a whole file of at most max_file_size (65,535) bytes. A longer file is refused, never cut.
 ReadWhole read_whole_file(const std::string& path, std::vector<uint8_t>& out);
 
 // The scratch name used for rewriting path: same directory, extension "$" plus the first two

@@ -33,7 +33,7 @@ struct PromptLog {
     }
 };
 
-const char* kSpaceQuestion = "   Insufficient disk space to  BACKUP  files - Proceed (Y/N)  ";
+const char* space_question = "   Insufficient disk space to  BACKUP  files - Proceed (Y/N)  ";
 
 }  // namespace
 
@@ -91,7 +91,7 @@ TEST_F(Backup, ShortSpaceAsksUntilYesOrNo) {
         platform::faults_set(plan);
         EXPECT_EQ(table_backup(backup), c.result);
         platform::faults_clear();
-        EXPECT_EQ(log.questions, std::vector<std::string>(c.asked, kSpaceQuestion));
+        EXPECT_EQ(log.questions, std::vector<std::string>(c.asked, space_question));
         EXPECT_FALSE(has_file("tbl.bak"));
         EXPECT_FALSE(has_file("cfg.bak"));
     }

@@ -104,7 +104,7 @@ TEST(ControlsLoad, AppliesRedefinitionKindsAndRanges) {
 
 TEST(ControlsSave, WritesEntriesInTheirOrderAndMergesEqualRedefinitions) {
     ControlsSection s;
-    for (int w = 0; w < kHeadWords; ++w) s.head.words[w] = static_cast<uint16_t>(0x0100 * w + 1);
+    for (int w = 0; w < head_words; ++w) s.head.words[w] = static_cast<uint16_t>(0x0100 * w + 1);
     s.codes[30].length = 1;
     s.codes[30].code[0] = 'L';
     s.codes[2].length = 2;
@@ -312,7 +312,7 @@ TEST(ControlsTransform, DamagedFilesAreRefusedUnchanged) {
 TEST(EscapeLabels, AreSixteenCharactersEndingWithABar) {
     EscapeCodeTable t;
     escape_table_set_labels(t);
-    for (int n = 0; n < kEscapeCodes; ++n) {
+    for (int n = 0; n < escape_code_count; ++n) {
         std::string label = escape_code_label(n);
         EXPECT_EQ(label.size(), 16u) << n;
         EXPECT_EQ(label.back(), '|') << n;

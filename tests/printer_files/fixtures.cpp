@@ -13,7 +13,7 @@ namespace pf_test {
 using namespace printer_files;
 
 Bytes installer_record(const std::string& name, uint8_t slot, uint16_t features) {
-    Bytes r(kRecordSize, 0);
+    Bytes r(record_size, 0);
     std::fill(r.begin(), r.begin() + 29, uint8_t{' '});
     r[29] = 0;
     std::copy(name.begin(), name.end(), r.begin());
@@ -39,9 +39,9 @@ static void push_word(Bytes& b, uint16_t w) {
 
 static Bytes head_bytes(int id) {
     Bytes b;
-    for (int w = 0; w < kHeadWords; ++w) {
+    for (int w = 0; w < head_words; ++w) {
         uint16_t v = static_cast<uint16_t>(w * 3 + id);
-        if (w == 0) v = kHeadMark;
+        if (w == 0) v = head_mark_value;
         if (w == 1) v = static_cast<uint16_t>(id);
         if (w == 26) v = static_cast<uint16_t>(id + 100);
         push_word(b, v);
@@ -51,7 +51,7 @@ static Bytes head_bytes(int id) {
 
 Bytes bare_section(int id) {
     Bytes b = head_bytes(id);
-    b.push_back(kTagEnd);
+    b.push_back(tag_end);
     return b;
 }
 
@@ -67,7 +67,7 @@ Bytes sample_section(int id) {
         b.insert(b.end(), {0xFF, static_cast<uint8_t>(140 + i % 50), 'i', 1});
         b.insert(b.end(), {0xFF, 200, 'X', 2});          // bold only
     }
-    b.push_back(kTagEnd);
+    b.push_back(tag_end);
     return b;
 }
 

@@ -65,14 +65,14 @@ TEST(PrinterRecord, AttributeNameEditKeepsTwelfthByte) {
 
 TEST(PrinterRecord, FeatureToggleChangesOnlyItsOwnBitAndKeepsBits12To15) {
     uint16_t word = 0xF000;
-    for (int bit = 0; bit < kFeatureBits; ++bit) {
+    for (int bit = 0; bit < feature_bits; ++bit) {
         uint16_t after = feature_toggle(word, bit);
         EXPECT_EQ(after ^ word, 1u << bit) << bit;
         EXPECT_TRUE(feature_is_set(after, bit));
         word = after;
     }
     EXPECT_EQ(word, 0xFFFF);
-    for (int bit = 0; bit < kFeatureBits; ++bit) word = feature_toggle(word, bit);
+    for (int bit = 0; bit < feature_bits; ++bit) word = feature_toggle(word, bit);
     EXPECT_EQ(word, 0xF000);
     for (int bit : {12, 13, 15, -1, 16}) {
         EXPECT_EQ(feature_toggle(word, bit), word) << bit;

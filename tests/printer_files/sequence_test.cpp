@@ -23,7 +23,7 @@ ControlsSection random_section(std::mt19937& rng) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     ControlsSection s;
     for (auto& w : s.head.words) w = static_cast<uint16_t>(pick(0, 65535));
-    s.head.words[head_mark] = kHeadMark;
+    s.head.words[head_mark] = head_mark_value;
     for (int i = pick(0, 6); i > 0; --i) {
         EscapeCode& c = s.codes[static_cast<std::size_t>(pick(0, 60))];
         c.length = static_cast<uint8_t>(pick(1, 151));
@@ -36,7 +36,7 @@ ControlsSection random_section(std::mt19937& rng) {
     }
     if (pick(0, 1)) {
         int r = pick(0, 3);
-        s.ranges[r] = {255, static_cast<uint16_t>(pick(0, 255)), static_cast<uint16_t>(pick(0, 255)), kRangeBits[r]};
+        s.ranges[r] = {255, static_cast<uint16_t>(pick(0, 255)), static_cast<uint16_t>(pick(0, 255)), range_bits[r]};
     }
     return s;
 }

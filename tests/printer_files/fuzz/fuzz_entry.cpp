@@ -23,7 +23,7 @@ Bytes extent(const Bytes& file, const SlotDirectory& dir, int slot) {
 Bytes rebuilt(const Bytes& section_extent) {
     ControlsSection s;
     s.head = head_decode(section_extent.data());
-    controls_load_section(section_extent.data() + kHeadSize, section_extent.size() - kHeadSize, s);
+    controls_load_section(section_extent.data() + head_size, section_extent.size() - head_size, s);
     return controls_section_bytes(s);
 }
 
@@ -72,7 +72,7 @@ std::string fuzz_controls_file(const uint8_t* data, std::size_t size) {
     LoadResult r = controls_load_section(data, size, any);
     if (r.used > size) return "entries reader went past its bytes";
 
-    if (size > kMaxFileSize) return "";
+    if (size > max_file_size) return "";
     const Bytes file(data, data + size);
     SlotDirectory dir;
     if (slot_directory_read(file.data(), file.size(), dir) != 0) return "";
