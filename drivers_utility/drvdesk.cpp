@@ -28,7 +28,7 @@ void backup_prompts_connect() {
     p.message_box = [](const std::string& text) { windows::message_box(text.c_str()); };
     p.ask_yes_no = [](const std::string& text) { return ask_yes_no(text.c_str()); };
     p.set_status_colour = [](int role, int background, int foreground) {
-        windows::win_colour(windows::status_window(), role, background, foreground);
+        win_colour(windows::status_window(), role, background, foreground);
     };
 }
 
@@ -55,14 +55,14 @@ int drvdesk_main(const std::vector<std::string>& args) {
     backup_prompts_connect();
     video_mode_choose();
 
-    if (windows::win_startup() != 0) {
+    if (win_startup() != 0) {
         debug_file_close();
         return 1;
     }
     windows_build();
     main_menu_loop();
 
-    windows::win_shutdown();
+    win_shutdown();
     platform::video_set_mode(utility.video_mode);
     debug_file_close();
     return 0;

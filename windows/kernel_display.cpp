@@ -1,12 +1,13 @@
 // The display list, fitting windows to the screen, and drawing: spans of window cells are
 // placed on the screen rows that changed, rows where several windows meet are composed in the
-// screen image, and only marked rows are copied to video memory.
+// screen image, and only marked rows are copied to video memory. Also the switch that turns
+// drawing off and on for the whole screen.
 #include <cstring>
 
 #include "platform/video.h"
-#include "windows/kernel_state.h"
+#include "windows/detail/kernel_state.h"
 
-namespace win_kernel {
+namespace windows::detail {
 namespace {
 
 bool row_pending(int s) {
@@ -298,4 +299,31 @@ void refit_all_after_mode_change() {
     draw_all();
 }
 
-}  // namespace win_kernel
+}  // namespace windows::detail
+
+using namespace windows::detail;
+
+int win_update_off() {
+    if (int st = require_init(); st != win_done) return st;
+    kernel.updates_on = false;
+    return win_done;
+}
+
+int win_update_on() {
+    if (int st = require_init(); st != win_done) return st;
+    kernel.updates_on = true;
+    kernel.screen_clean = false;
+    reset_all_rows();
+    draw_all();
+    return win_done;
+}
+
+int win_redraw_all() {
+    if (int st = require_init(); st != win_done) return st;
+    reset_all_rows();
+    if (!kernel.updates_on) return win_done;
+    flush();
+    platform::video_set_cursor(0, 0);
+    platform::video_set_cursor_shape(kernel.underline_shape);
+    return win_done;
+}

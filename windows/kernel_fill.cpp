@@ -1,7 +1,8 @@
-// Fills of areas of a window's buffer, painting, clearing, and the frame's character and role.
-#include "windows/kernel_state.h"
+// Fills of areas of a window's buffer, painting and clearing (area 3 hands the frame's character
+// and role to the frame code).
+#include "windows/detail/kernel_state.h"
 
-namespace win_kernel {
+namespace windows::detail {
 
 void fill_run(WindowRecord* r, int area, int count, int character, uint8_t attribute, bool chars,
               bool attrs) {
@@ -30,9 +31,9 @@ void fill_run(WindowRecord* r, int area, int count, int character, uint8_t attri
         for (int row = start / columns; row <= (start + length - 1) / columns; ++row) mark_row(r, row, 0xFF);
 }
 
-}  // namespace win_kernel
+}  // namespace windows::detail
 
-using namespace win_kernel;
+using namespace windows::detail;
 
 int win_fill(int w, int character, int role, int count, int area) {
     WindowRecord* r;
@@ -41,14 +42,7 @@ int win_fill(int w, int character, int role, int count, int area) {
         character > 255)
         return win_bad_parameter;
     if (area == win_area_frame) {
-        if (frame_style(r) == win_frame_none) return win_done;
-        if (character != 0 && frame_style(r) == win_frame_char) r->frame_char = static_cast<uint8_t>(character);
-        if (role != 0) r->frame_role = static_cast<uint8_t>(role);
-        if (shown(r) && r->frame_cells != 0) {
-            write_frame_cells(r);
-            touch_window_rows(r);
-            draw_from(r);
-        }
+        set_frame_look(r, character, role);
         return win_done;
     }
     const uint8_t attribute = r->roles[role];

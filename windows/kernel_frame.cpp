@@ -2,9 +2,9 @@
 // role and the title list.
 #include <cstring>
 
-#include "windows/kernel_state.h"
+#include "windows/detail/kernel_state.h"
 
-namespace win_kernel {
+namespace windows::detail {
 namespace {
 
 uint16_t style_bits(int style) {
@@ -68,7 +68,7 @@ bool build_frame(WindowRecord* r) {
     if (r->frame_cells != 0 && r->frame_width != r->view_columns) release_frame(r);
     if (r->frame_cells == 0) {
         const unsigned bytes = (2u * (r->view_columns + 2u) + 1u) * 2u;
-        r->frame_cells = win_heap::heap_alloc(kernel.heap, bytes);
+        r->frame_cells = heap_alloc(kernel.heap, bytes);
         if (r->frame_cells == 0) return false;
         r->frame_width = r->view_columns;
     }
@@ -76,15 +76,28 @@ bool build_frame(WindowRecord* r) {
     return true;
 }
 
+void redraw_frame(WindowRecord* r) {
+    write_frame_cells(r);
+    touch_window_rows(r);
+    draw_from(r);
+}
+
+void set_frame_look(WindowRecord* r, int character, int role) {
+    if (frame_style(r) == win_frame_none) return;
+    if (character != 0 && frame_style(r) == win_frame_char) r->frame_char = static_cast<uint8_t>(character);
+    if (role != 0) r->frame_role = static_cast<uint8_t>(role);
+    if (shown(r) && r->frame_cells != 0) redraw_frame(r);
+}
+
 void release_frame(WindowRecord* r) {
-    if (r->frame_cells != 0) win_heap::heap_free(kernel.heap, r->frame_cells);
+    if (r->frame_cells != 0) heap_free(kernel.heap, r->frame_cells);
     r->frame_cells = 0;
     r->frame_width = 0;
 }
 
-}  // namespace win_kernel
+}  // namespace windows::detail
 
-using namespace win_kernel;
+using namespace windows::detail;
 
 int win_frame(int w, int style) {
     WindowRecord* r;
@@ -105,13 +118,17 @@ int win_frame(int w, int style) {
         return status;
     }
     set_style(r, style);
-    write_frame_cells(r);
-    touch_window_rows(r);
-    draw_from(r);
+    redraw_frame(r);
     return win_done;
 }
 
-int win_frame_role(int w, int role) { return win_fill(w, 0, role, 0, win_area_frame); }
+int win_frame_role(int w, int role) {
+    WindowRecord* r;
+    if (int st = lookup(w, r); st != win_done) return st;
+    if (role < 0 || role >= win_role_count) return win_bad_parameter;
+    set_frame_look(r, 0, role);
+    return win_done;
+}
 
 int win_title(int w, const char* text) {
     WindowRecord* r;
@@ -120,7 +137,7 @@ int win_title(int w, const char* text) {
     if (text != nullptr) {
         std::size_t length = std::strlen(text);
         if (length > 253) length = 253;
-        list = win_heap::heap_alloc(kernel.heap, static_cast<unsigned>(length + 6));
+        list = heap_alloc(kernel.heap, static_cast<unsigned>(length + 6));
         if (list == 0) return win_no_memory;
         uint8_t* p = at(list);
         p[0] = 1;
@@ -131,7 +148,7 @@ int win_title(int w, const char* text) {
         p[4 + length] = 0;
         p[5 + length] = 0;
     }
-    if (r->titles != 0) win_heap::heap_free(kernel.heap, r->titles);
+    if (r->titles != 0) heap_free(kernel.heap, r->titles);
     r->titles = list;
     return win_done;
 }

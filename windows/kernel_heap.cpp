@@ -6,11 +6,11 @@
 //   b + 4  payload; in a free block the next and previous free block offsets
 //   b+s-2  size s again, so that a freed block can find the block before it
 // The heap starts at offset 2 so that offset 0 means "none".
-#include "windows/kernel_heap.h"
+#include "windows/detail/kernel_heap.h"
 
 #include <cstring>
 
-namespace win_heap {
+namespace windows::detail {
 namespace {
 
 constexpr uint16_t used_marker = 0xCDEF;
@@ -129,4 +129,4 @@ HeapStats heap_stats(const Heap& heap) {
     return st;
 }
 
-}  // namespace win_heap
+}  // namespace windows::detail

@@ -1,12 +1,12 @@
-// Start-up and end of the window kernel, video modes and window lookup.
+// Start-up and end of the window kernel, its memory statistics, video modes and window lookup.
 #include <cstring>
 #include <new>
 
 #include "platform/memory.h"
 #include "platform/video.h"
-#include "windows/kernel_state.h"
+#include "windows/detail/kernel_state.h"
 
-namespace win_kernel {
+namespace windows::detail {
 
 Kernel kernel;
 
@@ -56,6 +56,8 @@ int set_video_mode(int mode, bool test_memory) {
     return win_done;
 }
 
+int require_init() { return kernel.initialised ? win_done : win_not_initialised; }
+
 int lookup(int w, WindowRecord*& r) {
     if (!kernel.initialised) return win_not_initialised;
     if (w < 1 || w > 255 || kernel.table[w] == 0) return win_no_window;
@@ -63,9 +65,9 @@ int lookup(int w, WindowRecord*& r) {
     return win_done;
 }
 
-}  // namespace win_kernel
+}  // namespace windows::detail
 
-using namespace win_kernel;
+using namespace windows::detail;
 
 int win_kernel_start(void* memory, std::size_t bytes, int video_mode) {
     kernel.initialised = false;
@@ -77,18 +79,18 @@ int win_kernel_start(void* memory, std::size_t bytes, int video_mode) {
     kernel.last_created = 0;
     kernel.bottom = kernel.top = 0;
     kernel.image = kernel.row_table = 0;
-    if (!win_heap::heap_init(kernel.heap, memory, bytes)) return win_no_memory;
+    if (!heap_init(kernel.heap, memory, bytes)) return win_no_memory;
     const int mode = video_mode == 0 ? platform::video_mode() : video_mode;
     const int status = mode == 0 ? win_bad_parameter : set_video_mode(mode, true);
     if (status != win_done) {
-        kernel.heap = win_heap::Heap{};  // the memory may be given back by the caller
+        kernel.heap = Heap{};  // the memory may be given back by the caller
         return status;
     }
     std::memcpy(kernel.frame_chars, frame_characters, sizeof kernel.frame_chars);
-    kernel.image = win_heap::heap_alloc(kernel.heap, max_screen_rows * max_screen_columns * 2);
-    kernel.row_table = win_heap::heap_alloc(kernel.heap, max_screen_rows * sizeof(RowEntry));
+    kernel.image = heap_alloc(kernel.heap, max_screen_rows * max_screen_columns * 2);
+    kernel.row_table = heap_alloc(kernel.heap, max_screen_rows * sizeof(RowEntry));
     if (kernel.image == 0 || kernel.row_table == 0) {
-        kernel.heap = win_heap::Heap{};
+        kernel.heap = Heap{};
         return win_no_memory;
     }
     new (at(kernel.row_table)) RowEntry[max_screen_rows]{};
@@ -113,7 +115,7 @@ void* win_kernel_init(unsigned bytes) {
 
 void win_kernel_release() {
     kernel.initialised = false;
-    kernel.heap = win_heap::Heap{};
+    kernel.heap = Heap{};
     std::memset(kernel.table, 0, sizeof kernel.table);
     kernel.bottom = kernel.top = 0;
     if (kernel.owned_memory != nullptr) {
@@ -125,3 +127,12 @@ void win_kernel_release() {
 bool win_kernel_ready() { return kernel.initialised; }
 
 int win_video_mode() { return kernel.initialised ? kernel.video_mode : 0; }
+
+int win_memory_stats(int& total_free, int& largest_block, int& free_blocks) {
+    if (int st = require_init(); st != win_done) return st;
+    const HeapStats s = heap_stats(kernel.heap);
+    total_free = static_cast<int>(s.total_free);
+    largest_block = static_cast<int>(s.largest);
+    free_blocks = static_cast<int>(s.blocks);
+    return win_done;
+}

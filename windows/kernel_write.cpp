@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "windows/kernel_state.h"
+#include "windows/detail/kernel_state.h"
 
-namespace win_kernel {
+namespace windows::detail {
 namespace {
 
 constexpr uint8_t esc = 0x1B;
@@ -271,9 +271,9 @@ int write_text(WindowRecord* r, int options, char terminator, int count, int row
     return status;
 }
 
-}  // namespace win_kernel
+}  // namespace windows::detail
 
-using namespace win_kernel;
+using namespace windows::detail;
 
 int win_write(int w, int options, char terminator, int count, int row, int column, const char* text) {
     WindowRecord* r;

@@ -30,33 +30,6 @@ int slot_window(int slot) {
 
 int slot_next() { return slot_counter < slot_count ? slot_counter++ : slot_count; }
 
-int win_startup() {
-    for (Slot& s : slot_table) s = Slot{};
-    for (MenuEntry& m : menu_table) {
-        m.slot = -1;
-        m.item_count = 0;
-    }
-    if (win_kernel_init(window_memory_size) == nullptr) {
-        char text[96];
-        std::snprintf(text, sizeof text,
-                      "Unable to allocate %u bytes of Window memory. Continue(Y/N)> ",
-                      window_memory_size);
-        platform::console_write(text);
-        platform::Key k = platform::key_read();
-        platform::console_write("\r\n");
-        if (k.ascii != 'Y' && k.ascii != 'y') return 1;
-        // The utility cannot work without its window memory: ask again for all of it.
-        if (win_kernel_init(window_memory_size) == nullptr) return 1;
-    }
-    slot_counter = 0;
-    return 0;
-}
-
-void win_shutdown() {
-    win_redraw_all();
-    win_kernel_release();
-}
-
 void status_windows_create() {
     int bottom = slot_next();
     if (form_window_create(bottom, 1, 80, 0, 7, 1, 7, 1) == 1) {
@@ -72,11 +45,6 @@ void status_windows_create() {
         win_use_role(w, 5);
         form_window_place(top, 0, 0, 1, 80);
     }
-}
-
-void win_colour(int window, int role, int background, int foreground) {
-    if (!colour_mode()) return;
-    win_set_role(window, role, (background & 0x0F) * 16 + (foreground & 0x0F));
 }
 
 int form_window_create(int slot, int rows, int columns, int frame_style, int background1,
@@ -144,3 +112,35 @@ int menu_window_create(int rows, int columns, int title_background, int title_fo
 }
 
 }  // namespace windows
+
+int win_startup() {
+    for (windows::Slot& s : windows::slot_table) s = windows::Slot{};
+    for (windows::MenuEntry& m : windows::menu_table) {
+        m.slot = -1;
+        m.item_count = 0;
+    }
+    if (win_kernel_init(windows::window_memory_size) == nullptr) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "Unable to allocate %u bytes of Window memory. Continue(Y/N)> ",
+                      windows::window_memory_size);
+        platform::console_write(text);
+        platform::Key k = platform::key_read();
+        platform::console_write("\r\n");
+        if (k.ascii != 'Y' && k.ascii != 'y') return 1;
+        // The utility cannot work without its window memory: ask again for all of it.
+        if (win_kernel_init(windows::window_memory_size) == nullptr) return 1;
+    }
+    windows::slot_counter = 0;
+    return 0;
+}
+
+void win_shutdown() {
+    win_redraw_all();
+    win_kernel_release();
+}
+
+void win_colour(int window, int role, int background, int foreground) {
+    if (!windows::colour_mode()) return;
+    win_set_role(window, role, (background & 0x0F) * 16 + (foreground & 0x0F));
+}

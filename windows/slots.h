@@ -34,18 +34,8 @@ int slot_window(int slot);
 // Hands out the next slot (slot_count and above once the table is used up).
 int slot_next();
 
-// Prepares the slot and menu tables and asks for the window memory. When the memory is refused the
-// console asks "Continue(Y/N)"; Y asks again for the full size. Returns 0 when the kernel runs,
-// 1 when the program has to end with exit status 1.
-int win_startup();
-// Gives the window memory back (the screen is reset to the background first).
-void win_shutdown();
-
 // Creates the bottom status line (slot 0, placed by the caller) and the top line (slot 1, shown).
 void status_windows_create();
-
-// In colour mode stores background * 16 + foreground in the window's role; otherwise nothing.
-void win_colour(int window, int role, int background, int foreground);
 
 // Creates a window of rows x columns in the slot with the frame style and the colours of roles 1
 // and 2. 1 when made, 0 otherwise (too many windows and too large a window are told on the status
@@ -64,3 +54,15 @@ int menu_window_create(int rows, int columns, int title_background, int title_fo
                        int bar_foreground);
 
 }  // namespace windows
+
+// The window calls of the utility layer; like the kernel's, every win_ call is global.
+
+// Prepares the slot and menu tables and asks for the window memory. When the memory is refused the
+// console asks "Continue(Y/N)"; Y asks again for the full size. Returns 0 when the kernel runs,
+// 1 when the program has to end with exit status 1.
+int win_startup();
+// Gives the window memory back (the screen is reset to the background first).
+void win_shutdown();
+
+// In colour mode stores background * 16 + foreground in the window's role; otherwise nothing.
+void win_colour(int window, int role, int background, int foreground);

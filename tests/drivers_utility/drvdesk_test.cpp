@@ -65,7 +65,7 @@ TEST(DrvdeskOptions, Parsing) {
 class Drvdesk : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (win_kernel_ready()) windows::win_shutdown();
+        if (win_kernel_ready()) win_shutdown();
     }
     fs::path file(const char* name) const { return fs::path(env_.host_dir('C')) / name; }
     // Whether a file of that DOS name exists in any letter case (new names are made upper case).
@@ -431,7 +431,7 @@ protected:
         platform::video_set_mode(3);
         windows::colour_video_mode = 3;
         windows::keys_reset();
-        ASSERT_EQ(windows::win_startup(), 0);
+        ASSERT_EQ(win_startup(), 0);
         windows::status_windows_create();
         windows::form_window_place(windows::status_slot, 24, 0, 1, 80);
         win_update_on();

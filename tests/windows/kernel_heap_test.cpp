@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "windows/kernel_heap.h"
+#include "windows/detail/kernel_heap.h"
 
 namespace {
 
-using namespace win_heap;
+using namespace windows::detail;
 
 struct HeapTest : ::testing::Test {
     std::vector<uint8_t> memory = std::vector<uint8_t>(1000);

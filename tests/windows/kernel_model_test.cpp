@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "kernel_fixture.h"
-#include "windows/kernel_state.h"
+#include "windows/detail/kernel_state.h"
 
 namespace {
 
 using kernel_test::KernelTest;
-using namespace win_kernel;
+using namespace windows::detail;
 
 // The screen as it must look: background, then every shown window from the bottom up.
 std::string recompose() {

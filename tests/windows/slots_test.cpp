@@ -78,7 +78,7 @@ TEST_F(Slots, WinColourActsInColourModeOnly) {
     ASSERT_EQ(windows::form_window_create(slot, 1, 10, 0, 0, 7, 0, 7), 1);
     int w = windows::slot_window(slot);
     windows::form_window_place(slot, 3, 0, 1, 10);
-    windows::win_colour(w, 2, 4, 15);
+    win_colour(w, 2, 4, 15);
     win_paint(w, 2);
     EXPECT_EQ(pt::screen_attr(3, 0), 0x4F);
 
@@ -87,7 +87,7 @@ TEST_F(Slots, WinColourActsInColourModeOnly) {
     ASSERT_EQ(windows::form_window_create(slot, 1, 10, 0, 4, 15, 4, 15), 1);
     w = windows::slot_window(slot);
     windows::form_window_place(slot, 3, 0, 1, 10);
-    windows::win_colour(w, 2, 4, 15);
+    win_colour(w, 2, 4, 15);
     win_paint(w, 2);
     EXPECT_EQ(pt::screen_attr(3, 0), 0x07);  // mode 7's default role 2
 }
@@ -106,7 +106,7 @@ TEST_F(Slots, MenusTakeTheNextSlotWithoutChecks) {
 class Startup : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (win_kernel_ready()) windows::win_shutdown();
+        if (win_kernel_ready()) win_shutdown();
     }
     pt::Environment env_;
 };
@@ -124,13 +124,13 @@ TEST_F(Startup, RefusedMemoryAsksWhetherToGoOn) {
         pt::keys_push_text(c.answer);
         std::string asked;
         pt::on_key_read([&] { asked = pt::screen_dump(); });
-        EXPECT_EQ(windows::win_startup(), c.result);
+        EXPECT_EQ(win_startup(), c.result);
         EXPECT_NE(asked.find("Unable to allocate 64992 bytes of Window memory. Continue(Y/N)>"),
                   std::string::npos)
             << asked;
         EXPECT_EQ(pt::keys_left(), 0u);
         EXPECT_EQ(win_kernel_ready(), c.result == 0);
-        if (win_kernel_ready()) windows::win_shutdown();
+        if (win_kernel_ready()) win_shutdown();
         pt::memory_refuse(0);
     }
 }
@@ -139,7 +139,7 @@ TEST_F(Startup, ResetsTheSlotAndMenuTables) {
     windows::slot_table[5].window = 9;
     windows::menu_table[3].slot = 4;
     windows::menu_table[3].item_count = 7;
-    ASSERT_EQ(windows::win_startup(), 0);
+    ASSERT_EQ(win_startup(), 0);
     EXPECT_EQ(windows::slot_table[5].window, -1);
     EXPECT_EQ(windows::slot_table[5].linked[0], -1);
     EXPECT_EQ(windows::menu_table[3].slot, -1);

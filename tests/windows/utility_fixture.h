@@ -21,18 +21,18 @@ class UtilityWindows : public ::testing::Test {
 protected:
     void SetUp() override { start(3); }
     void TearDown() override {
-        if (win_kernel_ready()) windows::win_shutdown();
+        if (win_kernel_ready()) win_shutdown();
     }
 
     void start(int mode) {
-        if (win_kernel_ready()) windows::win_shutdown();
+        if (win_kernel_ready()) win_shutdown();
         platform::video_set_mode(mode);
         windows::colour_video_mode = mode;
         windows::keys_reset();
         windows::sounds_off = false;
         windows::menu_help_hook = nullptr;
         windows::input_buffer_clear();
-        ASSERT_EQ(windows::win_startup(), 0);
+        ASSERT_EQ(win_startup(), 0);
         windows::status_windows_create();
         windows::form_window_place(windows::status_slot, 24, 0, 1, 80);
         win_update_on();

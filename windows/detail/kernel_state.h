@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "windows/kernel_heap.h"
+#include "windows/detail/kernel_heap.h"
 #include "windows/win_kernel.h"
 
-namespace win_kernel {
+namespace windows::detail {
 
 // Bits of WindowRecord::state.
 enum : uint16_t {
@@ -92,7 +92,7 @@ struct Kernel {
     uint16_t image = 0;      // max_screen_rows x max_screen_columns cells, rows screen_columns apart
     uint16_t row_table = 0;  // max_screen_rows entries
     uint16_t bottom = 0, top = 0;
-    win_heap::Heap heap;
+    Heap heap;
     void* owned_memory = nullptr;
     uint16_t underline_shape = 0x0607, block_shape = 0x011F;
 };
@@ -100,12 +100,12 @@ struct Kernel {
 extern Kernel kernel;
 
 inline WindowRecord* rec(uint16_t offset) {
-    return reinterpret_cast<WindowRecord*>(win_heap::heap_ptr(kernel.heap, offset));
+    return reinterpret_cast<WindowRecord*>(heap_ptr(kernel.heap, offset));
 }
 inline uint16_t offset_of(const WindowRecord* r) {
     return static_cast<uint16_t>(reinterpret_cast<const uint8_t*>(r) - kernel.heap.base);
 }
-inline uint8_t* at(uint16_t offset) { return win_heap::heap_ptr(kernel.heap, offset); }
+inline uint8_t* at(uint16_t offset) { return heap_ptr(kernel.heap, offset); }
 inline uint8_t* marks(WindowRecord* r) {
     return reinterpret_cast<uint8_t*>(r) + sizeof(WindowRecord);
 }
@@ -138,6 +138,8 @@ inline void mark_all_rows(WindowRecord* r) {
     for (int i = 0; i < r->rows; ++i) marks(r)[i] = 0xFF;
 }
 
+// Status 5 before start-up, else 0.
+int require_init();
 // Status 5 before start-up, 4 for a number without a window; else r is the record.
 int lookup(int w, WindowRecord*& r);
 
@@ -166,6 +168,11 @@ bool build_frame(WindowRecord* r);
 // Rewrites the frame cells of a window that has them (style, frame attribute, titles).
 void write_frame_cells(WindowRecord* r);
 void release_frame(WindowRecord* r);
+// Rewrites the frame cells and draws the window again from its level up.
+void redraw_frame(WindowRecord* r);
+// The frame step of win_fill area 3 and win_frame_role: a non-zero character (style 3 only) and
+// a non-zero role become the frame's, and a shown frame is drawn again. Nothing for no frame.
+void set_frame_look(WindowRecord* r, int character, int role);
 
 // kernel_init.cpp
 int set_video_mode(int mode, bool test_memory);
@@ -178,4 +185,4 @@ int write_text(WindowRecord* r, int options, char terminator, int count, int row
 void fill_run(WindowRecord* r, int area, int count, int character, uint8_t attribute, bool chars,
               bool attrs);
 
-}  // namespace win_kernel
+}  // namespace windows::detail

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace win_heap {
+namespace windows::detail {
 
 // Per allocation overhead in bytes: a header (used marker, size) and a trailing size.
 constexpr unsigned overhead = 6;
@@ -40,4 +40,4 @@ HeapStats heap_stats(const Heap& heap);
 
 inline uint8_t* heap_ptr(const Heap& heap, uint16_t offset) { return heap.base + offset; }
 
-}  // namespace win_heap
+}  // namespace windows::detail
