@@ -13,7 +13,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 #include "platform/testing.h"
 
 using namespace platform;

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/files_internal.h"
-#include "platform/internal.h"
+#include "platform/detail/files.h"
+#include "platform/detail/hooks.h"
 #include "platform/testing.h"
 
 namespace platform {
@@ -59,7 +59,7 @@ DosTime clock_time() {
 }
 
 void clock_sleep_ms(int milliseconds) {
-    internal::flush_before_wait();
+    detail::flush_before_wait();
     if (g_fixed || milliseconds <= 0) return;  // a fixed clock does not move, so tests never wait
     struct timespec ts {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {

@@ -1,16 +1,16 @@
 // Test support of the console side: the in-memory screen, the scripted keyboard, the sound log.
 #include <string>
 
-#include "platform/console_state.h"
-#include "platform/internal.h"
-#include "platform/keyboard_state.h"
+#include "platform/detail/console_state.h"
+#include "platform/detail/hooks.h"
+#include "platform/detail/keyboard_state.h"
 #include "platform/key_decoder.h"
-#include "platform/terminal_session.h"
+#include "platform/detail/terminal_session.h"
 #include "platform/testing.h"
 #include "platform/video.h"
 
 namespace platform {
-namespace internal {
+namespace detail {
 
 void console_test_reset() {
     console_defaults(console());
@@ -27,11 +27,11 @@ void flush_before_wait() {
     if (terminal_attached()) terminal_flush();
 }
 
-}  // namespace internal
+}  // namespace detail
 
 namespace testing {
 
-void keys_push(Key key) { internal::keyboard().buffer.push_back(key); }
+void keys_push(Key key) { detail::keyboard().buffer.push_back(key); }
 
 void keys_push_text(const std::string& text) {
     for (char c : text) {
@@ -42,11 +42,11 @@ void keys_push_text(const std::string& text) {
 
 void keys_push_scan(uint8_t scan, uint8_t ascii) { keys_push(Key{ascii, scan}); }
 
-std::size_t keys_left() { return internal::keyboard().buffer.size(); }
+std::size_t keys_left() { return detail::keyboard().buffer.size(); }
 
-void set_shift_state(uint8_t state) { internal::keyboard().shift_state = state; }
+void set_shift_state(uint8_t state) { detail::keyboard().shift_state = state; }
 
-void on_key_read(std::function<void()> hook) { internal::keyboard().on_read = std::move(hook); }
+void on_key_read(std::function<void()> hook) { detail::keyboard().on_read = std::move(hook); }
 
 std::string screen_text(int row, int column, int n) {
     std::string text;
@@ -79,7 +79,7 @@ std::string screen_dump() {
     return dump;
 }
 
-std::vector<std::pair<unsigned, unsigned>> sounds() { return internal::sound_log(); }
+std::vector<std::pair<unsigned, unsigned>> sounds() { return detail::sound_log(); }
 
 }  // namespace testing
 }  // namespace platform

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/dos_find.h"
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 #include "platform/printer.h"
 #include "platform/video.h"
 

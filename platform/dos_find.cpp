@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "platform/dos_file.h"
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 
 namespace platform {
 

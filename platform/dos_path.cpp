@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/dos_path.h"
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 
 namespace platform {
 

@@ -14,7 +14,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
-#include "platform/internal.h"
+#include "platform/detail/hooks.h"
 
 extern char** environ;
 
@@ -97,9 +97,9 @@ int spawn_and_wait(const std::string& host_path, const std::vector<std::string>&
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     posix_spawn_file_actions_addchdir_np(&actions, cwd->c_str());
 
-    internal::flush_before_wait();
+    detail::flush_before_wait();
     std::fflush(nullptr);
-    internal::terminal_release_for_child();
+    detail::terminal_release_for_child();
 
     struct sigaction ignore {}, old_int {}, old_quit {};
     ignore.sa_handler = SIG_IGN;
@@ -120,7 +120,7 @@ int spawn_and_wait(const std::string& host_path, const std::vector<std::string>&
 
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    internal::terminal_reclaim_after_child();
+    detail::terminal_reclaim_after_child();
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
 
@@ -249,7 +249,7 @@ std::string environment_value(const std::string& name) {
 }
 
 void exit_program(int code) {
-    internal::terminal_restore_for_exit();
+    detail::terminal_restore_for_exit();
     std::fflush(nullptr);
     std::exit(code & 0xFF);
 }

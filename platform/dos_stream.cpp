@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 
 namespace platform {
 

@@ -10,8 +10,8 @@
 #include <sstream>
 
 #include "platform/dos_path.h"
-#include "platform/files_internal.h"
-#include "platform/internal.h"
+#include "platform/detail/files.h"
+#include "platform/detail/hooks.h"
 
 namespace platform {
 
@@ -218,7 +218,7 @@ void drives_configure() {
         }
     }
     printer_configure(printer);
-    internal::sound_set_bell(bell);
+    detail::sound_set_bell(bell);
     set_cwd_from_host();
 }
 

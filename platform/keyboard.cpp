@@ -2,41 +2,41 @@
 #include <deque>
 #include <functional>
 
-#include "platform/internal.h"
+#include "platform/detail/hooks.h"
 #include "platform/keyboard.h"
-#include "platform/keyboard_state.h"
-#include "platform/terminal_session.h"
+#include "platform/detail/keyboard_state.h"
+#include "platform/detail/terminal_session.h"
 #include "platform/testing.h"
 
 namespace platform {
-namespace internal {
+namespace detail {
 
 KeyboardState& keyboard() {
     static KeyboardState state;
     return state;
 }
 
-}  // namespace internal
+}  // namespace detail
 
 namespace {
 
-using internal::keyboard;
+using detail::keyboard;
 
 // A program that polls for keys while it draws sees its drawing too.
 void pump_without_waiting() {
-    internal::flush_before_wait();
-    if (internal::terminal_attached()) internal::terminal_pump(0, keyboard().buffer);
+    detail::flush_before_wait();
+    if (detail::terminal_attached()) detail::terminal_pump(0, keyboard().buffer);
 }
 
 }  // namespace
 
 Key key_read() {
-    internal::flush_before_wait();
+    detail::flush_before_wait();
     auto& kb = keyboard();
     if (kb.on_read) kb.on_read();
     while (kb.buffer.empty()) {
-        if (!internal::terminal_attached()) throw testing::KeysExhausted();
-        internal::terminal_pump(-1, kb.buffer);
+        if (!detail::terminal_attached()) throw testing::KeysExhausted();
+        detail::terminal_pump(-1, kb.buffer);
     }
     const Key key = kb.buffer.front();
     kb.buffer.pop_front();
@@ -55,15 +55,15 @@ std::optional<Key> key_peek() {
 }
 
 void key_discard() {
-    if (internal::terminal_attached()) {
-        internal::terminal_pump(0, keyboard().buffer);
-        internal::terminal_discard_input();
+    if (detail::terminal_attached()) {
+        detail::terminal_pump(0, keyboard().buffer);
+        detail::terminal_discard_input();
     }
     keyboard().buffer.clear();
 }
 
 uint8_t key_shift_state() {
-    if (internal::terminal_attached()) return internal::terminal_shift_state();
+    if (detail::terminal_attached()) return detail::terminal_shift_state();
     return keyboard().shift_state;
 }
 

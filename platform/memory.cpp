@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 #include "platform/testing.h"
 
 namespace platform {

@@ -14,7 +14,7 @@
 #include <ctime>
 #include <unordered_map>
 
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 
 namespace platform::detail {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 
 namespace platform {
 

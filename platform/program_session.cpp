@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "platform/dos_path.h"
-#include "platform/internal.h"
+#include "platform/detail/hooks.h"
 #include "platform/program.h"
-#include "platform/terminal_session.h"
+#include "platform/detail/terminal_session.h"
 
 namespace platform {
 
 ProgramSession::ProgramSession(int argc, char** argv) {
     drives_configure();
-    if (!internal::terminal_attach()) {
+    if (!detail::terminal_attach()) {
         const char* name = argc > 0 && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
         name = name ? name + 1 : (argc > 0 && argv[0] ? argv[0] : "program");
         std::fprintf(stderr, "%s: needs a terminal, and /dev/tty cannot be opened.\n", name);
@@ -20,6 +20,6 @@ ProgramSession::ProgramSession(int argc, char** argv) {
     }
 }
 
-ProgramSession::~ProgramSession() { internal::terminal_restore_for_exit(); }
+ProgramSession::~ProgramSession() { detail::terminal_restore_for_exit(); }
 
 }  // namespace platform

@@ -2,13 +2,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/detail/hooks.h"
 #include "platform/sound.h"
-#include "platform/terminal_session.h"
+#include "platform/detail/terminal_session.h"
 #include "platform/testing.h"
 
 namespace platform {
-namespace internal {
+namespace detail {
 
 std::vector<std::pair<unsigned, unsigned>>& sound_log() {
     static std::vector<std::pair<unsigned, unsigned>> log;
@@ -23,11 +23,11 @@ void sound_set_bell(bool on) { bell_on = on; }
 
 bool sound_bell_on() { return bell_on; }
 
-}  // namespace internal
+}  // namespace detail
 
 void sound_tone(unsigned divisor, unsigned duration) {
-    internal::sound_log().emplace_back(divisor, duration);
-    if (internal::bell_on && internal::terminal_attached()) internal::terminal_bell();
+    detail::sound_log().emplace_back(divisor, duration);
+    if (detail::bell_on && detail::terminal_attached()) detail::terminal_bell();
 }
 
 }  // namespace platform

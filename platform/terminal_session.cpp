@@ -7,7 +7,7 @@
 // two programs. While the session is in line mode (console_state.h) teletype output is written as
 // text in the terminal's normal screen; the first full-screen use, by any program of the session,
 // enters the alternate screen, and the first program leaves it at its end.
-#include "platform/terminal_session.h"
+#include "platform/detail/terminal_session.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,12 +33,12 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
-#include "platform/console_state.h"
-#include "platform/internal.h"
+#include "platform/detail/console_state.h"
+#include "platform/detail/hooks.h"
 #include "platform/key_decoder.h"
 #include "platform/terminal_render.h"
 
-namespace platform::internal {
+namespace platform::detail {
 namespace {
 
 constexpr const char* video_fd_variable = "QUILLPAD_VIDEO_FD";
@@ -628,4 +628,4 @@ void terminal_restore_for_exit() {
 
 void console_end_program() { terminal_restore_for_exit(); }
 
-}  // namespace platform::internal
+}  // namespace platform::detail

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/dos_error.h"
-#include "platform/files_internal.h"
-#include "platform/internal.h"
+#include "platform/detail/files.h"
+#include "platform/detail/hooks.h"
 #include "platform/printer.h"
 #include "platform/testing.h"
 
@@ -23,7 +23,7 @@ std::string temp_base() {
 }
 }  // namespace
 
-namespace internal {
+namespace detail {
 void files_test_reset() {
     detail::handles_reset();
     detail::drives_reset_empty();
@@ -34,13 +34,13 @@ void files_test_reset() {
     detail::clock_reset();
     set_last_error(0);
 }
-}  // namespace internal
+}  // namespace detail
 
 namespace testing {
 
 Environment::Environment() {
-    internal::console_test_reset();
-    internal::files_test_reset();
+    detail::console_test_reset();
+    detail::files_test_reset();
     std::string templ = temp_base() + "/quillpad-test-XXXXXX";
     if (!::mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary directory");
     g_root = templ;
@@ -55,8 +55,8 @@ Environment::Environment() {
 }
 
 Environment::~Environment() {
-    internal::files_test_reset();
-    internal::console_test_reset();
+    detail::files_test_reset();
+    detail::console_test_reset();
     std::error_code ec;
     // Restore write permission first so that read-only fixtures can be removed.
     for (auto it = std::filesystem::recursive_directory_iterator(g_root, ec);

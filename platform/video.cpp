@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/console_state.h"
-#include "platform/internal.h"
+#include "platform/detail/console_state.h"
+#include "platform/detail/hooks.h"
 #include "platform/sound.h"
 #include "platform/terminal_render.h"
 #include "platform/video.h"
 
 namespace platform {
-namespace internal {
+namespace detail {
 namespace {
 
 ConsoleShared& private_console() {
@@ -59,11 +59,11 @@ std::string& console_line_output() {
     return text;
 }
 
-}  // namespace internal
+}  // namespace detail
 
 namespace {
 
-using internal::console;
+using detail::console;
 
 uint8_t* cell_at(int row, int column) { return console().video + (row * video_columns + column) * 2; }
 
@@ -114,7 +114,7 @@ int video_mode() { return console().mode; }
 
 void video_set_mode(int mode) {
     if (mode != 2 && mode != 3 && mode != 7) return;
-    internal::console_set_full_screen();
+    detail::console_set_full_screen();
     auto& c = console();
     c.mode = mode;
     for (int i = 0; i < video_rows * video_columns; ++i) {
@@ -132,7 +132,7 @@ void video_set_cursor(int row, int column) {
     row = std::clamp(row, 0, 255);
     column = std::clamp(column, 0, 255);
     auto& c = console();
-    if (row != c.cursor_row || column != c.cursor_column) internal::console_set_full_screen();
+    if (row != c.cursor_row || column != c.cursor_column) detail::console_set_full_screen();
     c.cursor_row = row;
     c.cursor_column = column;
 }
@@ -154,22 +154,22 @@ uint16_t video_read_cell(int row, int column) {
 
 void video_write_cell(int row, int column, uint8_t character, uint8_t attribute) {
     if (!on_screen(row, column)) return;
-    internal::console_set_full_screen();
+    detail::console_set_full_screen();
     uint8_t* p = cell_at(row, column);
     p[0] = character;
     p[1] = attribute;
 }
 
 void video_scroll(int lines, uint8_t attribute, int top, int left, int bottom, int right, bool down) {
-    internal::console_set_full_screen();
+    detail::console_set_full_screen();
     scroll_rectangle(lines, attribute, top, left, bottom, right, down);
 }
 
 void console_write(const std::string& text) {
     auto& c = console();
     // Direct writes since the last teletype output end line mode before this text joins them.
-    const bool line_mode = !internal::console_check_full_screen();
-    std::string& out = internal::console_line_output();
+    const bool line_mode = !detail::console_check_full_screen();
+    std::string& out = detail::console_line_output();
     int row = std::clamp(static_cast<int>(c.cursor_row), 0, video_rows - 1);
     int column = std::clamp(static_cast<int>(c.cursor_column), 0, video_columns - 1);
     // Brings the console up to date: the bell flushes the screen in the middle of the text.
@@ -218,10 +218,10 @@ void console_write(const std::string& text) {
         }
     }
     commit();
-    if (out.size() > line_output_flushed) internal::flush_before_wait();
+    if (out.size() > line_output_flushed) detail::flush_before_wait();
     if (out.size() > line_output_kept) out.erase(0, out.size() - line_output_kept);
 }
 
-void video_flush() { internal::flush_before_wait(); }
+void video_flush() { detail::flush_before_wait(); }
 
 }  // namespace platform

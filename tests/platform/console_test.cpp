@@ -6,9 +6,9 @@
 #include <fstream>
 #include <functional>
 
-#include "platform/console_state.h"
+#include "platform/detail/console_state.h"
 #include "platform/dos_path.h"
-#include "platform/internal.h"
+#include "platform/detail/hooks.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "platform/testing.h"
@@ -21,8 +21,8 @@ namespace pt = platform::testing;
 
 class Console : public ::testing::Test {
 protected:
-    void SetUp() override { internal::console_test_reset(); }
-    void TearDown() override { internal::console_test_reset(); }
+    void SetUp() override { detail::console_test_reset(); }
+    void TearDown() override { detail::console_test_reset(); }
 
     // Fills row r with the letter 'A' + r in attribute 0x10 + r.
     static void fill_rows() {
@@ -154,23 +154,23 @@ TEST_F(Console, FullScreenUseEndsLineMode) {
         {"video memory written, then text", [] { video_memory()[101] = 0x1F; console_write("a"); }, true},
     };
     for (const auto& c : cases) {
-        internal::console_test_reset();
+        detail::console_test_reset();
         c.act();
         video_flush();
-        EXPECT_EQ(internal::console().full_screen != 0, c.full_screen) << c.what;
+        EXPECT_EQ(detail::console().full_screen != 0, c.full_screen) << c.what;
     }
     // Once the screen is used as a screen, the session stays full-screen.
     video_set_cursor(1, 1);
     console_write("more");
     video_flush();
-    EXPECT_TRUE(internal::console().full_screen);
+    EXPECT_TRUE(detail::console().full_screen);
 }
 
 // In line mode teletype output becomes terminal text: code page 437 as UTF-8, CR, LF and BS as
 // they are (BS only where the cursor can go back), a CR LF where the line wraps, no BEL byte (the
 // bell is the speaker's).
 TEST_F(Console, LineModeText) {
-    std::string& out = internal::console_line_output();
+    std::string& out = detail::console_line_output();
     console_write(std::string("\bA\xC9\xCD\x01\x00\xFF\r\n\bB\bC\a", 14));
     EXPECT_EQ(out, "A\u2554\u2550\u263A \u00A0\r\nB\bC");
     EXPECT_EQ(pt::sounds().size(), 1u);
@@ -205,10 +205,10 @@ TEST_F(Console, SoundSetting) {
         {"# sound: off\n", true},
     };
     for (const auto& c : cases) {
-        internal::sound_set_bell(!c.bell);
+        detail::sound_set_bell(!c.bell);
         std::ofstream(conf) << c.lines;
         drives_configure();
-        EXPECT_EQ(internal::sound_bell_on(), c.bell) << c.lines;
+        EXPECT_EQ(detail::sound_bell_on(), c.bell) << c.lines;
     }
     ::unsetenv("QUILLPAD_CONFIG");
     ::unsetenv("XDG_DATA_HOME");
@@ -249,7 +249,7 @@ TEST_F(Console, SoundsAreLoggedAndResetClearsAll) {
     EXPECT_EQ(pt::sounds(), (std::vector<std::pair<unsigned, unsigned>>{{7000, 5000}, {1330, 25000}}));
     video_set_mode(7);
     pt::keys_push_text("a");
-    internal::console_test_reset();
+    detail::console_test_reset();
     EXPECT_TRUE(pt::sounds().empty());
     EXPECT_EQ(pt::keys_left(), 0u);
     EXPECT_EQ(video_mode(), 3);

@@ -11,7 +11,7 @@
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "platform/printer.h"
-#include "platform/files_internal.h"
+#include "platform/detail/files.h"
 #include "tests/platform/files_fixture.h"
 
 using namespace platform;

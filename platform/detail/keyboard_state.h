@@ -7,7 +7,7 @@
 
 #include "platform/keyboard.h"
 
-namespace platform::internal {
+namespace platform::detail {
 
 struct KeyboardState {
     std::deque<Key> buffer;
@@ -17,4 +17,4 @@ struct KeyboardState {
 
 KeyboardState& keyboard();
 
-}  // namespace platform::internal
+}  // namespace platform::detail

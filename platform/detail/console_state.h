@@ -18,7 +18,7 @@
 #include "platform/terminal_render.h"
 #include "platform/video.h"
 
-namespace platform::internal {
+namespace platform::detail {
 
 struct ConsoleShared {
     uint32_t magic;
@@ -59,4 +59,4 @@ std::string& console_line_output();
 // The tones sounded so far (divisor, duration), for tests.
 std::vector<std::pair<unsigned, unsigned>>& sound_log();
 
-}  // namespace platform::internal
+}  // namespace platform::detail

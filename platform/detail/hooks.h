@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace platform::internal {
+namespace platform::detail {
 
 // Terminal hand-over around a child program: release gives the terminal to the child (without
 // clearing it), reclaim takes it back after the child ended.
@@ -28,4 +28,4 @@ void flush_before_wait();
 void sound_set_bell(bool on);
 bool sound_bell_on();
 
-}  // namespace platform::internal
+}  // namespace platform::detail

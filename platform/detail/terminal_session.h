@@ -8,7 +8,7 @@
 
 #include "platform/keyboard.h"
 
-namespace platform::internal {
+namespace platform::detail {
 
 bool terminal_attached();
 // Sets up the terminal session (or joins the parent program's); false when there is no terminal.
@@ -24,4 +24,4 @@ uint8_t terminal_shift_state();
 void terminal_flush();
 void terminal_bell();
 
-}  // namespace platform::internal
+}  // namespace platform::detail
