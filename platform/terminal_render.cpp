@@ -48,7 +48,6 @@ uint16_t render_style(uint8_t attribute, int mode) {
 namespace {
 
 constexpr uint32_t cell_known = 0x80000000u;
-constexpr int screen_cells = video_rows * video_columns;
 
 bool is_blank_cell(uint32_t cell) { return (cell & 0xFF) == ' '; }
 int cell_style(uint32_t cell) { return static_cast<int>((cell >> 8) & 0x1FF); }

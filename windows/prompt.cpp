@@ -16,8 +16,6 @@ const char number_chars[] = "-0123456789";
 
 namespace {
 
-constexpr int cursor_hidden = 0, cursor_underline = 1, cursor_block = 2;
-constexpr int area_from_cursor = 0;
 
 int level_of(int w) {
     int level = 0;
@@ -88,7 +86,7 @@ int prompt_key(int w, const char* prompt, const char* help_topic) {
     bool status = w == status_window();
     int level = level_of(w);
     if (status) status_clear();
-    win_cursor_type(w, cursor_underline);
+    win_cursor_type(w, win_cursor_underline);
     if (status)
         help_line(prompt);
     else
@@ -152,7 +150,7 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
     int p = cursor_after_default ? static_cast<int>(std::strlen(field)) : 0;
     const bool names = allowed != nullptr && std::strcmp(allowed, name_chars) == 0;
 
-    win_cursor_type(w, cursor_underline);
+    win_cursor_type(w, win_cursor_underline);
     if (field[0] != 0) put_raw_at(w, r0, c0, field);
     win_goto(w, r0, c0 + p);
     win_release(w);
@@ -172,7 +170,7 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
         if (k != 0 && p > field_size - 1) {
             sound_edge();
         } else if (k == key::enter || k == key::line_feed) {
-            win_cursor_type(w, cursor_hidden);
+            win_cursor_type(w, win_cursor_hidden);
             if (w != status_window()) win_puts(w, "\r\n");
             std::memcpy(input_buffer, field, sizeof field);
             return length();
@@ -221,7 +219,7 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
                 break;
             case platform::scan::insert:
                 insert = !insert;
-                win_cursor_type(w, insert ? cursor_block : cursor_underline);
+                win_cursor_type(w, insert ? win_cursor_block : win_cursor_underline);
                 break;
             case platform::scan::del:
                 if (field[p] != 0) {
@@ -233,7 +231,7 @@ int line_input(int w, const char* default_text, const char* help_topic, bool cur
                 break;
             case platform::scan::alt_h:
                 if (help_topic != nullptr) help_request("P", 0);
-                win_cursor_type(w, insert ? cursor_block : cursor_underline);
+                win_cursor_type(w, insert ? win_cursor_block : win_cursor_underline);
                 break;
             default: sound_wrong_key(); break;
             }
