@@ -2,21 +2,13 @@
 
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/dos_file.h"
 #include "printer_files/whole_file.h"
 
 namespace drivers_utility {
 
 namespace {
-
-uint16_t word_at(const uint8_t* b, int offset) {
-    return static_cast<uint16_t>(b[offset] | (b[offset + 1] << 8));
-}
-
-void put_word(std::vector<uint8_t>& b, int offset, uint16_t value) {
-    b[static_cast<std::size_t>(offset)] = static_cast<uint8_t>(value & 0xFF);
-    b[static_cast<std::size_t>(offset) + 1] = static_cast<uint8_t>(value >> 8);
-}
 
 // The whole file, or false when it cannot be opened or read.
 bool read_whole(int handle, std::vector<uint8_t>& bytes) {
@@ -38,10 +30,10 @@ bool quillpad_sys_read(QuillpadSys& out) {
     long n = platform::file_read(h, b, sizeof b);
     platform::file_close(h);
     if (n != quillpad_sys_size) return false;
-    out.video_mode = word_at(b, 0);
-    auto printer = static_cast<int16_t>(word_at(b, 5));
+    out.video_mode = platform::read_le16(b);
+    auto printer = static_cast<int16_t>(platform::read_le16(b + 5));
     out.current_printer = printer < 0 ? 0 : printer;
-    out.kept_value = word_at(b, 7);
+    out.kept_value = platform::read_le16(b + 7);
     return true;
 }
 
@@ -58,8 +50,8 @@ int quillpad_sys_update(int current_printer, uint16_t kept_value) {
         platform::file_delete(quillpad_sys_name);
         return 1;
     }
-    put_word(bytes, 5, static_cast<uint16_t>(current_printer));
-    put_word(bytes, 7, kept_value);
+    platform::write_le16(bytes.data() + 5, static_cast<uint16_t>(current_printer));
+    platform::write_le16(bytes.data() + 7, kept_value);
 
     // Through the scratch file quillpad.$sy, renamed over the old name.
     return printer_files::rewrite_file(quillpad_sys_name, bytes) ? 0 : -1;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "platform/detail/console_state.h"
 #include "platform/detail/hooks.h"
 #include "platform/sound.h"
@@ -149,7 +150,7 @@ uint16_t video_cursor_shape() { return console().cursor_shape; }
 uint16_t video_read_cell(int row, int column) {
     if (!on_screen(row, column)) return 0;
     const uint8_t* p = cell_at(row, column);
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
+    return read_le16(p);
 }
 
 void video_write_cell(int row, int column, uint8_t character, uint8_t attribute) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "printer_files/results.h"
 
 namespace printer_files {
@@ -27,18 +28,6 @@ const char* const escape_labels[escape_code_count] = {
     "15 CPI On      |", "10 CPI Mask    |", "12 CPI Mask    |", "15 CPI Mask    |",
     "17 CPI Mask    |",
 };
-
-uint16_t get_word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void put_word(uint8_t* p, uint16_t w) {
-    p[0] = static_cast<uint8_t>(w & 0xFF);
-    p[1] = static_cast<uint8_t>(w >> 8);
-}
-
-void push_word(std::vector<uint8_t>& out, uint16_t w) {
-    out.push_back(static_cast<uint8_t>(w & 0xFF));
-    out.push_back(static_cast<uint8_t>(w >> 8));
-}
 
 uint8_t low(uint16_t w) { return static_cast<uint8_t>(w & 0xFF); }
 
@@ -65,20 +54,20 @@ bool in_directory(int slot, const SlotDirectory& d) {
 
 // Writes the directory (count and words 1..N) at the start of out.
 void put_directory(std::vector<uint8_t>& out, uint16_t count, const std::vector<uint16_t>& words) {
-    push_word(out, count);
-    for (uint16_t w : words) push_word(out, w);
+    platform::append_le16(out, count);
+    for (uint16_t w : words) platform::append_le16(out, w);
 }
 
 }  // namespace
 
 PrinterControls head_decode(const uint8_t* bytes) {
     PrinterControls h;
-    for (int i = 0; i < head_words; ++i) h.words[i] = get_word(bytes + 2 * i);
+    for (int i = 0; i < head_words; ++i) h.words[i] = platform::read_le16(bytes + 2 * i);
     return h;
 }
 
 void head_encode(const PrinterControls& head, uint8_t* out) {
-    for (int i = 0; i < head_words; ++i) put_word(out + 2 * i, head.words[i]);
+    for (int i = 0; i < head_words; ++i) platform::write_le16(out + 2 * i, head.words[i]);
 }
 
 uint8_t serial_settings_byte(const PrinterControls& head) { return low(head.words[head_serial_settings]); }
@@ -170,7 +159,7 @@ std::vector<uint8_t> controls_section_bytes(const ControlsSection& s) {
 
 int slot_directory_read(const uint8_t* file, std::size_t n, SlotDirectory& out) {
     if (n < 2) return pf_cfg_damaged;
-    uint16_t count = get_word(file);
+    uint16_t count = platform::read_le16(file);
     std::size_t end = 2 + 2 * std::size_t{count};
     if (end > n) return pf_cfg_damaged;
     std::vector<uint16_t> words(count);
@@ -178,7 +167,7 @@ int slot_directory_read(const uint8_t* file, std::size_t n, SlotDirectory& out) 
         // A word below the end of the directory holds no section: older copies turned a never-used
         // 0 into 2 and grew it with the directory. It lies below every section, so it bounds no
         // extent; only an offset beyond the file is damage.
-        uint16_t w = get_word(file + 2 + 2 * k);
+        uint16_t w = platform::read_le16(file + 2 + 2 * k);
         if (w > n) return pf_cfg_damaged;
         words[k] = w;
     }
@@ -287,7 +276,7 @@ int controls_bytes_remove(std::vector<uint8_t>& file, const std::vector<int>& sl
             if (w > m) w = static_cast<uint16_t>(w - l);
         out.erase(out.begin() + m, out.begin() + m + l);
     }
-    for (std::size_t k = 0; k < dir.words.size(); ++k) put_word(out.data() + 2 + 2 * k, dir.words[k]);
+    for (std::size_t k = 0; k < dir.words.size(); ++k) platform::write_le16(out.data() + 2 + 2 * k, dir.words[k]);
     file.swap(out);
     return 0;
 }

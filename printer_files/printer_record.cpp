@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "platform/bytes.h"
+
 namespace printer_files {
 
 namespace {
@@ -17,7 +19,7 @@ PrinterRecord record_decode(const uint8_t* bytes) {
     PrinterRecord r;
     std::memcpy(r.name.data(), bytes, name_size);
     r.controls_slot = bytes[slot_offset];
-    r.features = static_cast<uint16_t>(bytes[features_offset] | (bytes[features_offset + 1] << 8));
+    r.features = platform::read_le16(bytes + features_offset);
     for (int k = 0; k < attribute_count; ++k)
         std::memcpy(r.attribute_names[k].data(), bytes + attributes_offset + k * attribute_size,
                     attribute_size);
@@ -27,8 +29,7 @@ PrinterRecord record_decode(const uint8_t* bytes) {
 void record_encode(const PrinterRecord& r, uint8_t* out) {
     std::memcpy(out, r.name.data(), name_size);
     out[slot_offset] = r.controls_slot;
-    out[features_offset] = static_cast<uint8_t>(r.features & 0xFF);
-    out[features_offset + 1] = static_cast<uint8_t>(r.features >> 8);
+    platform::write_le16(out + features_offset, r.features);
     for (int k = 0; k < attribute_count; ++k)
         std::memcpy(out + attributes_offset + k * attribute_size, r.attribute_names[k].data(),
                     attribute_size);

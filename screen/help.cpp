@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/dos_file.h"
 #include "platform/memory.h"
 #include "screen/help.h"
@@ -19,11 +20,6 @@ constexpr int first_text_row = 2;
 constexpr int last_text_row = first_text_row + lines_shown - 1;
 
 std::string current_help_file;
-
-uint32_t le32(const uint8_t* b) {
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
-}
 
 bool read_exactly(int handle, void* buffer, std::size_t n) {
     auto* out = static_cast<uint8_t*>(buffer);
@@ -45,9 +41,9 @@ bool read_record(int topic, HelpRecord& record) {
     bool ok = platform::file_seek(handle, offset, platform::seek_set) == offset && read_exactly(handle, b, sizeof b);
     platform::file_close(handle);
     if (!ok) return false;
-    record.start = le32(b);
-    record.end = le32(b + 4);
-    record.lines = static_cast<uint16_t>(b[8] | b[9] << 8);
+    record.start = platform::read_le32(b);
+    record.end = platform::read_le32(b + 4);
+    record.lines = platform::read_le16(b + 8);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Rows of a window's buffer: reading one row, and moving rows up over deleted ones.
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "windows/detail/kernel_state.h"
 
 using namespace windows::detail;
@@ -11,7 +12,7 @@ int win_read_row(int w, int row, char* destination, uint16_t* first_cell) {
     if (row < 0 || row >= r->rows || destination == nullptr) return win_bad_parameter;
     const uint8_t* p = cell(r, row, 0);
     for (int c = 0; c < r->columns; ++c) destination[c] = static_cast<char>(p[2 * c]);
-    if (first_cell != nullptr) *first_cell = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    if (first_cell != nullptr) *first_cell = platform::read_le16(p);
     return win_done;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/bytes.h"
 #include "platform/dos_path.h"
 
 namespace pf_test {
@@ -19,8 +20,7 @@ Bytes installer_record(const std::string& name, uint8_t slot, uint16_t features)
     std::copy(name.begin(), name.end(), r.begin());
     if (name.size() < 29) r[name.size()] = 0;
     r[30] = slot;
-    r[31] = static_cast<uint8_t>(features & 0xFF);
-    r[32] = static_cast<uint8_t>(features >> 8);
+    platform::write_le16(r.data() + 31, features);
     for (int k = 0; k < 8; ++k) {
         std::size_t at = 33 + 12 * static_cast<std::size_t>(k);
         std::fill(r.begin() + static_cast<long>(at), r.begin() + static_cast<long>(at + 11), uint8_t{' '});
@@ -32,11 +32,6 @@ Bytes installer_record(const std::string& name, uint8_t slot, uint16_t features)
     return r;
 }
 
-static void push_word(Bytes& b, uint16_t w) {
-    b.push_back(static_cast<uint8_t>(w & 0xFF));
-    b.push_back(static_cast<uint8_t>(w >> 8));
-}
-
 static Bytes head_bytes(int id) {
     Bytes b;
     for (int w = 0; w < head_words; ++w) {
@@ -44,7 +39,7 @@ static Bytes head_bytes(int id) {
         if (w == 0) v = head_mark_value;
         if (w == 1) v = static_cast<uint16_t>(id);
         if (w == 26) v = static_cast<uint16_t>(id + 100);
-        push_word(b, v);
+        platform::append_le16(b, v);
     }
     return b;
 }
@@ -72,7 +67,7 @@ Bytes sample_section(int id) {
 }
 
 CfgBuilder::CfgBuilder(uint16_t count, int words) {
-    push_word(bytes_, count);
+    platform::append_le16(bytes_, count);
     bytes_.resize(2 + 2 * static_cast<std::size_t>(words), 0);
 }
 
@@ -88,14 +83,13 @@ CfgBuilder& CfgBuilder::stray(const Bytes& bytes) {
 }
 
 CfgBuilder& CfgBuilder::word(int slot, uint16_t value) {
-    std::size_t at = 2 * static_cast<std::size_t>(slot);
-    bytes_[at] = static_cast<uint8_t>(value & 0xFF);
-    bytes_[at + 1] = static_cast<uint8_t>(value >> 8);
+    platform::write_le16(bytes_.data() + 2 * static_cast<std::size_t>(slot), value);
     return *this;
 }
 
 uint16_t word_at(const Bytes& b, std::size_t offset) {
-    return static_cast<uint16_t>(b.at(offset) | (b.at(offset + 1) << 8));
+    b.at(offset + 1);  // throws past the end
+    return platform::read_le16(b.data() + offset);
 }
 
 Bytes concat(std::initializer_list<Bytes> parts) {
