@@ -1,5 +1,6 @@
 #include "drivers_utility/ask_yes_no.h"
 
+#include "platform/dos_case.h"
 #include "platform/keyboard.h"
 #include "windows/keys.h"
 #include "windows/menu.h"
@@ -33,7 +34,7 @@ int ask_yes_no(const char* prompt) {
         } else if (c == key::enter) {
             continue;
         } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-            char letter[2] = {static_cast<char>(c >= 'a' ? c - 'a' + 'A' : c), 0};
+            char letter[2] = {platform::dos_upper(static_cast<char>(c)), 0};
             win_goto(w, answer_row, answer_column);
             win_puts(w, letter);
             if (letter[0] == 'Y' || letter[0] == 'N') answer = letter[0];

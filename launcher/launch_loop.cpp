@@ -1,5 +1,6 @@
 #include "launcher/launcher.h"
 
+#include "platform/dos_case.h"
 #include "platform/dos_path.h"
 #include "suite/setup/postscript_text.h"
 
@@ -11,10 +12,7 @@ std::string record_start_directory() {
 }
 
 void return_to_start(const std::string& start_directory) {
-    std::string dir = setup::trim_blanks(start_directory);
-    for (char& c : dir) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string dir = platform::dos_upper(setup::trim_blanks(start_directory));
     if (dir.size() >= 2 && dir[1] == ':') platform::set_current_drive(dir[0]);
     platform::change_directory(dir);
 }

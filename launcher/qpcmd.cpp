@@ -5,17 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_case.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
 
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;
@@ -77,10 +71,10 @@ int copy_file(const std::string& from, const std::string& to) {
 
 int main(int argc, char** argv) {
     platform::drives_configure();
-    if (argc < 2 || upper(argv[1]) != "/C") return 1;
+    if (argc < 2 || platform::dos_upper(argv[1]) != "/C") return 1;
     std::string line;
     for (int i = 2; i < argc; ++i) line += std::string(" ") + argv[i];
     std::vector<std::string> words = words_of(line);
-    if (words.size() != 3 || upper(words[0]) != "COPY") return 1;
+    if (words.size() != 3 || platform::dos_upper(words[0]) != "COPY") return 1;
     return copy_file(words[1], words[2]);
 }

@@ -73,7 +73,7 @@ long ok_long(long result) {
 // PRN and LPT1-3 go to the printer, CON writes to the screen.
 int open_device(const std::string& dos_path) {
     std::size_t start = dos_path.find_last_of("\\/:");
-    std::string name = ascii_upper(start == std::string::npos ? dos_path : dos_path.substr(start + 1));
+    std::string name = dos_upper(start == std::string::npos ? dos_path : dos_path.substr(start + 1));
     Handle h;
     h.writable = true;
     if (name.rfind("PRN", 0) == 0 || name.rfind("LPT", 0) == 0)

@@ -93,7 +93,7 @@ std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode) {
                     set_last_error(last ? err_file_not_found : err_path_not_found);
                     return std::nullopt;
                 }
-                name = ascii_upper(p.parts[i]);
+                name = dos_upper(p.parts[i]);
             }
             path = host_join(path, *name);
             if (!last && !host_is_directory(path)) {
@@ -118,7 +118,7 @@ using namespace detail;
 bool is_device_name(const std::string& dos_path) {
     std::size_t start = dos_path.find_last_of("\\/:");
     std::string name = start == std::string::npos ? dos_path : dos_path.substr(start + 1);
-    name = ascii_upper(name.substr(0, name.find('.')));
+    name = dos_upper(name.substr(0, name.find('.')));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     static const std::array<const char*, 11> devices{"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
                                                      "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
@@ -132,7 +132,7 @@ std::optional<std::string> dos_full_path(const std::string& dos_path) {
     if (!parse_path(dos_path, p)) return std::nullopt;
     std::string out = std::string(1, p.drive) + ":";
     if (p.parts.empty()) return out + "\\";
-    for (const auto& part : p.parts) out += "\\" + ascii_upper(part);
+    for (const auto& part : p.parts) out += "\\" + dos_upper(part);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/detail/hooks.h"
@@ -26,9 +27,7 @@ bool ends_with_extension(const std::string& name, const char* ext) {
     std::size_t n = std::strlen(ext);
     if (name.size() <= n) return false;
     for (std::size_t i = 0; i < n; ++i) {
-        char c = name[name.size() - n + i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != ext[i]) return false;
+        if (dos_upper(name[name.size() - n + i]) != ext[i]) return false;
     }
     return true;
 }

@@ -130,12 +130,6 @@ void set_cwd_from_host() {
 }
 }  // namespace
 
-std::string ascii_upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::string ascii_lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -265,7 +259,7 @@ std::optional<std::string> current_directory(char drive) {
     std::string out;
     for (const auto& part : g_drives[d - 'A'].cwd) {
         if (!out.empty()) out += '\\';
-        out += ascii_upper(part);
+        out += dos_upper(part);
     }
     return out;
 }
@@ -296,7 +290,7 @@ std::optional<std::string> host_to_dos_path(const std::string& host_path) {
     bool first = true;
     for (const auto& part : split_host(found->second)) {
         if (!first) out += '\\';
-        out += ascii_upper(part);
+        out += dos_upper(part);
         first = false;
     }
     return out;

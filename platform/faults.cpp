@@ -37,7 +37,7 @@ bool fault_call() {
 
 static bool has_letter(const std::string& letters, char drive) {
     for (char c : letters)
-        if (ascii_upper(std::string(1, c))[0] == drive) return true;
+        if (dos_upper(c) == drive) return true;
     return false;
 }
 

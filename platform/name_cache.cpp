@@ -70,7 +70,7 @@ bool read_names(const std::string& dir, std::unordered_map<std::string, Spelling
     while (struct dirent* e = ::readdir(d)) {
         std::string host = e->d_name;
         if (host == "." || host == "..") continue;
-        std::string upper = ascii_upper(host);
+        std::string upper = dos_upper(host);
         Spellings& sp = names[upper];
         if (sp.count++ == 0 || host < sp.chosen) sp.chosen = host;
     }
@@ -121,7 +121,7 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
     host_errno = 0;
     if (entry_exists(host_dir, name, host_errno)) return name;
     if (host_errno) return std::nullopt;
-    std::string upper = ascii_upper(name);
+    std::string upper = dos_upper(name);
     if (upper != name) {
         if (entry_exists(host_dir, upper, host_errno)) return upper;
         if (host_errno) return std::nullopt;
@@ -155,7 +155,7 @@ void cache_changed(const std::string& host_dir, CacheMark mark, const std::strin
     }
     auto& names = it->second.names;
     if (!removed.empty()) {
-        auto r = names.find(ascii_upper(removed));
+        auto r = names.find(dos_upper(removed));
         // With twins the next spelling is not known here: read the directory again.
         if (r == names.end() || r->second.count != 1 || r->second.chosen != removed) {
             cache_invalidate(host_dir);
@@ -164,7 +164,7 @@ void cache_changed(const std::string& host_dir, CacheMark mark, const std::strin
         names.erase(r);
     }
     if (!added.empty()) {
-        Spellings& sp = names[ascii_upper(added)];
+        Spellings& sp = names[dos_upper(added)];
         if (sp.count++ == 0 || added < sp.chosen) sp.chosen = added;
     }
     it->second.id = id;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_case.h"
 #include "screen/field.h"
 #include "screen/help.h"
 #include "screen/screen.h"
@@ -27,7 +28,7 @@ int accepted(char m, int key) {
         return key >= '0' && key <= '9' ? key : -1;
     case 'A':
         if (is_editing_key(key)) return -1;
-        if (key >= 'a' && key <= 'z') return key - 'a' + 'A';
+        if (key >= 'a' && key <= 'z') return platform::dos_upper(static_cast<char>(key));
         return key & 0xFF;
     case 'a':
         return key >= 32 && key <= 176 ? key : -1;

@@ -1,14 +1,9 @@
 // Text helpers.
 #include <string>
 
+#include "platform/dos_case.h"
 #include "platform/dos_path.h"
 #include "screen/text.h"
-
-namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-}  // namespace
 
 std::string& trim(std::string& text, int mode) {
     if (mode & 2) {
@@ -43,8 +38,7 @@ void newlines_to_blanks(std::string& text) { replace_char(text, '\n', ' '); }
 bool is_blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 std::string copy_upper_trim(const std::string& source) {
-    std::string out = source;
-    for (char& c : out) c = upper(c);
+    std::string out = platform::dos_upper(source);
     return trim(out, 3);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dos_case.h"
 #include "platform/keyboard.h"
 #include "windows/keys.h"
 #include "windows/slots.h"
@@ -107,7 +108,7 @@ int prompt_key(int w, const char* prompt, const char* help_topic) {
                      ? static_cast<char>('1' + (scan - platform::scan::f1))
                      : 0;
     }
-    if (answer >= 'a' && answer <= 'z') answer = static_cast<char>(answer - 'a' + 'A');
+    answer = platform::dos_upper(answer);
     input_buffer[0] = answer;
     input_buffer[1] = 0;
     if (status) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/faults.h"
@@ -24,7 +25,6 @@ auto no_eintr(F call) {
     return r;
 }
 
-std::string ascii_upper(std::string s);
 std::string ascii_lower(std::string s);
 // "dir/name", without doubling the slash of the root.
 std::string host_join(const std::string& dir, const std::string& name);
