@@ -1,7 +1,9 @@
 // Cells, text, boxes and rectangle copies on the text screen.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/keyboard.h"
+#include "platform/memory.h"
 #include "platform/video.h"
 #include "screen/screen.h"
 
@@ -103,4 +105,17 @@ int screen_save_rect(int top, int left, int bottom, int right, uint8_t* cells) {
 
 int screen_restore_rect(int top, int left, int bottom, int right, const uint8_t* cells) {
     return copy_rect<true>(top, left, bottom, right, cells);
+}
+
+bool screen_swap_rect(int top, int left, int bottom, int right, uint8_t* cells) {
+    const std::size_t bytes = static_cast<std::size_t>(bottom - top + 1) * static_cast<std::size_t>(right - left + 1) * 2;
+    auto* temp = static_cast<uint8_t*>(platform::memory_allocate(bytes));
+    if (temp == nullptr) return false;
+    // Cells off the screen keep the buffer's own contents in both copies.
+    std::memcpy(temp, cells, bytes);
+    screen_save_rect(top, left, bottom, right, temp);
+    screen_restore_rect(top, left, bottom, right, cells);
+    std::memcpy(cells, temp, bytes);
+    platform::memory_release(temp);
+    return true;
 }

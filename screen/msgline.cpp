@@ -1,4 +1,4 @@
-// Message lines: a row of cells swapped with the screen row they cover.
+// Message lines: a row of cells swapped with the screen row they cover (screen_swap_rect).
 #include <cstring>
 #include <new>
 
@@ -15,17 +15,6 @@ void fill(MessageLine* line, const char* text) {
         line->cells[c * 2] = static_cast<uint8_t>(text != nullptr ? text[c] : ' ');
         line->cells[c * 2 + 1] = static_cast<uint8_t>(line->attribute);
     }
-}
-
-int swap_with_screen(MessageLine* line) {
-    auto* temp = static_cast<uint8_t*>(platform::memory_allocate(cell_bytes(line)));
-    if (temp == nullptr) return 1;
-    std::memcpy(temp, line->cells, cell_bytes(line));
-    screen_save_rect(line->row, 0, line->row, line->width - 1, temp);
-    screen_restore_rect(line->row, 0, line->row, line->width - 1, line->cells);
-    std::memcpy(line->cells, temp, cell_bytes(line));
-    platform::memory_release(temp);
-    return 0;
 }
 
 }  // namespace
@@ -64,7 +53,7 @@ void msgline_set(MessageLine* line, const std::string& text) {
 int msgline_show(MessageLine* line) {
     if (line == nullptr) return 1;
     if (line->shown) return 0;
-    if (swap_with_screen(line) != 0) return 1;
+    if (!screen_swap_rect(line->row, 0, line->row, line->width - 1, line->cells)) return 1;
     line->shown = true;
     return 0;
 }
@@ -72,7 +61,7 @@ int msgline_show(MessageLine* line) {
 int msgline_hide(MessageLine* line) {
     if (line == nullptr) return 1;
     if (!line->shown) return 0;
-    if (swap_with_screen(line) != 0) return 1;
+    if (!screen_swap_rect(line->row, 0, line->row, line->width - 1, line->cells)) return 1;
     line->shown = false;
     return 0;
 }

@@ -39,17 +39,8 @@ void draw_frame(Window* w) {
 }
 
 // Exchanges the window's cells with the screen rectangle at its position.
-int swap_with_screen(Window* w) {
-    auto* temp = static_cast<uint8_t*>(platform::memory_allocate(cell_bytes(w)));
-    if (temp == nullptr) return 1;
-    int bottom = w->top + w->rows - 1, right = w->left + w->columns - 1;
-    // Cells off the screen keep the window's own contents in both buffers.
-    std::memcpy(temp, w->cells, cell_bytes(w));
-    screen_save_rect(w->top, w->left, bottom, right, temp);
-    screen_restore_rect(w->top, w->left, bottom, right, w->cells);
-    std::memcpy(w->cells, temp, cell_bytes(w));
-    platform::memory_release(temp);
-    return 0;
+bool swap_with_screen(Window* w) {
+    return screen_swap_rect(w->top, w->left, w->top + w->rows - 1, w->left + w->columns - 1, w->cells);
 }
 
 }  // namespace
@@ -116,7 +107,7 @@ int popup_show(Window* w, int top, int left) {
     int old_top = w->top, old_left = w->left;
     if (top >= 0) w->top = top;
     if (left >= 0) w->left = left;
-    if (swap_with_screen(w) != 0) {
+    if (!swap_with_screen(w)) {
         w->top = old_top;
         w->left = old_left;
         return 1;
@@ -128,7 +119,7 @@ int popup_show(Window* w, int top, int left) {
 int popup_hide(Window* w) {
     if (w == nullptr) return 1;
     if (!w->shown) return 0;
-    if (swap_with_screen(w) != 0) return 1;
+    if (!swap_with_screen(w)) return 1;
     w->shown = false;
     return 0;
 }

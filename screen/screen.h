@@ -51,3 +51,6 @@ void draw_box(int style, int top, int left, int bottom, int right, int attribute
 // copied (0 in other modes).
 int screen_save_rect(int top, int left, int bottom, int right, uint8_t* cells);
 int screen_restore_rect(int top, int left, int bottom, int right, const uint8_t* cells);
+// Exchanges the buffer with the screen rectangle (same layout and clipping as above) through a
+// scratch copy of the buffer; false, with both left as they were, when that memory is refused.
+bool screen_swap_rect(int top, int left, int bottom, int right, uint8_t* cells);

@@ -177,4 +177,29 @@ TEST_F(ScreenTest, RectangleCopiesKeepTheBufferLayoutWhenClipped) {
     EXPECT_EQ(screen_save_rect(0, -9, 0, -1, cells.data()), 0);
 }
 
+TEST_F(ScreenTest, RectangleSwapExchangesBufferAndScreenAndKeepsBothWhenMemoryIsRefused) {
+    put_text(24, 78, "ab", 0x1E);
+    // A 2 by 3 rectangle whose right column and bottom row lie off the screen.
+    std::vector<uint8_t> cells(2 * 3 * 2, 0);
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = static_cast<uint8_t>('p' + i / 2);
+        cells[i + 1] = 0x70;
+    }
+    const std::vector<uint8_t> before = cells;
+    pt::memory_refuse(1);
+    EXPECT_FALSE(screen_swap_rect(24, 78, 25, 80, cells.data()));
+    EXPECT_EQ(cells, before);
+    EXPECT_EQ(pt::screen_text(24, 78, 2), "ab");
+    ASSERT_TRUE(screen_swap_rect(24, 78, 25, 80, cells.data()));
+    EXPECT_EQ(pt::screen_text(24, 78, 2), "pq");
+    EXPECT_EQ(pt::screen_attr(24, 79), 0x70);
+    EXPECT_EQ(cells[0], 'a');
+    EXPECT_EQ(cells[3], 0x1E);
+    EXPECT_EQ(cells[4], 'r') << "a cell off the screen keeps the buffer's own";
+    EXPECT_EQ(cells[6], 's');
+    ASSERT_TRUE(screen_swap_rect(24, 78, 25, 80, cells.data()));
+    EXPECT_EQ(cells, before);
+    EXPECT_EQ(pt::screen_text(24, 78, 2), "ab");
+}
+
 }  // namespace
