@@ -60,18 +60,14 @@ int main_menu() {
         clear_screen();
         main_menu_draw_frame();
 
-        MenuParams params{};
-        params.frame_style = 2;
-        params.item_column = 3;
-        params.first_item_row = 2;
-        params.title = nullptr;
-        params.initial_item = item_designer;
-        params.options = menu_blank_lines | menu_function_keys;
-        params.right = params.bottom = params.left = params.top = -1;
-        params.highlight_attribute = highlight_attribute;
-        params.normal_attribute = item_attribute;
-        params.items = items;
-        result = menu_pick(params);
+        result = menu_pick({.frame_style = 2,
+                            .item_column = 3,
+                            .first_item_row = 2,
+                            .initial_item = item_designer,
+                            .options = menu_blank_lines | menu_function_keys,
+                            .highlight_attribute = highlight_attribute,
+                            .normal_attribute = item_attribute,
+                            .items = items});
 
         if (result == item_manager) {
             if (run_forms_manager() == forms_manager_load_form) {

@@ -31,18 +31,11 @@ void product_information() {
 
     int current = 0;
     for (;;) {
-        MenuParams params{};
-        params.frame_style = 1;
-        params.item_column = 2;
-        params.first_item_row = 1;
-        params.title = nullptr;
-        params.initial_item = current;
-        params.options = 0;
-        params.right = params.bottom = params.left = params.top = -1;
-        params.highlight_attribute = screen_colour(7);
-        params.normal_attribute = background;
-        params.items = items;
-        const int chosen = menu_pick(params);
+        const int chosen = menu_pick({.item_column = 2,
+                                      .initial_item = current,
+                                      .highlight_attribute = screen_colour(7),
+                                      .normal_attribute = background,
+                                      .items = items});
         if (chosen == 27 || chosen < 0 || chosen >= product_count) break;
         help_show(items[chosen].help_topic);
         current = chosen;

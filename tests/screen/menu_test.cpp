@@ -16,7 +16,8 @@ const MenuItem five_items[] = {
 };
 
 MenuParams centred_menu(int options, int initial = 0) {
-    return MenuParams{2, 3, 2, 0, nullptr, initial, options, -1, -1, -1, -1, 0x70, 0x0E, five_items};
+    return {.frame_style = 2, .item_column = 3, .first_item_row = 2, .initial_item = initial, .options = options,
+            .normal_attribute = 0x0E, .items = five_items};
 }
 
 // The window's top left corner as found on the screen (the double-line corner).
@@ -94,7 +95,7 @@ TEST_F(MenuTest, HighlightFollowsTheCurrentItem) {
 
 TEST_F(MenuTest, FunctionKeysChooseAtOnceOnlyWithTheOption) {
     const MenuItem two[] = {{"One", -1}, {"Two", -1}, {nullptr, -1}};
-    MenuParams p{1, 1, 1, 0, "Pick", 0, menu_function_keys, -1, -1, -1, -1, 0x70, 0x1F, two};
+    MenuParams p{.title = "Pick", .options = menu_function_keys, .normal_attribute = 0x1F, .items = two};
     push_keys({key_f3, key_f10, key_f2});
     EXPECT_EQ(menu_pick(p), 1);
     EXPECT_EQ(pt::keys_left(), 0u);
@@ -105,7 +106,8 @@ TEST_F(MenuTest, FunctionKeysChooseAtOnceOnlyWithTheOption) {
 TEST_F(MenuTest, LeftOnScreenWithoutHighlight) {
     const MenuItem two[] = {{"One", -1}, {"Two", -1}, {nullptr, -1}};
     // Given position: rows 1 to 4, columns 58 to 69.
-    MenuParams p{1, 1, 1, 0, nullptr, 1, menu_leave_on_screen, 69, 4, 58, 1, 0x70, 0x1F, two};
+    MenuParams p{.initial_item = 1, .options = menu_leave_on_screen, .right = 69, .bottom = 4, .left = 58, .top = 1,
+                 .normal_attribute = 0x1F, .items = two};
     push_key(key_enter);
     EXPECT_EQ(menu_pick(p), 1);
     EXPECT_EQ(pt::screen_text(1, 58, 12), "\xDA" + std::string(10, '\xC4') + "\xBF");
@@ -129,7 +131,7 @@ TEST_F(MenuTest, AltHShowsTheCurrentItemsTopicAndTheMenuGoesOn) {
     ASSERT_EQ(help_write_files("forg.kst", {"Topic zero", "Topic one", "Topic two", "Topic three"}), 0);
     help_set_file("forg.kst");
     const MenuItem items[] = {{"First", 3}, {"Second", 1}, {nullptr, -1}};
-    MenuParams p{1, 1, 1, 0, nullptr, 0, 0, -1, -1, -1, -1, 0x70, 0x1F, items};
+    MenuParams p{.normal_attribute = 0x1F, .items = items};
     std::vector<std::string> screens;
     pt::on_key_read([&] { screens.push_back(pt::screen_dump()); });
     push_keys({key_alt_h, key_esc, key_down, key_alt_h, key_enter, key_enter});
