@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/keyboard.h"
 #include "platform/memory.h"
 #include "platform/video.h"
+#include "screen/cells.h"
 #include "screen/screen.h"
 
 namespace {
@@ -52,14 +52,6 @@ int copy_rect(int top, int left, int bottom, int right, Buffer cells) {
 }
 
 }  // namespace
-
-int wait_key() {
-    platform::Key key = platform::key_read();
-    if (key.ascii != 0) return key.ascii;
-    return 256 + key.scan;
-}
-
-void move_cursor(int row, int column) { platform::video_set_cursor(row, column); }
 
 void put_char(int character, int row, int column, int attribute) {
     if (!on_screen(row, column)) return;

@@ -1,8 +1,7 @@
-// The colour scheme and the cursor shapes, read once by screen_init.
+// screen_init and the colour scheme it reads (KESTCLR.CFG).
 #include <cstdint>
 
 #include "platform/dos_file.h"
-#include "platform/video.h"
 #include "screen/screen.h"
 
 namespace {
@@ -18,10 +17,6 @@ struct Scheme {
 };
 
 Scheme scheme;
-
-int saved_shape = 0x0607;
-int normal_shape = 0x0607;
-int insert_shape = 0x0507;
 
 // Reads all 22 bytes of the colour file, or nothing.
 bool read_colour_file(uint8_t (&bytes)[colour_file_size]) {
@@ -43,15 +38,7 @@ int signed_byte(uint8_t b) { return static_cast<int8_t>(b); }
 }  // namespace
 
 void screen_init() {
-    saved_shape = platform::video_cursor_shape();
-    if (platform::video_mode() == 7) {
-        normal_shape = 0x0A0C;
-        insert_shape = 0x090C;
-    } else {
-        normal_shape = 0x0607;
-        insert_shape = 0x0507;
-    }
-
+    cursor_shapes_init();
     scheme = Scheme{};
     uint8_t b[colour_file_size];
     if (!read_colour_file(b)) return;
@@ -80,11 +67,3 @@ void screen_size(int& rows, int& columns) {
     rows = scheme.rows;
     columns = scheme.columns;
 }
-
-void cursor_set_shape(int shape) { platform::video_set_cursor_shape(static_cast<uint16_t>(shape)); }
-int cursor_get_shape() { return platform::video_cursor_shape(); }
-void cursor_insert_mode(bool insert) { cursor_set_shape(insert ? insert_shape : normal_shape); }
-int cursor_hidden_shape() { return platform::cursor_hidden; }
-int cursor_saved_shape() { return saved_shape; }
-int cursor_normal_shape() { return normal_shape; }
-int cursor_insert_shape() { return insert_shape; }
