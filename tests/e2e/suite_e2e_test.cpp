@@ -35,47 +35,9 @@ const std::string start_line =
 constexpr int screen_timeout_ms = 15000;
 
 using harness::characters;
+using harness::Pane;
 using harness::read_file;
 using harness::shell_quote;
-
-// The pane at one moment: which screen the terminal shows, the cursor's visibility and the text.
-struct PaneSample {
-    bool valid = false;
-    bool alternate = false;
-    bool cursor_visible = false;
-    std::vector<std::string> rows;  // trailing blanks removed
-
-    std::string text_at(int r, int c, int n) const {
-        return harness::cells(r >= 0 && r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : "",
-                              c, n);
-    }
-    bool shows(const std::string& text) const {
-        for (const auto& r : rows)
-            if (r.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::string dump() const {
-        return std::string("alternate screen ") + (alternate ? "on" : "off") + ", cursor " +
-               (cursor_visible ? "visible" : "hidden") + ":\n" + harness::numbered_rows(rows);
-    }
-};
-
-PaneSample sample_pane(const harness::TmuxSession& session) {
-    std::istringstream in(
-        session.tmux({"display-message", "-p", "#{alternate_on} #{cursor_flag}", ";", "capture-pane", "-p"}));
-    PaneSample s;
-    std::string line;
-    if (!std::getline(in, line) || line.size() < 3) return s;
-    s.valid = true;
-    s.alternate = line[0] == '1';
-    s.cursor_visible = line[2] == '1';
-    while (std::getline(in, line)) {
-        const auto end = line.find_last_not_of(' ');
-        line.erase(end == std::string::npos ? 0 : end + 1);
-        s.rows.push_back(line);
-    }
-    return s;
-}
 
 // Texts a screen must show, each at its row and column (0-based).
 struct Place {
@@ -85,7 +47,7 @@ struct Place {
 using ScreenText = std::vector<Place>;
 
 // What of the screen is not (yet) there, one line per place; "" when all of it is.
-std::string missing(const PaneSample& s, const ScreenText& screen) {
+std::string missing(const Pane& s, const ScreenText& screen) {
     std::string text;
     for (const auto& p : screen) {
         const std::string seen = s.text_at(p.row, p.column, static_cast<int>(characters(p.text).size()));
@@ -145,14 +107,14 @@ public:
 
     struct Result {
         bool ok = false;
-        PaneSample last;
+        Pane last;
     };
     // Samples until done holds for a sample (that sample is returned) or the time is up.
-    Result until(const std::function<bool(const PaneSample&)>& done, int timeout_ms = screen_timeout_ms) {
+    Result until(const std::function<bool(const Pane&)>& done, int timeout_ms = screen_timeout_ms) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         Result r;
         for (;;) {
-            PaneSample s = sample_pane(session_);
+            Pane s = session_.pane();
             if (s.valid) {
                 check(s);
                 r.last = std::move(s);
@@ -165,7 +127,7 @@ public:
         }
     }
     Result until_screen(const ScreenText& screen) {
-        return until([&](const PaneSample& s) { return missing(s, screen).empty(); });
+        return until([&](const Pane& s) { return missing(s, screen).empty(); });
     }
 
     // From now on qpstart may end, giving the terminal back to the shell (once).
@@ -174,7 +136,7 @@ public:
     const std::string& faults() const { return faults_; }
 
 private:
-    void check(const PaneSample& s) {
+    void check(const Pane& s) {
         if (!suite_drawn_) {
             if (!s.alternate) return;
             suite_drawn_ = true;
@@ -188,7 +150,7 @@ private:
         for (const std::string& text : {prompt, shell_marker})
             if (s.shows(text)) fault("the shell's text \"" + text + "\" shows while the suite runs", s);
     }
-    void fault(const std::string& what, const PaneSample& s) {
+    void fault(const std::string& what, const Pane& s) {
         if (++fault_count_ <= 3) faults_ += what + "; " + s.dump();
     }
 
@@ -259,7 +221,7 @@ protected:
     harness::ScratchDir scratch{"qp-suite-e2e"};
     fs::path root, suite;
     std::unique_ptr<harness::TmuxSession> session;
-    PaneSample shown;  // the sample in which the last awaited screen was complete
+    Pane shown;  // the sample in which the last awaited screen was complete
 
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
@@ -309,7 +271,7 @@ protected:
     void escape_to_the_shell(HandOverWatch& watch) {
         watch.allow_end();
         session->send_keys({"Escape"});
-        auto exit_line = [](const PaneSample& s) {
+        auto exit_line = [](const Pane& s) {
             for (const auto& r : s.rows)
                 if (r.rfind("qpstart-exit=", 0) == 0) return true;
             return false;
@@ -326,7 +288,7 @@ protected:
         // The shell works: a command typed is echoed and runs.
         session->send_text("echo done-marker");
         session->send_keys({"Enter"});
-        const auto done = watch.until([](const PaneSample& s) {
+        const auto done = watch.until([](const Pane& s) {
             for (std::size_t r = 0; r + 1 < s.rows.size(); ++r)
                 if (s.rows[r] == "done-marker" && s.rows[r + 1].rfind(prompt, 0) == 0) return true;
             return false;

@@ -231,10 +231,36 @@ std::vector<std::string> TmuxSession::screen() const {
     return lines;
 }
 
-std::string TmuxSession::row(int r) const {
-    const auto lines = screen();
-    return r >= 0 && r < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(r)] : std::string();
+std::string Pane::row(int r) const {
+    return r >= 0 && r < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(r)] : std::string();
 }
+
+std::string Pane::text_at(int r, int c, int n) const { return cells(row(r), c, n); }
+
+bool Pane::shows(const std::string& text) const {
+    for (const auto& l : rows) {
+        if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string Pane::dump() const {
+    return std::string("alternate screen ") + (alternate ? "on" : "off") + ", cursor " +
+           (cursor_visible ? "visible" : "hidden") + ":\n" + numbered_rows(rows);
+}
+
+Pane TmuxSession::pane() const {
+    auto lines = split_lines(tmux({"display-message", "-p", "#{alternate_on} #{cursor_flag}", ";", "capture-pane", "-p"}));
+    Pane p;
+    if (lines.empty() || lines[0].size() < 3) return p;
+    p.valid = true;
+    p.alternate = lines[0][0] == '1';
+    p.cursor_visible = lines[0][2] == '1';
+    for (std::size_t i = 1; i < lines.size(); ++i) p.rows.push_back(rtrim(lines[i]));
+    return p;
+}
+
+std::string TmuxSession::row(int r) const { return Pane{.rows = screen()}.row(r); }
 
 std::string TmuxSession::text_at(int r, int c, int n) const { return cells(row(r), c, n); }
 
@@ -294,12 +320,7 @@ void TmuxSession::report_timeout(const std::string& what) const {
     std::cerr << "timed out waiting for " << what << "\n" << dump();
 }
 
-bool TmuxSession::shows(const std::string& text) const {
-    for (const auto& l : screen()) {
-        if (l.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
+bool TmuxSession::shows(const std::string& text) const { return Pane{.rows = screen()}.shows(text); }
 
 bool TmuxSession::wait_for_text(const std::string& text, int timeout_ms) const {
     const bool ok = wait_until([&] { return shows(text); }, timeout_ms);

@@ -59,6 +59,24 @@ struct CursorPosition {
 // The ANSI number the terminal shows for a PC colour (0-15): red and blue bits swapped.
 int ansi_colour(int pc_colour);
 
+// The pane at one moment, read in one tmux call: which screen the terminal shows, whether the
+// cursor is visible, and the text (one string per row, UTF-8, trailing blanks removed).
+struct Pane {
+    bool valid = false;  // false when tmux could not be read
+    bool alternate = false;
+    bool cursor_visible = false;
+    std::vector<std::string> rows;
+
+    // One row, "" past the last.
+    std::string row(int r) const;
+    // The text of n cells from (r, c).
+    std::string text_at(int r, int c, int n) const;
+    // True when the text stands anywhere in the pane.
+    bool shows(const std::string& text) const;
+    // The screen state and the rows with their numbers, for failure messages.
+    std::string dump() const;
+};
+
 class TmuxSession {
 public:
     // Starts the command (a shell command line) in a new private tmux server.
@@ -78,6 +96,8 @@ public:
     // Raw bytes, as if the terminal sent them (send-keys -H).
     void send_bytes(const std::string& bytes);
 
+    // The pane now: screen, cursor visibility and text together.
+    Pane pane() const;
     // The screen as text: one string per row (UTF-8, trailing blanks removed).
     std::vector<std::string> screen() const;
     // One row (UTF-8), "" past the last.
