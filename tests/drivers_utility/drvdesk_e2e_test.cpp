@@ -32,8 +32,7 @@ protected:
     harness::TmuxSession& start(const std::string& args, bool keep_screen = false) {
         harness::RunOptions options;
         options.directory = dir_.string();
-        options.environment = {{"QUILLPAD_CONFIG", (dir_ / "no-such.conf").string()},
-                               {"XDG_DATA_HOME", (dir_ / "data").string()}};
+        options.environment = {{"QUILLPAD_CONFIG", (dir_ / "no-such.conf").string()}};
         std::string command = drvdesk + (args.empty() ? "" : " " + args);
         if (keep_screen) command = "sleep 0.5; " + command + "; s=$?; sleep 2; exit $s";
         session_.emplace(command, options);
@@ -45,17 +44,11 @@ protected:
         return *session_;
     }
 
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        harness::write_file(dir_ / name, std::string(bytes.begin(), bytes.end()));
-    }
-    static std::vector<uint8_t> sys_bytes(std::size_t size) {
-        std::vector<uint8_t> b = {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    static std::string sys_bytes(std::size_t size) {
+        std::string b = {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
         b.resize(size);
         return b;
     }
-    // The host file of a DOS name, in any letter case.
-    std::optional<fs::path> find(const std::string& name) const { return harness::find_any_case(dir_, name); }
-
     harness::ScratchDir scratch_{"drvdesk-e2e"};
     const fs::path& dir_ = scratch_.path();
     std::optional<harness::TmuxSession> session_;
@@ -69,11 +62,11 @@ TEST_F(DrvdeskE2e, WithoutQuillpadSysItAsksTheColourQuestion) {
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     s.send_keys({"Escape"});
     EXPECT_EQ(s.wait_for_exit(), 0);
-    EXPECT_FALSE(find("quillpad.sys").has_value());
+    EXPECT_FALSE(scratch_.find("quillpad.sys").has_value());
 }
 
 TEST_F(DrvdeskE2e, WithQuillpadSysItStartsInTheMainMenu) {
-    write("quillpad.sys", sys_bytes(13));
+    scratch_.write("quillpad.sys", sys_bytes(13));
     auto& s = start("");
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     EXPECT_EQ(s.dump().find("Color monitor"), std::string::npos) << s.dump();
@@ -109,10 +102,10 @@ TEST_F(DrvdeskE2e, IllegalOptionEndsWithStatus1) {
 }
 
 TEST_F(DrvdeskE2e, OptionDCreatesAnEmptyDebugFile) {
-    write("quillpad.sys", sys_bytes(13));
+    scratch_.write("quillpad.sys", sys_bytes(13));
     auto& s = start("/d");
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
-    auto debug = find("errfil.dat");
+    auto debug = scratch_.find("errfil.dat");
     ASSERT_TRUE(debug.has_value());
     EXPECT_EQ(fs::file_size(*debug), 0u);
     s.send_keys({"Escape"});
@@ -120,14 +113,14 @@ TEST_F(DrvdeskE2e, OptionDCreatesAnEmptyDebugFile) {
 }
 
 TEST_F(DrvdeskE2e, AShortQuillpadSysIsDeletedAtTheFirstReturnToTheMenu) {
-    write("quillpad.sys", sys_bytes(12));
+    scratch_.write("quillpad.sys", sys_bytes(12));
     auto& s = start("");
     ASSERT_TRUE(s.wait_for_text("Do you have a Color monitor? <Y/N> :")) << s.dump();
     s.send_text("n");
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
-    EXPECT_TRUE(find("quillpad.sys").has_value());
+    EXPECT_TRUE(scratch_.find("quillpad.sys").has_value());
     s.send_keys({"F1"});
-    EXPECT_TRUE(harness::wait_until([&] { return !find("quillpad.sys").has_value(); }));
+    EXPECT_TRUE(harness::wait_until([&] { return !scratch_.find("quillpad.sys").has_value(); }));
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     s.send_keys({"Escape"});
     EXPECT_EQ(s.wait_for_exit(), 0);

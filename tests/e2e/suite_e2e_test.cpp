@@ -255,8 +255,7 @@ protected:
         harness::RunOptions options;
         options.directory = suite.string();
         options.environment = {{"PS1", prompt + " "},
-                               {"QUILLPAD_CONFIG", (root / "platform.conf").string()},
-                               {"XDG_DATA_HOME", (root / "data").string()}};
+                               {"QUILLPAD_CONFIG", (root / "platform.conf").string()}};
         session = std::make_unique<harness::TmuxSession>("unset ENV; exec sh -i", options);
         EXPECT_TRUE(session->started());
         EXPECT_TRUE(session->wait_for_text(prompt));

@@ -37,6 +37,21 @@ ScratchDir::~ScratchDir() {
     if (!path_.empty()) fs::remove_all(path_, ec);
 }
 
+bool ScratchDir::write(const std::string& name, const std::string& bytes) const {
+    return !path_.empty() && write_file(path_ / name, bytes);
+}
+
+std::optional<fs::path> ScratchDir::find(const std::string& name) const {
+    if (path_.empty()) return std::nullopt;
+    return find_any_case(path_, name);
+}
+
+std::optional<std::string> ScratchDir::read(const std::string& name) const {
+    const auto path = find(name);
+    if (!path) return std::nullopt;
+    return read_file(*path);
+}
+
 void copy_suite_files(const fs::path& from, const fs::path& to, const std::vector<std::string>& except) {
     for (const auto& entry : fs::recursive_directory_iterator(from)) {
         if (!entry.is_regular_file() || entry.is_symlink()) continue;

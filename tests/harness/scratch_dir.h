@@ -3,7 +3,8 @@
 //
 //     harness::ScratchDir scratch("qpmenu-e2e");
 //     harness::copy_suite_files(QP_SUITE_DIR, scratch.path(), {"drvdesk"});
-//     auto sys = harness::find_any_case(scratch.path(), "quillpad.sys");
+//     scratch.write("QP3.SYS", bytes);
+//     auto sys = scratch.read("quillpad.sys");
 #pragma once
 
 #include <filesystem>
@@ -24,6 +25,12 @@ public:
 
     // Empty when no directory could be made.
     const std::filesystem::path& path() const { return path_; }
+
+    // The directory's files by name: write creates or replaces one (false when that failed); find
+    // and read look a DOS name up in any letter case (nothing when there is no such entry).
+    bool write(const std::string& name, const std::string& bytes) const;
+    std::optional<std::filesystem::path> find(const std::string& name) const;
+    std::optional<std::string> read(const std::string& name) const;
 
 private:
     std::filesystem::path path_;

@@ -181,8 +181,15 @@ TmuxSession::TmuxSession(const std::string& command, const RunOptions& options) 
                 "set -g escape-time 0\n"
                 "set -g history-limit 0\n";
     }
+    // The program never sees the real home directory: HOME and the XDG directories are the
+    // session's own (entries of options.environment come later and win).
+    const std::string home = work_dir_ + "/home";
+    std::filesystem::create_directories(home);
     std::string line;
     if (!options.directory.empty()) line += "cd " + shell_quote(options.directory) + " && ";
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", home + "/.local/share"}})
+        line += name + "=" + shell_quote(value) + " ";
     for (const auto& [name, value] : options.environment) line += name + "=" + shell_quote(value) + " ";
     line += "sh -c " + shell_quote(command) + "; echo $? > " + shell_quote(status_file_ + ".tmp") +
             " && mv " + shell_quote(status_file_ + ".tmp") + " " + shell_quote(status_file_);

@@ -37,7 +37,9 @@ std::string shell_quote(const std::string& s);
 
 struct RunOptions {
     std::string directory;                                     // "" = the test's current directory
-    std::vector<std::pair<std::string, std::string>> environment;  // extra variables for the program
+    // Extra variables for the program. HOME, XDG_CONFIG_HOME and XDG_DATA_HOME are always set to a
+    // directory of the session's own, so no test reaches the real home directory.
+    std::vector<std::pair<std::string, std::string>> environment;
     int columns = 80;
     int rows = 25;
 };

@@ -81,7 +81,7 @@ protected:
     std::unique_ptr<harness::TmuxSession> start(bool with_comspec = false) {
         harness::RunOptions options;
         options.directory = suite;
-        options.environment = {{"QUILLPAD_CONFIG", root + "/platform.conf"}, {"XDG_DATA_HOME", root + "/data"}};
+        options.environment = {{"QUILLPAD_CONFIG", root + "/platform.conf"}};
         std::string command = std::string(QPSTART_PATH);
         command = with_comspec ? "COMSPEC='" + root + "/cmd' " + command : "unset COMSPEC; " + command;
         auto session = std::make_unique<harness::TmuxSession>(command, options);

@@ -17,39 +17,19 @@ int item_row(int i) { return 8 + 2 * i; }
 
 const std::string text29 = "P 11 12.0 LPT1 66 0.0 0.0 0.0";
 
-// A scratch copy of the demo suite directory: its programs and data files, without the print
-// driver utility (so that choosing it brings up the launcher's program-disk prompt).
-class SuiteCopy {
-public:
-    SuiteCopy() {
-        if (!dir_.empty()) harness::copy_suite_files(QP_SUITE_DIR, dir_, {"drvdesk"});
-    }
-    const fs::path& dir() const { return dir_; }
-    bool has(const std::string& name) const { return !dir_.empty() && fs::exists(dir_ / name); }
-    void write(const std::string& name, const std::string& bytes) const {
-        harness::write_file(dir_ / name, bytes);
-    }
-    // A file of the directory by its name in any letter case, or "" with found false.
-    std::string read(const std::string& name, bool& found) const {
-        const auto path = harness::find_any_case(dir_, name);
-        found = path.has_value();
-        return found ? harness::read_file(*path) : std::string();
-    }
-
-private:
-    harness::ScratchDir scratch_{"qpmenu-e2e"};
-    const fs::path& dir_ = scratch_.path();
-};
-
 class MenuEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
-        ASSERT_TRUE(suite.has("qpmain")) << "the demo suite directory " << QP_SUITE_DIR << " has no qpmain";
+        ASSERT_FALSE(suite.path().empty());
+        // The demo suite's programs and data files, without the print driver utility (so that
+        // choosing it brings up the launcher's program-disk prompt).
+        harness::copy_suite_files(QP_SUITE_DIR, suite.path(), {"drvdesk"});
+        ASSERT_TRUE(suite.find("qpmain")) << "the demo suite directory " << QP_SUITE_DIR << " has no qpmain";
     }
     harness::RunOptions options() const {
         harness::RunOptions o;
-        o.directory = suite.dir().string();
+        o.directory = suite.path().string();
         return o;
     }
 
@@ -70,13 +50,13 @@ protected:
         return harness::wait_until([&] { return highlighted(s) == item; }, 2000);
     }
 
-    SuiteCopy suite;
+    harness::ScratchDir suite{"qpmenu-e2e"};
 };
 
 }  // namespace
 
 TEST_F(MenuEndToEnd, LauncherBringsUpTheMainMenuAndEscEndsTheSuite) {
-    if (!suite.has("qpstart")) GTEST_SKIP() << "qpstart is not built";
+    if (!suite.find("qpstart")) GTEST_SKIP() << "qpstart is not built";
     harness::TmuxSession s("./qpstart", options());
     ASSERT_TRUE(s.started());
     ASSERT_TRUE(main_menu_up(s)) << s.dump();
@@ -142,7 +122,7 @@ TEST_F(MenuEndToEnd, ExitCodesOfQpmain) {
 }
 
 TEST_F(MenuEndToEnd, DesignerAndDriverUtilityCodesReachTheLauncher) {
-    if (!suite.has("qpstart")) GTEST_SKIP() << "qpstart is not built";
+    if (!suite.find("qpstart")) GTEST_SKIP() << "qpstart is not built";
     suite.write("QP3.SYS", "1111" + text29 + '\0');
     suite.write("qp3param", "stale");
     harness::TmuxSession s("./qpstart", options());
@@ -157,9 +137,7 @@ TEST_F(MenuEndToEnd, DesignerAndDriverUtilityCodesReachTheLauncher) {
         ASSERT_TRUE(s.wait_for_text_gone(label) || s.wait_for_text("Main Menu")) << s.dump();
     }
     ASSERT_TRUE(main_menu_up(s)) << s.dump();
-    bool found = false;
-    EXPECT_EQ(suite.read("qp3param", found), text29 + '\0');
-    EXPECT_TRUE(found);
+    EXPECT_EQ(suite.read("qp3param"), text29 + '\0');
 
     // F4: code 3, the launcher looks for the print driver utility.
     s.send_keys({"F4"});
