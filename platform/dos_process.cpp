@@ -1,5 +1,7 @@
 // Child programs on Linux: a DOS program name is looked up in the current directory only (never
-// along PATH), started with posix_spawn and waited for; COMSPEC names the command interpreter.
+// along PATH), started with fork and exec and waited for; COMSPEC names the command interpreter. A
+// child ends with this process: an end this process is told (SIGTERM, SIGHUP) is passed on to the
+// child and waited for, and a child whose parent dies outright gets SIGTERM from the kernel.
 #include "platform/dos_process.h"
 
 #include <cerrno>
@@ -7,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <spawn.h>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +65,44 @@ std::optional<std::string> current_host_dir() {
 constexpr int child_default_signals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGPIPE, SIGTSTP, SIGTTIN,
                                          SIGTTOU, SIGCONT, SIGCHLD, SIGWINCH, SIGALRM, SIGUSR1, SIGUSR2};
 
+// The child being waited for (0 when none), for the handlers that pass an end on to it.
+volatile sig_atomic_t running_child = 0;
+
+// How long a child told to end may take before it is killed.
+constexpr int end_grace_ms = 5000;
+
+void sleep_ms(long ms) {
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
+
+// In the child, between fork and exec (async-signal-safe calls only): default signal actions, no
+// blocked signals, the DOS current directory, and an end of its own when this process dies. An
+// errno that stops the start goes back through the pipe.
+[[noreturn]] void exec_child(const char* path, char* const* argv, const char* cwd, pid_t parent, int report) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : child_default_signals) ::sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    int err = 0;
+    if (::chdir(cwd) != 0) {
+        err = errno;
+    } else {
+        // A parent killed outright (SIGKILL) cannot pass its end on: the kernel sends SIGTERM then.
+        // A parent that died before the request took effect is seen as a new parent.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(127);
+        ::execve(path, argv, environ);
+        err = errno;
+    }
+    [[maybe_unused]] ssize_t n = ::write(report, &err, sizeof err);
+    ::_exit(127);
+}
+
 // Starts the host program with the argument vector and waits for it. While the child runs, this
 // process ignores SIGINT and SIGQUIT (as system() does): Ctrl-C in a cooked terminal reaches the
 // whole foreground group, and it is the child it is meant for.
@@ -76,25 +118,11 @@ int spawn_and_wait(const std::string& host_path, const std::vector<std::string>&
     for (const std::string& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    if (posix_spawn_file_actions_init(&actions) != 0) {
-        set_last_error(err_not_enough_memory);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        set_last_error(errno == EMFILE || errno == ENFILE ? err_too_many_open_files : err_not_enough_memory);
         return -1;
     }
-    if (posix_spawnattr_init(&attr) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        set_last_error(err_not_enough_memory);
-        return -1;
-    }
-    sigset_t defaults, empty;
-    sigemptyset(&defaults);
-    sigemptyset(&empty);
-    for (int sig : child_default_signals) sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &empty);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    posix_spawn_file_actions_addchdir_np(&actions, cwd->c_str());
 
     detail::flush_before_wait();
     std::fflush(nullptr);
@@ -106,27 +134,43 @@ int spawn_and_wait(const std::string& host_path, const std::vector<std::string>&
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
 
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, host_path.c_str(), &actions, &attr, cargv.data(), environ);
+    // Signals wait until the child's id is known, so an end that comes meanwhile is passed on.
+    sigset_t all, old_mask;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, &old_mask);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) exec_child(host_path.c_str(), cargv.data(), cwd->c_str(), parent, report[1]);
+    const int fork_error = pid < 0 ? errno : 0;
+    if (pid > 0) running_child = pid;
+    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    ::close(report[1]);
+
+    int rc = fork_error;
     int status = 0;
     bool waited = false;
-    if (rc == 0) {
+    if (pid > 0) {
+        int err = 0;
+        ssize_t n;
+        while ((n = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof err)) rc = err;  // no exec: the child ends at once
         while (::waitpid(pid, &status, 0) < 0) {
             if (errno != EINTR) break;
         }
+        running_child = 0;
         waited = true;
     }
+    ::close(report[0]);
 
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     detail::terminal_reclaim_after_child();
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
 
     if (rc != 0) {
-        set_last_error(rc == ENOMEM || rc == E2BIG ? err_not_enough_memory
-                       : rc == ENOENT             ? err_file_not_found
-                                                  : err_access_denied);
+        set_last_error(rc == ENOMEM || rc == E2BIG || rc == EAGAIN ? err_not_enough_memory
+                       : rc == ENOENT                              ? err_file_not_found
+                                                                   : err_access_denied);
         return -1;
     }
     if (!waited) {
@@ -140,6 +184,32 @@ int spawn_and_wait(const std::string& host_path, const std::vector<std::string>&
 }
 
 }  // namespace
+
+namespace detail {
+
+bool end_running_child(int sig) {
+    const pid_t pid = running_child;
+    if (pid <= 0) return false;
+    const int saved_errno = errno;
+    ::kill(pid, sig);
+    int status = 0;
+    bool gone = false;
+    for (int waited = 0; !gone && waited < end_grace_ms; waited += 10) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        gone = r == pid || (r < 0 && errno != EINTR);
+        if (!gone) sleep_ms(10);
+    }
+    if (!gone) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    running_child = 0;
+    errno = saved_errno;
+    return true;
+}
+
+}  // namespace detail
 
 std::string command_tail(const std::vector<std::string>& args) {
     std::string tail;

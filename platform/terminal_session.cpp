@@ -64,6 +64,7 @@ struct Session {
     int rows = 0, columns = 0;
     bool too_small = false;
     uint32_t attach_count_at_release = 0;
+    pid_t parent = 0;           // the program that started this one (when it joined its session)
     unsigned pending_breaks = 0;
     struct sigaction old_actions[NSIG]{};
 };
@@ -179,11 +180,16 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
+// True when this program's end ends the session: it started it, or the program that did is gone.
+bool ends_session() { return session.owner || ::getppid() != session.parent; }
+
 // Restores the terminal, then lets the signal do what it did before (the default action, or a
 // handler installed earlier such as a sanitizer's). A fault of the program itself is left to
-// happen again on return, so that handler sees the real fault.
+// happen again on return, so that handler sees the real fault. An end told while a child runs is
+// passed on to the child and waited for; the terminal the child had is then given back here.
 void on_fatal(int sig, siginfo_t* info, void*) {
-    if (active) give_back(session.owner);
+    const bool child_ended = (sig == SIGTERM || sig == SIGHUP) && detail::end_running_child(sig);
+    if (active || (child_ended && session.attached)) give_back(ends_session());
     active = 0;
     ::sigaction(sig, &session.old_actions[sig], nullptr);
     const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info &&
@@ -466,6 +472,7 @@ bool terminal_attach() {
     session.shared_size = size;
     session.shared = join_parent(st.st_rdev, size);
     session.owner = session.shared == nullptr;
+    session.parent = ::getppid();
     if (session.owner) session.shared = create_shared(st.st_rdev, size);
     if (!session.shared) {
         ::close(tty);

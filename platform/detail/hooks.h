@@ -28,4 +28,8 @@ void flush_before_wait();
 void sound_set_bell(bool on);
 bool sound_bell_on();
 
+// Passes an end (SIGTERM, SIGHUP) on to the child program being waited for and waits for it,
+// killing it when it has not ended within five seconds. False when no child runs. Async-signal-safe.
+bool end_running_child(int sig);
+
 }  // namespace platform::detail

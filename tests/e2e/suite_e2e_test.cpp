@@ -252,6 +252,7 @@ protected:
     // Starts an interactive shell in the suite directory, records everything the pane receives and
     // types the line that starts qpstart. The watch is ready before the Enter.
     HandOverWatch start_suite() {
+        for (const char* log : {"pane.log", "tty.before", "tty.after"}) fs::remove(root / log);
         harness::RunOptions options;
         options.directory = suite.string();
         options.environment = {{"PS1", prompt + " "},
@@ -270,11 +271,6 @@ protected:
     void escape_to_the_shell(HandOverWatch& watch) {
         watch.allow_end();
         session->send_keys({"Escape"});
-        auto exit_line = [](const Pane& s) {
-            for (const auto& r : s.rows)
-                if (r.rfind("qpstart-exit=", 0) == 0) return true;
-            return false;
-        };
         const auto end = watch.until(exit_line);
         ASSERT_TRUE(end.ok) << "qpstart did not end\n" << end.last.dump();
         EXPECT_TRUE(end.last.shows("qpstart-exit=27")) << end.last.dump();
@@ -283,9 +279,28 @@ protected:
         // The shell's screen is back as it was: the marker line printed before qpstart started.
         EXPECT_TRUE(end.last.shows(shell_marker)) << end.last.dump();
         EXPECT_EQ(watch.faults(), "");
+        expect_the_shell_back(watch);
+    }
 
-        // The shell works: a command typed is echoed and runs.
-        session->send_text("echo done-marker");
+    static bool exit_line(const Pane& s) {
+        for (const auto& r : s.rows)
+            if (r.rfind("qpstart-exit=", 0) == 0) return true;
+        return false;
+    }
+
+    // After the suite: no program of it is left, the terminal is the shell's screen with the cursor
+    // shown, a command typed is echoed and runs, the terminal modes are those the shell had before
+    // qpstart started, and the suite entered the alternate screen and left it once, at its end.
+    void expect_the_shell_back(HandOverWatch& watch) {
+        std::vector<std::string> left;
+        harness::wait_until([&] { return (left = processes_from(suite)).empty(); }, 5000);
+        EXPECT_EQ(left, std::vector<std::string>{});
+
+        const auto back = watch.until([](const Pane& s) { return !s.alternate && s.cursor_visible; }, 5000);
+        EXPECT_TRUE(back.ok) << back.last.dump();
+
+        const std::string command = "stty -g > ../tty.after; echo done-marker";
+        session->send_text(command);
         session->send_keys({"Enter"});
         const auto done = watch.until([](const Pane& s) {
             for (std::size_t r = 0; r + 1 < s.rows.size(); ++r)
@@ -293,20 +308,12 @@ protected:
             return false;
         });
         EXPECT_TRUE(done.ok) << done.last.dump();
-        EXPECT_TRUE(done.last.shows(prompt + " echo done-marker")) << done.last.dump();
+        EXPECT_TRUE(done.last.shows(prompt + " " + command)) << done.last.dump();
 
-        // The terminal modes are those the shell had before qpstart started.
         const std::string before = read_file(root / "tty.before"), after = read_file(root / "tty.after");
         EXPECT_FALSE(before.empty());
         EXPECT_EQ(after, before);
 
-        // No program of the suite is left running.
-        std::vector<std::string> left;
-        harness::wait_until([&] { return (left = processes_from(suite)).empty(); }, 2000);
-        EXPECT_EQ(left, std::vector<std::string>{});
-
-        // The suite entered the alternate screen and left it once, at its end; none of its
-        // programs left it in between.
         std::string stream;
         harness::wait_until([&] {
             stream = read_file(root / "pane.log");
@@ -315,12 +322,21 @@ protected:
         const Switches switches = alternate_switches(stream);
         EXPECT_NE(stream.find(shell_marker), std::string::npos) << "the pane's output was not recorded";
         EXPECT_LT(stream.find(shell_marker), switches.first);
-        EXPECT_TRUE(entered_then_left(switches.events))
+        EXPECT_TRUE(entered_then_left(switches.events) &&
+                    std::count(switches.events.begin(), switches.events.end(), 'L') == 1)
             << "alternate-screen switches (E entered, L left): " << switches.events;
 
         session->send_text("exit");
         session->send_keys({"Enter"});
         EXPECT_TRUE(session->wait_for_exit().has_value());
+    }
+
+    // The process id of the running qpstart; 0 when there is none.
+    pid_t qpstart_pid() const {
+        for (const std::string& p : processes_from(suite))
+            if (p.size() > 8 && p.compare(p.size() - 8, 8, "/qpstart") == 0)
+                return static_cast<pid_t>(std::stol(p));
+        return 0;
     }
 
     void expect_first_item_highlighted() {
@@ -391,3 +407,30 @@ TEST_F(SuiteE2E, DesignerMissingShowsTheProgramDiskPromptAndEscReturnsToTheMainM
 }
 
 }  // namespace
+
+// A launcher told to end passes the end on to qpmain and waits for it, then gives the terminal back
+// once; a launcher killed outright takes qpmain with it (the kernel tells the child), and qpmain,
+// whose parent is gone, gives the terminal back itself. Either way nothing of the suite is left.
+TEST_F(SuiteE2E, KilledLauncherTakesItsChildWithItAndTheShellGetsTheTerminalBack) {
+    for (const int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig == SIGTERM ? "kill -TERM" : "kill -KILL");
+        HandOverWatch watch = start_suite();
+        ASSERT_MAIN_MENU(watch);
+        const pid_t pid = qpstart_pid();
+        ASSERT_GT(pid, 0);
+        watch.allow_end();
+        ASSERT_EQ(::kill(pid, sig), 0);
+        if (sig == SIGTERM) {
+            // The terminal is the shell's before qpstart ends, so its exit status reaches the screen.
+            const auto end = watch.until(exit_line);
+            ASSERT_TRUE(end.ok) << "qpstart did not end\n" << end.last.dump();
+            EXPECT_TRUE(end.last.shows("qpstart-exit=143")) << end.last.dump();
+            EXPECT_TRUE(end.last.shows(shell_marker)) << end.last.dump();
+            EXPECT_EQ(watch.faults(), "");
+        }
+        // After a kill -KILL the shell and qpmain reach the terminal in either order: only the end
+        // state is checked.
+        expect_the_shell_back(watch);
+        session.reset();
+    }
+}
