@@ -4,7 +4,6 @@
 
 #include "platform/dos_file.h"
 #include "suite/setup/handoff_files.h"
-#include "suite/setup/postscript_text.h"
 
 namespace launcher {
 
@@ -29,25 +28,29 @@ std::string designer_options(const uint8_t* settings) {
     return options;
 }
 
+std::size_t transfer_room(const std::string& options) {
+    // One blank before each argument: the options' argument, then the blank before the text.
+    std::vector<std::string> args;
+    if (!options.empty()) args.push_back(options);
+    const std::size_t used = platform::command_tail(args).size() + 1;
+    const auto limit = static_cast<std::size_t>(platform::max_command_tail);
+    return used < limit ? limit - used : 0;
+}
+
 std::vector<std::string> designer_arguments(const std::string& options, const std::string& transfer_text) {
     std::vector<std::string> args;
     if (!options.empty()) args.push_back(options);
-    // The command tail holds at most 126 characters, one blank before each argument. The transfer
-    // text is cut to what fits after the option text: a longer text could not be passed at all.
-    std::size_t used = platform::command_tail(args).size() + 1;
-    std::size_t room = used < static_cast<std::size_t>(platform::max_command_tail)
-                           ? platform::max_command_tail - used
-                           : 0;
-    std::string text = setup::trim_blanks(transfer_text.substr(0, room));
-    if (!text.empty()) args.push_back(text);
+    if (!transfer_text.empty() && transfer_text.size() <= transfer_room(options)) args.push_back(transfer_text);
     return args;
 }
 
 namespace {
 
-std::string take_transfer_text() {
+// The transfer text for the designer. A text too long for its command tail stays in its file and
+// the designer starts without a form: a cut name would open a different form.
+std::string take_transfer_text(const std::string& options) {
     std::string text;
-    if (setup::transfer_take_form(text) != 0) return {};
+    if (setup::transfer_take_form(text, transfer_room(options)) != 0) return {};
     return text;
 }
 
@@ -63,11 +66,11 @@ void designer_run(LaunchState& state, const ProgramRunner& runner) {
         if (state.preview_state < 0) state.preview_state = static_cast<int16_t>(preview_load(state.settings, runner));
         if (program_disk_prompt(designer_test_name, designer_label, runner)) {
             std::string options = designer_options(state.settings);
-            state.transfer_text = take_transfer_text();
+            state.transfer_text = take_transfer_text(options);
             runner.run(designer_run_name, designer_arguments(options, state.transfer_text));
         }
     } else if (program_disk_prompt(designer_test_name, designer_label, runner)) {
-        state.transfer_text = take_transfer_text();
+        state.transfer_text = take_transfer_text("");
         runner.run(designer_run_name, designer_arguments("", state.transfer_text));
     }
     return_to_start(state.start_directory);

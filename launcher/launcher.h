@@ -5,6 +5,7 @@
 // placed; the video calls count from 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -72,8 +73,11 @@ bool settings_load(LaunchState& state);
 // The designer's option text from settings bytes 0 to 2, each option ending with its blank.
 std::string designer_options(const uint8_t* settings);
 // The designer's arguments: the option text (none when empty) and the transfer text (none when
-// empty), the latter cut so that the command tail stays within 126 characters.
+// empty or when it does not fit the command tail; never cut, which would name another form).
 std::vector<std::string> designer_arguments(const std::string& options, const std::string& transfer_text);
+// The most characters of a transfer text that fit the designer's 126-character command tail after
+// the option text.
+std::size_t transfer_room(const std::string& options);
 
 // The add-ons. Loading returns the start's result or -1 (not loaded).
 int postscript_load(const uint8_t* settings, const ProgramRunner& runner);

@@ -136,8 +136,8 @@ std::size_t write_bytes(Stream* s, const char* data, std::size_t n) {
     return count;
 }
 
-// Removes a Ctrl-Z that ends a file opened for reading and writing in text mode, so that what is
-// written next is not hidden behind it.
+// Removes a Ctrl-Z that ends a file opened for appending and reading in text mode, so that what is
+// appended is not hidden behind it.
 void remove_trailing_ctrl_z(Stream* s) {
     long len = file_length(s->handle);
     if (len <= 0 || file_seek(s->handle, len - 1, seek_set) < 0) return;
@@ -181,7 +181,8 @@ Stream* stream_open(const std::string& dos_path, const char* mode) {
     s->writable = kind != 'r' || plus;
     s->append = kind == 'a';
     s->text = !binary;
-    if (s->text && plus && kind != 'w') remove_trailing_ctrl_z(s);
+    // Only "a+" drops the end mark: "r+" writes where it is told and must leave the rest as it was.
+    if (s->text && plus && kind == 'a') remove_trailing_ctrl_z(s);
     set_last_error(0);
     return s;
 }

@@ -1,7 +1,9 @@
 // Buffered streams of the C runtime, in binary or in DOS text mode.
 //
 // Text mode writes LF as CR LF and reads CR LF as LF; a Ctrl-Z ends the data; counts are of the
-// characters delivered after translation. Binary mode passes bytes unchanged.
+// characters delivered after translation. Opening with "a+" in text mode removes a Ctrl-Z that
+// ends the file, so appended text is not hidden behind it; every other mode leaves the file's bytes
+// as they are. Binary mode passes bytes unchanged.
 #pragma once
 
 #include <cstddef>

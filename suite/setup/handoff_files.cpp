@@ -1,6 +1,7 @@
 #include "suite/setup/handoff_files.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
@@ -89,7 +90,7 @@ int transfer_read_list(std::vector<std::string>& names) {
     return 0;
 }
 
-int transfer_take_form(std::string& text) {
+int transfer_take_form(std::string& text, std::size_t max_length) {
     text.clear();
     platform::Stream* s = platform::stream_open(transfer_file_name, "r+t");
     if (s == nullptr) return 1;
@@ -105,7 +106,9 @@ int transfer_take_form(std::string& text) {
     // single form. It stays for the program that reads lists.
     if (got != static_cast<std::size_t>(length)) return 1;
     buffer.resize(got);
-    text = trim_blanks(buffer);
+    std::string trimmed = trim_blanks(buffer);
+    if (trimmed.size() > max_length) return 2;
+    text = std::move(trimmed);
     platform::file_delete(transfer_file_name);
     return 0;
 }

@@ -2,6 +2,7 @@
 // forms designer) and qptrn.$$$ (a single form for the designer, or a list of form names).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,10 @@ int transfer_read_list(std::vector<std::string>& names);
 
 // Takes a single-form transfer file as the launcher does: opened in text mode, it counts as a single
 // form only when the characters delivered equal its length (no CR LF, no Ctrl-Z). Then the text is
-// trimmed and the file deleted; otherwise the file stays. 0 with the text (possibly empty), or 1
-// when there is no transfer text.
-int transfer_take_form(std::string& text);
+// trimmed and, when it has at most max_length characters, taken and the file deleted. Otherwise
+// the file stays, its bytes as they were. 0 with the text (possibly empty), 1 when there is no
+// transfer text, 2 when the text is longer than max_length (text empty: a cut name would name
+// another form).
+int transfer_take_form(std::string& text, std::size_t max_length);
 
 }  // namespace setup

@@ -308,17 +308,33 @@ TEST_F(Launcher, TransferListStaysAndGivesNoText) {
     EXPECT_TRUE(exists("qptrn.$$$"));
 }
 
-TEST_F(Launcher, TransferTextIsCutToFitTheCommandTail) {
-    const std::string long_text = "C:\\" + std::string(200, 'D');
-    for (const std::string& options : {std::string("/M=C /I /N "), std::string()}) {
-        auto args = launcher::designer_arguments(options, long_text);
-        ASSERT_EQ(args.size(), options.empty() ? 1u : 2u);
-        EXPECT_EQ(platform::command_tail(args).size(), 126u);
-        EXPECT_EQ(args.back(), long_text.substr(0, args.back().size()));
+// The command tail holds 126 characters: " /M=C /I /N " and the blank before the text leave 113
+// for it, no options 125. A longer text is never cut (that would name another form): the designer
+// starts without a form and the file stays.
+TEST_F(Launcher, TransferTextThatDoesNotFitTheCommandTailStaysInItsFile) {
+    struct Case {
+        std::string digits;  // "" = no settings file
+        std::size_t length;
+        bool passed;
+    } cases[] = {{"1100", 113, true}, {"1100", 114, false}, {"", 125, true}, {"", 126, false}};
+    for (const Case& k : cases) {
+        std::remove((suite_dir + "/QP3.SYS").c_str());
+        if (!k.digits.empty()) settings(k.digits, "");
+        const std::string form = "C:\\" + std::string(k.length - 3, 'F');
+        write("QPTRN.$$$", " " + form + " ");
+        fake.calls.clear();
+        designer();
+        EXPECT_EQ(run(), 27);
+        std::vector<std::string> args;
+        if (!k.digits.empty()) args.push_back("/M=C /I /N ");
+        if (k.passed) args.push_back(form);
+        EXPECT_EQ(fake.children(), (std::vector<Call>{{"QP.EXE", args, "C:\\SUITE"}})) << k.length;
+        EXPECT_EQ(exists("QPTRN.$$$"), !k.passed) << k.length;
+        if (!k.passed) {
+            std::ifstream in(suite_dir + "/QPTRN.$$$", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), " " + form + " ");
+        }
     }
-    EXPECT_EQ(launcher::designer_arguments("/M=C ", "").size(), 1u);
-    // The cut falls after a blank, which is trimmed away.
-    EXPECT_EQ(launcher::designer_arguments("/M=C ", std::string(118, 'a') + "   b").back(), std::string(118, 'a'));
 }
 
 TEST_F(Launcher, SettingsFileReadAtMost120Bytes) {

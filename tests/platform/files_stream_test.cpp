@@ -84,12 +84,12 @@ TEST_F(FilesTest, TextModeWriteAndLines) {
     EXPECT_EQ(host_read(c("BIN.DAT")), "a\nb");
 }
 
-TEST_F(FilesTest, TrailingCtrlZRemovedOnlyWhenOpenedForReadWrite) {
+TEST_F(FilesTest, TrailingCtrlZRemovedOnlyWhenOpenedForAppendAndRead) {
     struct Case {
         const char* mode;
         const char* after;
     } cases[] = {
-        {"r+", "!bc"},        // removed; the write lands at the start
+        {"r+", "!bc\x1A"},    // kept; the write lands at the start
         {"a+", "abc!"},       // read/write append: removed, then appended
         {"a", "abc\x1A!"},    // write-only append keeps it
         {"r+b", "!bc\x1A"},   // binary never touches it

@@ -123,24 +123,29 @@ TEST_F(HandoffFiles, ReadingAListStopsAtTheEndMark) {
     EXPECT_TRUE(names.empty());
 }
 
-TEST_F(HandoffFiles, TakingTheSingleFormDeletesOnlyASingleLine) {
+TEST_F(HandoffFiles, TakingTheSingleFormDeletesOnlyASingleLineThatFits) {
     struct Case {
         std::string file;
+        std::size_t room;
         int result;
         std::string text;
         bool stays;
     } cases[] = {
-        {"  C:\\FORMS\\INVOICE  ", 0, "C:\\FORMS\\INVOICE", false},
-        {"C:\\FORMS\\INVOICE", 0, "C:\\FORMS\\INVOICE", false},
-        {"", 0, "", false},
-        {"  C:\\FORMS\\INVOICE  \r\n", 1, "", true},
-        {"C:\\FORMS\\A\x1aJUNK", 1, "", true},
-        {"A\r\nB\r\n@@@@@@@@", 1, "", true},
+        {"  C:\\FORMS\\INVOICE  ", 126, 0, "C:\\FORMS\\INVOICE", false},
+        {"C:\\FORMS\\INVOICE", 126, 0, "C:\\FORMS\\INVOICE", false},
+        {"", 126, 0, "", false},
+        {"  C:\\FORMS\\INVOICE  \r\n", 126, 1, "", true},
+        {"C:\\FORMS\\A\x1aJUNK", 126, 1, "", true},
+        {"C:\\FORMS\\INVOICE\x1a", 126, 1, "", true},  // a Ctrl-Z at the end: no text, no byte lost
+        {"A\r\nB\r\n@@@@@@@@", 126, 1, "", true},
+        {"A\r\nB\r\n@@@@@@@@\x1a", 126, 1, "", true},
+        {"  C:\\F\\FORM1  ", 10, 0, "C:\\F\\FORM1", false},  // measured after the trim
+        {"C:\\F\\FORM12", 10, 2, "", true},                  // too long: never cut, left in place
     };
     for (const Case& k : cases) {
         write_host(transfer, k.file);
         std::string text = "stale";
-        EXPECT_EQ(setup::transfer_take_form(text), k.result) << k.file;
+        EXPECT_EQ(setup::transfer_take_form(text, k.room), k.result) << k.file;
         EXPECT_EQ(text, k.text) << k.file;
         EXPECT_EQ(host_exists(transfer), k.stays) << k.file;
         if (k.stays) {
@@ -150,10 +155,10 @@ TEST_F(HandoffFiles, TakingTheSingleFormDeletesOnlyASingleLine) {
     std::remove(transfer.c_str());
     write_host(c + "/qptrn.$$$", "C:\\X\\Y");
     std::string text;
-    EXPECT_EQ(setup::transfer_take_form(text), 0);
+    EXPECT_EQ(setup::transfer_take_form(text, 126), 0);
     EXPECT_EQ(text, "C:\\X\\Y");
     EXPECT_FALSE(host_exists(c + "/qptrn.$$$"));
-    EXPECT_EQ(setup::transfer_take_form(text), 1);
+    EXPECT_EQ(setup::transfer_take_form(text, 126), 1);
 }
 
 }  // namespace
