@@ -114,6 +114,7 @@ TEST_F(FilesTest, FindSubdirectoryDotsLabelAndSnapshot) {
     FindData f;
     ASSERT_EQ(find_first("C:\\*.*", attr_volume, f), 0);
     EXPECT_EQ(f.attributes, attr_volume);
+    EXPECT_EQ(find_all("FORMS\\*.*", attr_volume), Names{}) << "a label only at the root";
 
     // The search goes on over the snapshot taken at find-first.
     ASSERT_EQ(find_first("forms\\*.frm", 0, f), 0);

@@ -45,6 +45,8 @@ TEST_F(FilesTest, FullPathFoldsSeparatorsDotsAndCase) {
         {"\\", "C:\\"},
         {"c:", "C:\\FORMS\\SUB"},
         {"a:file.", "A:\\FILE"},
+        {"file.txt ", "C:\\FORMS\\SUB\\FILE.TXT"},  // trailing blanks and dots are dropped
+        {"\\forms . \\name. .", "C:\\FORMS\\NAME"},
         {"b:\\dir\\", "B:\\DIR"},
     };
     for (const auto& k : cases) EXPECT_EQ(dos_full_path(k.in).value_or("<none>"), k.out) << k.in;

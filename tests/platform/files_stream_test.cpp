@@ -84,6 +84,19 @@ TEST_F(FilesTest, TextModeWriteAndLines) {
     EXPECT_EQ(host_read(c("BIN.DAT")), "a\nb");
 }
 
+// What is buffered goes to the disk where it was written, before the seek moves the position.
+TEST_F(FilesTest, SeekWritesOutBufferedBytesFirst) {
+    Stream* s = stream_open("SEEK.DAT", "w+b");
+    ASSERT_NE(s, nullptr);
+    stream_puts("hello", s);
+    ASSERT_EQ(stream_seek(s, 1, seek_set), 0);
+    stream_puts("X", s);
+    ASSERT_EQ(stream_seek(s, -1, seek_end), 0);
+    EXPECT_EQ(stream_getc(s), 'o');
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(host_read(c("SEEK.DAT")), "hXllo");
+}
+
 TEST_F(FilesTest, TrailingCtrlZRemovedOnlyWhenOpenedForAppendAndRead) {
     struct Case {
         const char* mode;

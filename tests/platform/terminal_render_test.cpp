@@ -48,27 +48,25 @@ struct Screen {
     }
 };
 
-int ansi(int pc) { return (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
-
-// What the emulated terminal shows agrees with the screen cell by cell.
-void expect_shows(const TerminalEmulator& t, const Screen& s) {
+// What the emulated terminal shows after a run of changes agrees, cell by cell, with what it
+// shows after one whole repaint of the same screen (the cells of a repaint are pinned by the tests
+// above the random one), and the cursor stands where the screen puts it.
+void expect_shows(const TerminalEmulator& t, const Screen& s, int width) {
     ASSERT_TRUE(t.problems().empty()) << t.problems().front();
+    Screen whole = s;
+    terminal_image_invalidate(whole.image);
+    TerminalEmulator repainted(30, width);
+    repainted.feed(whole.render(width));
     for (int r = 0; r < 25; ++r) {
         for (int c = 0; c < 80; ++c) {
-            const uint8_t ch = s.cells[(r * 80 + c) * 2];
-            const uint16_t style = render_style(s.cells[(r * 80 + c) * 2 + 1], s.mode);
-            const int fg = style & 15, bg = (style >> 4) & 7;
-            const bool underline = style & 0x100;
             const EmulatedCell& got = t.at(r, c);
-            const bool blank = ch == 0 || ch == ' ' || (fg == bg && !underline);
-            ASSERT_EQ(got.bg, ansi(bg)) << r << "," << c;
-            ASSERT_EQ(got.underline, underline) << r << "," << c;
-            if (blank) {
-                ASSERT_EQ(got.glyph, U' ') << r << "," << c;
-            } else {
-                ASSERT_EQ(got.glyph, cp437_unicode(ch)) << r << "," << c;
-                ASSERT_EQ(got.fg, fg < 8 ? ansi(fg) : 8 + ansi(fg - 8)) << r << "," << c;
-                ASSERT_EQ(got.blink, (style & 0x80) != 0) << r << "," << c;
+            const EmulatedCell& want = repainted.at(r, c);
+            ASSERT_EQ(got.glyph, want.glyph) << r << "," << c;
+            ASSERT_EQ(got.bg, want.bg) << r << "," << c;
+            ASSERT_EQ(got.underline, want.underline) << r << "," << c;
+            if (want.glyph != U' ') {  // a blank shows neither its foreground nor its blink
+                ASSERT_EQ(got.fg, want.fg) << r << "," << c;
+                ASSERT_EQ(got.blink, want.blink) << r << "," << c;
             }
         }
     }
@@ -114,7 +112,7 @@ TEST(TerminalRender, ColoursAndMonochrome) {
     struct Case {
         uint8_t attr;
         int mode;
-        const char* sgr;
+        const char* sgr;  // nullptr: the character is not shown at all
     };
     const Case cases[] = {
         {0x4E, 3, "\x1b[0;93;41m"},    // yellow on red
@@ -129,6 +127,14 @@ TEST(TerminalRender, ColoursAndMonochrome) {
         {0x4E, 2, "\x1b[0;97;40m"},    // black and white: shades of grey
         {0x1F, 2, "\x1b[0;97;40m"},
         {0x70, 2, "\x1b[0;30;47m"},
+        {0x01, 2, "\x1b[0;90;40m"},    // blue: dark grey
+        {0x07, 2, "\x1b[0;37;40m"},    // grey stays grey
+        {0x00, 7, nullptr},            // black on black hides, also bright or blinking
+        {0x08, 7, nullptr},
+        {0x88, 7, nullptr},
+        {0x00, 3, nullptr},
+        {0x44, 3, nullptr},            // red on red
+        {0x00, 2, nullptr},
     };
     for (const auto& c : cases) {
         Screen s;
@@ -137,6 +143,10 @@ TEST(TerminalRender, ColoursAndMonochrome) {
         s.image.style = -1;
         s.text(3, 3, "x", c.attr);
         const std::string out = s.render();
+        if (c.sgr == nullptr) {
+            EXPECT_EQ(out.find('x'), std::string::npos) << std::hex << int(c.attr) << " mode " << c.mode << ": " << out.substr(1);
+            continue;
+        }
         EXPECT_NE(out.find(std::string(c.sgr) + "x"), std::string::npos)
             << std::hex << int(c.attr) << " mode " << c.mode << ": " << out.substr(1);
     }
@@ -214,7 +224,7 @@ TEST(TerminalRender, EmulatedTerminalAlwaysShowsVideoMemory) {
                 break;
             }
             t.feed(s.render(width));
-            expect_shows(t, s);
+            expect_shows(t, s, width);
             if (HasFatalFailure()) {
                 ADD_FAILURE() << "width " << width << " step " << step;
                 return;

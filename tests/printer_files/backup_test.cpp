@@ -1,6 +1,8 @@
 // The first-save backup and its questions and messages.
 #include "printer_files/table_backup.h"
 
+#include <functional>
+
 #include "platform/faults.h"
 #include "printer_files/controls_file.h"
 #include "printer_files/table_file.h"
@@ -75,6 +77,37 @@ TEST_F(Backup, FirstChangeCopiesBothFilesOnceWithTheirMessages) {
     EXPECT_EQ(get_file("cfg.bak"), in.cfg);
     EXPECT_EQ(log.help.size(), 1u);
     expect_no_scratch();
+}
+
+// Whichever save comes first in a run copies both files as they were before it.
+TEST_F(Backup, EverySaveCallMakesTheBackupWhenItIsTheFirst) {
+    const PrinterRecord record = record_decode(in.records[0].data());
+    const PrinterControls head = head_decode(in.sections[0].data());
+    struct Case {
+        const char* what;
+        std::function<int()> save;
+    } cases[] = {
+        {"table_write_record", [&] { return table_write_record(1, record, backup); }},
+        {"table_append_record", [&] { return table_append_record(record, backup); }},
+        {"table_remove_records", [&] { int current = 1; return table_remove_records({2}, backup, current); }},
+        {"controls_write_head", [&] { return controls_write_head(1, head, backup); }},
+        {"controls_save_section", [&] { ControlsSection section; section.head = head; return controls_save_section(1, section, backup); }},
+        {"controls_append_copy", [&] { return controls_append_copy(1, backup); }},
+        {"controls_remove_sections", [&] { return controls_remove_sections({2}, backup); }},
+        {"printer_copy", [&] { return printer_copy(1, "Copy", backup); }},
+        {"printer_delete", [&] { int current = 1; return printer_delete({2}, backup, current); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        install(in);
+        platform::file_delete("tbl.bak");
+        platform::file_delete("cfg.bak");
+        backup.pending = true;
+        EXPECT_GE(c.save(), 0);
+        EXPECT_FALSE(backup.pending);
+        EXPECT_EQ(get_file("tbl.bak"), in.tbl);
+        EXPECT_EQ(get_file("cfg.bak"), in.cfg);
+    }
 }
 
 TEST_F(Backup, ShortSpaceAsksUntilYesOrNo) {

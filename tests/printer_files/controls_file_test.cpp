@@ -95,7 +95,11 @@ TEST_F(ControlsFile, WriteHeadChangesOnlyTheFiftyFourBytes) {
     set_serial_settings_byte(v.section.head, 0xE3);
     ASSERT_EQ(controls_write_head(v.slot, v.section.head, backup), 0);
     Bytes expected = in.cfg;
-    head_encode(v.section.head, expected.data() + v.directory.offset(2));
+    const std::size_t head = word_at(in.cfg, 4);  // slot 2's word in the directory
+    expected[head + 12] = 0xFB;  // word 6, the page width: -5
+    expected[head + 13] = 0xFF;
+    expected[head + 50] = 0xE3;  // word 25, the serial settings in its low byte
+    expected[head + 51] = 0x00;
     expect_files(in.tbl, expected);
     expect_no_scratch();
     platform::file_delete("quillpad.cfg");

@@ -117,18 +117,18 @@ TEST(ControlsSave, WritesEntriesInTheirOrderAndMergesEqualRedefinitions) {
     s.regular[65] = 'x';
     s.bold[65] = 'x';   // equal: one kind 3
     s.bold[10] = 'w';   // bold only
+    s.regular[254] = 'R';  // the last character of both tables
+    s.bold[254] = 'S';
     s.regular[0] = 'Q'; // scratch entry, never written
     s.bold[0] = 'Q';
 
-    Bytes expected(54);
-    head_encode(s.head, expected.data());
+    Bytes expected;
+    for (int w = 0; w < head_words; ++w) expected.insert(expected.end(), {0x01, static_cast<uint8_t>(w)});
     expected.insert(expected.end(), {2, 2, 27, '-', 30, 1, 'L',
                                      0xFF, 'k', 'l', 8, 0xFF, 'm', 'n', 32,
-                                     0xFF, 65, 'x', 3, 0xFF, 66, 'y', 1,
-                                     0xFF, 10, 'w', 2, 0xFF, 66, 'z', 2, 0xFE});
+                                     0xFF, 65, 'x', 3, 0xFF, 66, 'y', 1, 0xFF, 254, 'R', 1,
+                                     0xFF, 10, 'w', 2, 0xFF, 66, 'z', 2, 0xFF, 254, 'S', 2, 0xFE});
     EXPECT_EQ(controls_section_bytes(s), expected) << hex(controls_section_bytes(s));
-    EXPECT_EQ(expected[2], 0x01);  // word 1 little-endian at offset 2
-    EXPECT_EQ(expected[3], 0x01);
 }
 
 TEST(ControlsSave, SectionsLoadAndSaveBackUnchanged) {
@@ -309,18 +309,36 @@ TEST(ControlsTransform, DamagedFilesAreRefusedUnchanged) {
     EXPECT_EQ(f, f0);
 }
 
-TEST(EscapeLabels, AreSixteenCharactersEndingWithABar) {
+TEST(EscapeLabels, AreTheSixtyOneTextsInFileOrder) {
+    // Sixteen characters each, by escape code number.
+    const std::string all =
+        "Initialize     |" "Reset          |" "Underline On   |" "Underline Off  |"
+        "Boldface  On   |" "Boldface  Off  |" "Letter Qlty On |" "Letter Qlty Off|"
+        "<CR> <LF>      |" "FONT 0         |" "FONT 1         |" "FONT 2         |"
+        "FONT 3         |" "Superscript On |" "Superscript Off|" "Subscript On   |"
+        "Subscript Off  |" "Italics On     |" "Italics Off    |" "User 1  On     |"
+        "User 1  Off    |" "User 2  On     |" "User 2  Off    |" "User 3  On     |"
+        "User 3  Off    |" "10 CPI On      |" "12 CPI On      |" "17 CPI On      |"
+        "Half Linefeed  |" "Page Length    |" "Linedraw  On   |" "Move           |"
+        "6 Lines/In On  |" "8 Lines/In On  |" "FONT 4         |" "FONT 5         |"
+        "FONT 6         |" "FONT 7         |" "Landscape DRAFT|" "FF Override    |"
+        "Gfx Headr DRAFT|" "Gfx Prefx DRAFT|" "Gfx <LF>  DRAFT|" "Landscape FINAL|"
+        "Future/Comment |" "Gfx Headr FINAL|" "Gfx Prefx FINAL|" "Gfx <LF>  FINAL|"
+        "Draw           |" "Linedraw  Off  |" "Back To Default|" "Attribute Prefx|"
+        "Num. Of Copies |" "Bld Linedraw On|" "Print Next Char|" "Linefeed Adjust|"
+        "15 CPI On      |" "10 CPI Mask    |" "12 CPI Mask    |" "15 CPI Mask    |"
+        "17 CPI Mask    |";
+    ASSERT_EQ(all.size(), 61u * 16u);
     EscapeCodeTable t;
     escape_table_set_labels(t);
     for (int n = 0; n < escape_code_count; ++n) {
-        std::string label = escape_code_label(n);
-        EXPECT_EQ(label.size(), 16u) << n;
-        EXPECT_EQ(label.back(), '|') << n;
-        EXPECT_EQ(std::string(t[n].label.data()), label);
+        const std::string label = all.substr(16 * static_cast<std::size_t>(n), 16);
+        EXPECT_EQ(escape_code_label(n), label) << n;
+        EXPECT_EQ(std::string(t[n].label.data()), label) << n;
+        EXPECT_EQ(t[n].label[16], '\0') << n;
     }
-    EXPECT_STREQ(escape_code_label(56), "15 CPI On      |");
-    EXPECT_STREQ(escape_code_label(27), "17 CPI On      |");
     EXPECT_EQ(escape_code_label(61), nullptr);
+    EXPECT_EQ(escape_code_label(-1), nullptr);
 }
 
 TEST(PrinterControls, SerialSettingsByteIsTheLowByteOfWord25) {

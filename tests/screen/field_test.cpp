@@ -107,6 +107,7 @@ TEST_F(FieldTest, TypingFollowsTheMaskCharacter) {
         {"a", {'x'}, "x"},
         {"9", {'5'}, "5"},
         {"9", {'q'}, " "},
+        {"9999", {'/', '0', '9', ':'}, "09  "},  // every digit, and only digits
         {"a", {177}, " "},          // beyond 176
         {"a", {'~'}, "~"},
         {"AAA", {'a', 'b', 'c', 'd'}, "ABC"},  // after the last position keys are ignored

@@ -172,9 +172,9 @@ TEST_F(HelpTest, LongTopicScrolls) {
         shown.push_back(lines);
         message = pt::screen_row_text(24);
     });
-    push_keys({key_page_down, key_up, key_page_up, key_down, key_down, key_home, 'x', key_esc});
+    push_keys({key_page_down, key_up, key_page_up, key_down, key_down, key_home, 'x', key_down, key_esc});
     EXPECT_EQ(help_show(1), 0);
-    ASSERT_EQ(shown.size(), 8u);
+    ASSERT_EQ(shown.size(), 9u);
     auto lines_from = [](int first) {
         std::vector<std::string> v;
         for (int i = first; i < first + 16; ++i) v.push_back("Line " + std::to_string(i));
@@ -187,6 +187,7 @@ TEST_F(HelpTest, LongTopicScrolls) {
     EXPECT_EQ(shown[5], lines_from(3));
     EXPECT_EQ(shown[6], lines_from(1));   // Home
     EXPECT_EQ(shown[7], lines_from(1));
+    EXPECT_EQ(shown[8], lines_from(2));   // Down after Home scrolls on from the first line
     const std::string legend = "\x18-Up  \x19-Down  PgUp  PgDn  ESC-Exit";
     EXPECT_EQ(message, legend + std::string(80 - legend.size(), ' '));
     // Everything is taken away again.

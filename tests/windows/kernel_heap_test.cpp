@@ -66,6 +66,24 @@ TEST_F(HeapTest, BestFitTakesTheSmallestHoleThatFits) {
     EXPECT_EQ(heap_alloc(heap, 40), small);
 }
 
+// A request smaller than every hole goes to the smallest of them, not the largest; what is left of
+// it stays free when it can hold a block (12 bytes) and goes with the request otherwise.
+TEST_F(HeapTest, BestFitSplitsTheHoleDownToATwelveByteLeftover) {
+    const uint16_t big = heap_alloc(heap, 200);
+    ASSERT_NE(heap_alloc(heap, 10), 0);
+    const uint16_t small = heap_alloc(heap, 40);  // a block of 46 bytes
+    ASSERT_NE(heap_alloc(heap, 10), 0);
+    heap_free(heap, big);
+    heap_free(heap, small);
+    EXPECT_EQ(heap_alloc(heap, 28), small + 12) << "34 bytes from the end of the 46, 12 left in front";
+    EXPECT_EQ(heap_stats(heap).blocks, 3u);
+    EXPECT_EQ(heap_alloc(heap, 6), small) << "the leftover is a block of its own";
+    heap_free(heap, small);
+    heap_free(heap, static_cast<uint16_t>(small + 12));
+    EXPECT_EQ(heap_alloc(heap, 32), small) << "a 46-byte hole for 38: the 8 left over go with it";
+    EXPECT_EQ(heap_stats(heap).blocks, 2u);
+}
+
 TEST_F(HeapTest, FreesOfWhatIsNotABlockInUseAreRefused) {
     const uint16_t a = heap_alloc(heap, 30);
     const uint16_t b = heap_alloc(heap, 30);

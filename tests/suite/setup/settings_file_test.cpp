@@ -81,6 +81,8 @@ TEST_F(SettingsFile, DamagedFilesAreNotSettingsFiles) {
         {"7101" + std::string("P 11 12.0 LPT1 66 0.0 0.0 0.0") + '\0', setup::settings_repaired},
         {"0101" + std::string("P 11 12.0 LPT7 66 0.0 0.0 0.0") + '\0', setup::settings_repaired},
         {std::string("0101\0", 5), setup::settings_ok},
+        {"0101" + std::string("L 14 10.0 COM2 19200 E 7 B 999 10.0 20.0 30.0") + '\0',
+         setup::settings_ok},                                        // the longest text: 45 characters
     };
     for (const Case& k : cases) {
         write_host(sys, k.bytes);
