@@ -1,5 +1,5 @@
-// Files of end-to-end tests: a scratch directory per test, a copy of the demo suite directory in
-// it, and DOS names looked up in any letter case.
+// Files of end-to-end tests: a scratch directory per test and a copy of the demo suite directory in
+// it (the host file calls themselves are in host_files.h).
 //
 //     harness::ScratchDir scratch("qpmenu-e2e");
 //     harness::copy_suite_files(QP_SUITE_DIR, scratch.path(), {"drvdesk"});
@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/harness/host_files.h"
 
 namespace harness {
 
@@ -35,18 +37,5 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-// Copies the regular files below from into to (subdirectories kept, links left out), except
-// those whose names are in except (any letter case).
-void copy_suite_files(const std::filesystem::path& from, const std::filesystem::path& to,
-                      const std::vector<std::string>& except = {});
-
-// The entry of dir whose name is name in any letter case.
-std::optional<std::filesystem::path> find_any_case(const std::filesystem::path& dir, const std::string& name);
-
-// The bytes of a file; "" when it cannot be read.
-std::string read_file(const std::filesystem::path& path);
-// Writes the bytes as the whole file; false when that failed.
-bool write_file(const std::filesystem::path& path, const std::string& bytes);
 
 }  // namespace harness

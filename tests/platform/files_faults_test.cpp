@@ -22,8 +22,8 @@
 
 using namespace platform;
 using files_test::FilesTest;
-using files_test::host_read;
-using files_test::host_write;
+using harness::read_file;
+using harness::write_file;
 
 namespace {
 struct HookLog {
@@ -32,7 +32,7 @@ struct HookLog {
 }  // namespace
 
 TEST_F(FilesTest, CriticalErrorRetryAndFail) {
-    host_write(env.host_dir('A') + "/DISK.DAT", "on the diskette");
+    write_file(env.host_dir('A') + "/DISK.DAT", "on the diskette");
     FaultPlan plan;
     plan.drives_not_ready = "a";
     faults_set(plan);
@@ -111,7 +111,7 @@ TEST_F(FilesTest, EveryCallOnADriveThatIsNotReadyAsksTheHook) {
     };
     for (bool retry : {false, true}) {
         for (const auto& k : cases) {
-            host_write(a + "/X.DAT", "x");
+            write_file(a + "/X.DAT", "x");
             ::unlink((a + "/Y.DAT").c_str());
             ::unlink((a + "/N.DAT").c_str());
             ::rmdir((a + "/D").c_str());
@@ -208,7 +208,7 @@ TEST_F(FilesTest, InjectedWriteFaults) {
 }
 
 TEST_F(FilesTest, FailedCreateRenameAndNthCall) {
-    host_write(c("OLD.DAT"), "old");
+    write_file(c("OLD.DAT"), "old");
     FaultPlan plan;
     plan.fail_create = true;
     faults_set(plan);
@@ -240,13 +240,13 @@ TEST_F(FilesTest, FailedCreateRenameAndNthCall) {
     EXPECT_EQ(calls, 4);
     for (long n = 1; n <= calls; ++n) {
         for (bool from_then_on : {false, true}) {
-            host_write(c("OLD.DAT"), "old");
+            write_file(c("OLD.DAT"), "old");
             plan = {};
             plan.fail_call = n;
             plan.fail_from_then_on = from_then_on;
             faults_set(plan);
             EXPECT_FALSE(rewrite()) << n;
-            EXPECT_EQ(host_read(c("OLD.DAT")), "old") << n;
+            EXPECT_EQ(read_file(c("OLD.DAT")), "old") << n;
             if (from_then_on) {
                 EXPECT_EQ(last_error(), err_general_failure);
             }
@@ -349,7 +349,7 @@ TEST_F(FilesTest, FixedClockAndPrinterFile) {
 TEST_F(FilesTest, ReadOnlyFileSystemIsWriteProtect) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
     std::string dir = env.host_dir('B');
-    host_write(dir + "/KEEP.DAT", "x");
+    write_file(dir + "/KEEP.DAT", "x");
     if (std::system(("mount -t tmpfs -o ro,size=64k tmpfs " + dir + " 2>/dev/null").c_str()) != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     std::vector<std::pair<char, CriticalError>> seen;
@@ -367,11 +367,11 @@ TEST_F(FilesTest, ReadOnlyFileSystemIsWriteProtect) {
 TEST_F(FilesTest, SpoolerGetsOneJobAtClose) {
     std::string bin = c("bin"), out = c("spooled");
     ::mkdir(bin.c_str(), 0777);
-    host_write(bin + "/lp", "#!/bin/sh\ncat >> '" + out + "'\necho '<end of job>' >> '" + out + "'\n");
+    write_file(bin + "/lp", "#!/bin/sh\ncat >> '" + out + "'\necho '<end of job>' >> '" + out + "'\n");
     ::chmod((bin + "/lp").c_str(), 0755);
     std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
-    host_write(c("p.conf"), "printer: lp\n");
+    write_file(c("p.conf"), "printer: lp\n");
     ::setenv("QUILLPAD_CONFIG", c("p.conf").c_str(), 1);
     ::setenv("XDG_DATA_HOME", c("data").c_str(), 1);
     drives_configure();
@@ -383,7 +383,7 @@ TEST_F(FilesTest, SpoolerGetsOneJobAtClose) {
     EXPECT_NE(::stat(out.c_str(), &st), 0) << "nothing is spooled before the job ends";
     printer_close();
     printer_close();  // an empty job is not spooled
-    EXPECT_EQ(host_read(out), "page 1\fpage 2\f<end of job>\n");
+    EXPECT_EQ(read_file(out), "page 1\fpage 2\f<end of job>\n");
 
     // A program that ends through exit_program hands its open job over as it ends.
     pid_t pid = ::fork();
@@ -396,5 +396,5 @@ TEST_F(FilesTest, SpoolerGetsOneJobAtClose) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ::setenv("PATH", old_path.c_str(), 1);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(host_read(out), "page 1\fpage 2\f<end of job>\npage 3\f<end of job>\n");
+    EXPECT_EQ(read_file(out), "page 1\fpage 2\f<end of job>\npage 3\f<end of job>\n");
 }

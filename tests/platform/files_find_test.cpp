@@ -13,8 +13,8 @@
 
 using namespace platform;
 using files_test::FilesTest;
-using files_test::host_read;
-using files_test::host_write;
+using harness::read_file;
+using harness::write_file;
 
 namespace {
 std::vector<std::string> find_all(const std::string& pattern, uint8_t attributes = 0) {
@@ -87,7 +87,7 @@ TEST(DosDates, PackedAtTheBoundaries) {
 TEST_F(FilesTest, FindReportsDosVisibleNamesSorted) {
     for (const char* n : {"zeta.frm", "Alpha.FRM", "ALPHA.frm", "beta.tab", "long_name.frm", ".hidden.frm",
                           "two.dots.frm", "Gamma.Frm"})
-        host_write(c(n), n);
+        write_file(c(n), n);
     ::mkdir(c("Sub.frm").c_str(), 0777);
     EXPECT_EQ(find_all("*.FRM"), (Names{"ALPHA.FRM", "GAMMA.FRM", "ZETA.FRM"}));
     EXPECT_EQ(find_all("*.frm", attr_directory), (Names{"ALPHA.FRM", "GAMMA.FRM", "SUB.FRM", "ZETA.FRM"}));
@@ -104,8 +104,8 @@ TEST_F(FilesTest, FindReportsDosVisibleNamesSorted) {
 
 TEST_F(FilesTest, FindSubdirectoryDotsLabelAndSnapshot) {
     ::mkdir(c("forms").c_str(), 0777);
-    host_write(c("forms/a.frm"), "a");
-    host_write(c("forms/b.frm"), "b");
+    write_file(c("forms/a.frm"), "a");
+    write_file(c("forms/b.frm"), "b");
     EXPECT_EQ(find_all("FORMS\\*.*", attr_directory), (Names{".", "..", "A.FRM", "B.FRM"}));
     EXPECT_EQ(find_all("FORMS\\*.*"), (Names{"A.FRM", "B.FRM"}));
     EXPECT_EQ(find_all("*.*", attr_directory), (Names{"FORMS"})) << "no dots at the root";
@@ -120,7 +120,7 @@ TEST_F(FilesTest, FindSubdirectoryDotsLabelAndSnapshot) {
     ASSERT_EQ(find_first("forms\\*.frm", 0, f), 0);
     EXPECT_EQ(f.name, "A.FRM");
     ASSERT_EQ(file_delete("FORMS\\B.FRM"), 0);
-    host_write(c("forms/c.frm"), "c");
+    write_file(c("forms/c.frm"), "c");
     ASSERT_EQ(find_next(f), 0);
     EXPECT_EQ(f.name, "B.FRM");
     EXPECT_EQ(find_next(f), err_no_more_files);
@@ -142,7 +142,7 @@ TEST_F(FilesTest, ListingAndOpenAgreeOnEveryTwin) {
     for (const char* dir : {"forms", "Forms"}) {
         std::size_t len = 1;
         for (const auto& group : groups)
-            for (const auto& n : group) host_write(c(std::string(dir) + "/" + n), std::string(len++, 'x'));
+            for (const auto& n : group) write_file(c(std::string(dir) + "/" + n), std::string(len++, 'x'));
     }
     FindData f;
     int found = 0;
@@ -151,7 +151,7 @@ TEST_F(FilesTest, ListingAndOpenAgreeOnEveryTwin) {
         ASSERT_GE(h, 5) << f.name;
         EXPECT_EQ(file_length(h), static_cast<long>(f.size)) << f.name;
         file_close(h);
-        EXPECT_EQ(host_read(resolve_path("forms\\" + f.name).value_or("?")).size(), f.size) << f.name;
+        EXPECT_EQ(read_file(resolve_path("forms\\" + f.name).value_or("?")).size(), f.size) << f.name;
     }
     EXPECT_EQ(found, 4);
     // The chosen spellings: the twin directory "Forms" sorts first; "Ab.txt" and "CD.TXT" win.
@@ -162,6 +162,6 @@ TEST_F(FilesTest, ListingAndOpenAgreeOnEveryTwin) {
     int h = file_create("FORMS\\ef.TXT");
     ASSERT_GE(h, 5);
     file_close(h);
-    EXPECT_EQ(host_read(c("Forms/Ef.Txt")), "");
-    EXPECT_EQ(host_read(c("Forms/eF.tXt")).size(), 6u);
+    EXPECT_EQ(read_file(c("Forms/Ef.Txt")), "");
+    EXPECT_EQ(read_file(c("Forms/eF.tXt")).size(), 6u);
 }

@@ -1,27 +1,14 @@
-// Host-side helpers for the file service tests.
+// The fixture of the file service tests (host files through tests/harness/host_files.h).
 #pragma once
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/testing.h"
+#include "tests/harness/host_files.h"
 
 namespace files_test {
-
-inline void host_write(const std::string& path, const std::string& data) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << data;
-}
-
-inline std::string host_read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // A test with fresh drives A:, B: and C: (C: current, at its root).
 class FilesTest : public ::testing::Test {

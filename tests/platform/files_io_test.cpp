@@ -11,8 +11,8 @@
 
 using namespace platform;
 using files_test::FilesTest;
-using files_test::host_read;
-using files_test::host_write;
+using harness::read_file;
+using harness::write_file;
 
 TEST_F(FilesTest, HandleReadWriteSeekLengthTruncate) {
     int h = file_create("DATA.BIN");
@@ -32,7 +32,7 @@ TEST_F(FilesTest, HandleReadWriteSeekLengthTruncate) {
     EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(file_close(h), -1);
     EXPECT_EQ(last_error(), err_invalid_handle);
-    EXPECT_EQ(host_read(c("DATA.BIN")), "012");
+    EXPECT_EQ(read_file(c("DATA.BIN")), "012");
 
     h = file_open("data.bin", open_read);
     ASSERT_GE(h, 5);
@@ -46,7 +46,7 @@ TEST_F(FilesTest, HandleReadWriteSeekLengthTruncate) {
 
 // A read-only file opens for reading only, as under DOS, even for root.
 TEST_F(FilesTest, ReadOnlyFileRefusesWriteAccess) {
-    host_write(c("RO.DAT"), "keep");
+    write_file(c("RO.DAT"), "keep");
     ::chmod(c("RO.DAT").c_str(), 0444);
     EXPECT_EQ(file_attributes("ro.dat") & attr_read_only, attr_read_only);
     for (int access : {open_write, open_read_write}) {
@@ -56,7 +56,7 @@ TEST_F(FilesTest, ReadOnlyFileRefusesWriteAccess) {
     int h = file_open("ro.dat", open_read);
     ASSERT_GE(h, 5);
     file_close(h);
-    EXPECT_EQ(host_read(c("RO.DAT")), "keep");
+    EXPECT_EQ(read_file(c("RO.DAT")), "keep");
 }
 
 TEST_F(FilesTest, FileTimesRoundTripThroughPackedForm) {
@@ -75,8 +75,8 @@ TEST_F(FilesTest, FileTimesRoundTripThroughPackedForm) {
 }
 
 TEST_F(FilesTest, DeleteRenameReplaceExistsAttributes) {
-    host_write(c("a.txt"), "A");
-    host_write(c("B.TXT"), "B");
+    write_file(c("a.txt"), "A");
+    write_file(c("B.TXT"), "B");
     ::mkdir(c("Dir").c_str(), 0777);
     EXPECT_TRUE(file_exists("A.TXT"));
     EXPECT_FALSE(file_exists("DIR")) << "a directory is not a file";
@@ -85,18 +85,18 @@ TEST_F(FilesTest, DeleteRenameReplaceExistsAttributes) {
     EXPECT_EQ(file_attributes("\\"), attr_directory);
 
     EXPECT_EQ(file_rename("A.TXT", "b.txt"), -1) << "the new name must not exist";
-    EXPECT_EQ(host_read(c("B.TXT")), "B");
+    EXPECT_EQ(read_file(c("B.TXT")), "B");
     EXPECT_EQ(file_rename("A.TXT", "DIR\\MOVED.TXT"), 0);
-    EXPECT_EQ(host_read(c("Dir/MOVED.TXT")), "A");
+    EXPECT_EQ(read_file(c("Dir/MOVED.TXT")), "A");
     EXPECT_EQ(file_rename("DIR\\MOVED.TXT", "A:\\X.TXT"), -1);
     EXPECT_EQ(last_error(), err_not_same_device);
 
-    host_write(c("scratch.$$$"), "new B");
+    write_file(c("scratch.$$$"), "new B");
     EXPECT_EQ(file_replace("SCRATCH.$$$", "b.txt"), 0);
-    EXPECT_EQ(host_read(c("B.TXT")), "new B");
+    EXPECT_EQ(read_file(c("B.TXT")), "new B");
     EXPECT_FALSE(file_exists("SCRATCH.$$$"));
     EXPECT_EQ(file_replace("SCRATCH.$$$", "b.txt"), -1);
-    EXPECT_EQ(host_read(c("B.TXT")), "new B");
+    EXPECT_EQ(read_file(c("B.TXT")), "new B");
 
     EXPECT_EQ(file_delete("b.TXT"), 0);
     EXPECT_FALSE(file_exists("B.TXT"));
@@ -113,10 +113,10 @@ TEST_F(FilesTest, CreateOpensOnlyPlainWritableFiles) {
     // A symbolic link planted at the name is never followed, a FIFO never opened (it would wait
     // for a reader), a read-only file never truncated (as DOS refuses it, also for root).
     std::string outside = env.host_dir('A') + "/sentinel";
-    host_write(outside, "keep");
+    write_file(outside, "keep");
     ASSERT_EQ(::symlink(outside.c_str(), c("TRAP.DAT").c_str()), 0);
     ASSERT_EQ(::mkfifo(c("PIPE.DAT").c_str(), 0666), 0);
-    host_write(c("Locked.Dat"), "protected");
+    write_file(c("Locked.Dat"), "protected");
     ASSERT_EQ(::chmod(c("Locked.Dat").c_str(), 0444), 0);
     struct Case {
         const char* name;
@@ -129,8 +129,8 @@ TEST_F(FilesTest, CreateOpensOnlyPlainWritableFiles) {
         EXPECT_EQ(last_error(), err_file_exists) << k.name;
         EXPECT_EQ(stream_open(k.name, "w"), nullptr) << k.name;
     }
-    EXPECT_EQ(host_read(outside), "keep");
-    EXPECT_EQ(host_read(c("Locked.Dat")), "protected");
+    EXPECT_EQ(read_file(outside), "keep");
+    EXPECT_EQ(read_file(c("Locked.Dat")), "protected");
     struct stat st;
     EXPECT_EQ(::lstat(c("TRAP.DAT").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));

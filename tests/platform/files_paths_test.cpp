@@ -16,8 +16,8 @@
 
 using namespace platform;
 using files_test::FilesTest;
-using files_test::host_read;
-using files_test::host_write;
+using harness::read_file;
+using harness::write_file;
 
 namespace {
 // Loads a configuration file, with the default diskette folders inside the test directory.
@@ -57,9 +57,9 @@ TEST_F(FilesTest, FullPathFoldsSeparatorsDotsAndCase) {
 TEST_F(FilesTest, ResolutionChoosesTwinsDeterministically) {
     // Host names that differ only in case: exact case first, else the byte-wise first.
     for (const char* n : {"ReadMe.txt", "readme.txt", "README.TXT", "Notes.Txt", "notes.txt", "only.dat"})
-        host_write(c(n), n);
+        write_file(c(n), n);
     ::mkdir(c("Forms").c_str(), 0777);
-    host_write(c("Forms/Tax.frm"), "tax");
+    write_file(c("Forms/Tax.frm"), "tax");
     struct Case {
         const char* dos;
         const char* host;
@@ -81,7 +81,7 @@ TEST_F(FilesTest, ResolutionChoosesTwinsDeterministically) {
         char buf[32] = {};
         file_read(h, buf, sizeof buf - 1);
         file_close(h);
-        EXPECT_EQ(std::string(buf), host_read(c(k.host))) << k.dos;
+        EXPECT_EQ(std::string(buf), read_file(c(k.host))) << k.dos;
     }
     EXPECT_FALSE(resolve_path("MISSING.TXT"));
     EXPECT_EQ(last_error(), err_file_not_found);
@@ -92,12 +92,12 @@ TEST_F(FilesTest, ResolutionChoosesTwinsDeterministically) {
 }
 
 TEST_F(FilesTest, CreateReusesTwinAndNewNamesAreUpperCase) {
-    host_write(c("Quill.Cfg"), "old contents");
+    write_file(c("Quill.Cfg"), "old contents");
     int h = file_create("QUILL.CFG");
     ASSERT_GE(h, 5);
     EXPECT_EQ(file_write(h, "new", 3), 3);
     file_close(h);
-    EXPECT_EQ(host_read(c("Quill.Cfg")), "new");
+    EXPECT_EQ(read_file(c("Quill.Cfg")), "new");
     struct stat st;
     EXPECT_NE(::stat(c("QUILL.CFG").c_str(), &st), 0) << "no sibling differing only in case";
 
@@ -161,7 +161,7 @@ TEST_F(FilesTest, ConfigurationFileSetsDrivesAndPrinter) {
     const std::string base = c();
     auto c = [&](const std::string& rel) { return base + "/" + rel; };
     std::string conf = c("platform.conf");
-    host_write(conf, "# drives\n"
+    write_file(conf, "# drives\n"
                      "A: " + c("floppy") + "\n"
                      "d:   " + c("data") + "/  \n"
                      "bogus line\n"
@@ -199,7 +199,7 @@ TEST_F(FilesTest, ConfigurationFileSetsDrivesAndPrinter) {
     file_write(h, "x", 1);
     file_close(h);
     printer_close();
-    EXPECT_EQ(host_read(c("out.prn")), "x");
+    EXPECT_EQ(read_file(c("out.prn")), "x");
 }
 
 TEST_F(FilesTest, StartsInTheHostCurrentDirectory) {
@@ -211,7 +211,7 @@ TEST_F(FilesTest, StartsInTheHostCurrentDirectory) {
     ASSERT_TRUE(::getcwd(old, sizeof old));
     ASSERT_EQ(::chdir(c("Home/ann").c_str()), 0);
     std::string conf = c("p.conf");
-    host_write(conf, "E: " + c() + "\nF: " + c("Home") + "\n");
+    write_file(conf, "E: " + c() + "\nF: " + c("Home") + "\n");
     configure_with(conf);
     EXPECT_EQ(::chdir(old), 0);
     EXPECT_EQ(current_drive(), 'F') << "the drive with the longest prefix";
@@ -222,8 +222,8 @@ TEST_F(FilesTest, StartsInTheHostCurrentDirectory) {
 TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
     // Host names in lower case are found through the directory; one read serves many lookups.
     ::mkdir(c("big").c_str(), 0777);
-    for (int i = 0; i < 50; ++i) host_write(c("big/f" + std::to_string(i) + ".dat"), "x");
-    host_write(c("big/gone.dat"), "x");
+    for (int i = 0; i < 50; ++i) write_file(c("big/f" + std::to_string(i) + ".dat"), "x");
+    write_file(c("big/gone.dat"), "x");
     ::usleep(2100 * 1000);  // a directory changed within the last two seconds is not kept
     auto& stats = detail::lookup_stats();
     ASSERT_TRUE(resolve_path("BIG\\F0.DAT"));
@@ -251,7 +251,7 @@ TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
 
     // A change made by someone else is seen.
     ::usleep(20 * 1000);
-    host_write(c("big/gone.dat"), "back");
+    write_file(c("big/gone.dat"), "back");
     EXPECT_EQ(resolve_path("BIG\\GONE.DAT").value_or(""), c("big/gone.dat"));
     ::usleep(20 * 1000);
     ::unlink(c("big/f2.dat").c_str());
@@ -263,16 +263,16 @@ TEST_F(FilesTest, PrinterFileJoinsItsTwinInTheCurrentDirectory) {
     // another case (as this layer creates names) gets the bytes, never a second file beside it.
     ::mkdir(c("Suite").c_str(), 0777);
     ASSERT_EQ(change_directory("\\SUITE"), 0);
-    host_write(c("Suite/PRINT.OUT"), "old ");
+    write_file(c("Suite/PRINT.OUT"), "old ");
     detail::printer_configure("file print.out");
     EXPECT_EQ(printer_write("new", 3), 3);
     printer_close();
-    EXPECT_EQ(host_read(c("Suite/PRINT.OUT")), "old new");
+    EXPECT_EQ(read_file(c("Suite/PRINT.OUT")), "old new");
     struct stat st;
     EXPECT_NE(::stat(c("Suite/print.out").c_str(), &st), 0);
     detail::printer_configure("file print.out");
     ::unlink(c("Suite/PRINT.OUT").c_str());
     EXPECT_EQ(printer_write("x", 1), 1);
     printer_close();
-    EXPECT_EQ(host_read(c("Suite/print.out")), "x") << "a new file takes the name as configured";
+    EXPECT_EQ(read_file(c("Suite/print.out")), "x") << "a new file takes the name as configured";
 }

@@ -9,8 +9,8 @@
 
 using namespace platform;
 using files_test::FilesTest;
-using files_test::host_read;
-using files_test::host_write;
+using harness::read_file;
+using harness::write_file;
 
 namespace {
 
@@ -19,15 +19,15 @@ FileBytes bytes_of(const std::string& s) { return {s.data(), s.size()}; }
 }  // namespace
 
 TEST_F(FilesTest, FileRewriteReplacesOrCreatesTheTarget) {
-    host_write(c("OLD.DAT"), "old contents");
+    write_file(c("OLD.DAT"), "old contents");
     EXPECT_TRUE(file_rewrite("old.dat", "old.$da", bytes_of("new")));
-    EXPECT_EQ(host_read(c("OLD.DAT")), "new");
+    EXPECT_EQ(read_file(c("OLD.DAT")), "new");
     // No bytes: the target is emptied, not left as it was.
     EXPECT_TRUE(file_rewrite("old.dat", "old.$da", bytes_of("")));
     EXPECT_TRUE(std::filesystem::exists(c("OLD.DAT")));
-    EXPECT_EQ(host_read(c("OLD.DAT")), "");
+    EXPECT_EQ(read_file(c("OLD.DAT")), "");
     EXPECT_TRUE(file_rewrite("fresh.dat", "fresh.$da", bytes_of("made")));
-    EXPECT_EQ(host_read(c("FRESH.DAT")), "made");
+    EXPECT_EQ(read_file(c("FRESH.DAT")), "made");
     for (const char* scratch : {"OLD.$DA", "FRESH.$DA"}) EXPECT_FALSE(std::filesystem::exists(c(scratch))) << scratch;
 }
 
@@ -43,8 +43,8 @@ TEST_F(FilesTest, RewriteFilesEachCallFailingLeavesEveryTargetAsItWas) {
         {"c.dat", "c.$da", bytes_of(new_c), std::nullopt},
     };
     auto reset = [&] {
-        host_write(c("A.DAT"), old_a);
-        host_write(c("B.DAT"), old_b);
+        write_file(c("A.DAT"), old_a);
+        write_file(c("B.DAT"), old_b);
         std::filesystem::remove(c("C.DAT"));
     };
     auto no_scratch = [&](const std::string& what) {
@@ -56,9 +56,9 @@ TEST_F(FilesTest, RewriteFilesEachCallFailingLeavesEveryTargetAsItWas) {
     ASSERT_EQ(rewrite_files(list), 0);
     const long calls = faults_call_count();
     faults_clear();
-    EXPECT_EQ(host_read(c("A.DAT")), new_a);
-    EXPECT_EQ(host_read(c("B.DAT")), new_b);
-    EXPECT_EQ(host_read(c("C.DAT")), new_c);
+    EXPECT_EQ(read_file(c("A.DAT")), new_a);
+    EXPECT_EQ(read_file(c("B.DAT")), new_b);
+    EXPECT_EQ(read_file(c("C.DAT")), new_c);
     no_scratch("clean run ");
 
     // create, write, commit, close of each scratch file; then the three replaces.
@@ -72,8 +72,8 @@ TEST_F(FilesTest, RewriteFilesEachCallFailingLeavesEveryTargetAsItWas) {
         faults_set(plan);
         EXPECT_EQ(rewrite_files(list), expected[static_cast<std::size_t>(k - 1)]) << what;
         faults_clear();
-        EXPECT_EQ(host_read(c("A.DAT")), old_a) << what;
-        EXPECT_EQ(host_read(c("B.DAT")), old_b) << what;
+        EXPECT_EQ(read_file(c("A.DAT")), old_a) << what;
+        EXPECT_EQ(read_file(c("B.DAT")), old_b) << what;
         EXPECT_FALSE(std::filesystem::exists(c("C.DAT"))) << what;
         no_scratch(what);
     }
@@ -97,8 +97,8 @@ TEST_F(FilesTest, RewriteFilesEachCallFailingLeavesEveryTargetAsItWas) {
         faults_set(cs.plan);
         EXPECT_EQ(rewrite_files(list), cs.result) << cs.what;
         faults_clear();
-        EXPECT_EQ(host_read(c("A.DAT")), old_a) << cs.what;
-        EXPECT_EQ(host_read(c("B.DAT")), old_b) << cs.what;
+        EXPECT_EQ(read_file(c("A.DAT")), old_a) << cs.what;
+        EXPECT_EQ(read_file(c("B.DAT")), old_b) << cs.what;
         EXPECT_FALSE(std::filesystem::exists(c("C.DAT"))) << cs.what;
         no_scratch(cs.what);
     }

@@ -9,8 +9,8 @@
 
 using namespace platform;
 using files_test::FilesTest;
-using files_test::host_read;
-using files_test::host_write;
+using harness::read_file;
+using harness::write_file;
 
 namespace {
 // Everything a stream delivers, read in pieces of a given size; also checks each count.
@@ -42,7 +42,7 @@ TEST_F(FilesTest, TextModeReadTranslation) {
         {std::string(8190, 'z') + "\r\n", std::string(8190, 'z') + "\n"},
     };
     for (const auto& k : cases) {
-        host_write(c("T.TXT"), k.raw);
+        write_file(c("T.TXT"), k.raw);
         for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, std::size_t{20000}}) {
             Stream* s = stream_open("t.txt", "r");
             ASSERT_NE(s, nullptr);
@@ -66,7 +66,7 @@ TEST_F(FilesTest, TextModeWriteAndLines) {
     EXPECT_EQ(stream_write("4\n", 1, 2, s), 2u);
     EXPECT_EQ(stream_tell(s), 24) << "positions count the bytes of the file";
     EXPECT_EQ(stream_close(s), 0);
-    EXPECT_EQ(host_read(c("OUT.TXT")), "one\r\ntwo\r\n3-three\r\n\r\n4\r\n");
+    EXPECT_EQ(read_file(c("OUT.TXT")), "one\r\ntwo\r\n3-three\r\n\r\n4\r\n");
 
     s = stream_open("out.txt", "rt");
     char line[8];
@@ -81,7 +81,7 @@ TEST_F(FilesTest, TextModeWriteAndLines) {
     s = stream_open("bin.dat", "wb");
     stream_puts("a\nb", s);
     stream_close(s);
-    EXPECT_EQ(host_read(c("BIN.DAT")), "a\nb");
+    EXPECT_EQ(read_file(c("BIN.DAT")), "a\nb");
 }
 
 // What is buffered goes to the disk where it was written, before the seek moves the position.
@@ -94,7 +94,7 @@ TEST_F(FilesTest, SeekWritesOutBufferedBytesFirst) {
     ASSERT_EQ(stream_seek(s, -1, seek_end), 0);
     EXPECT_EQ(stream_getc(s), 'o');
     EXPECT_EQ(stream_close(s), 0);
-    EXPECT_EQ(host_read(c("SEEK.DAT")), "hXllo");
+    EXPECT_EQ(read_file(c("SEEK.DAT")), "hXllo");
 }
 
 TEST_F(FilesTest, TrailingCtrlZRemovedOnlyWhenOpenedForAppendAndRead) {
@@ -108,12 +108,12 @@ TEST_F(FilesTest, TrailingCtrlZRemovedOnlyWhenOpenedForAppendAndRead) {
         {"r+b", "!bc\x1A"},   // binary never touches it
     };
     for (const auto& k : cases) {
-        host_write(c("Z.TXT"), "abc\x1A");
+        write_file(c("Z.TXT"), "abc\x1A");
         Stream* s = stream_open("Z.TXT", k.mode);
         ASSERT_NE(s, nullptr) << k.mode;
         stream_putc('!', s);
         stream_close(s);
-        EXPECT_EQ(host_read(c("Z.TXT")), k.after) << k.mode;
+        EXPECT_EQ(read_file(c("Z.TXT")), k.after) << k.mode;
     }
 }
 
@@ -129,7 +129,7 @@ TEST_F(FilesTest, StreamWriteCountsAreShortOnAFullDisk) {
     EXPECT_EQ(stream_write(data.data(), 1000, 6, s), 3u) << "whole items that reached the disk";
     EXPECT_TRUE(stream_error(s));
     EXPECT_EQ(stream_close(s), -1);
-    EXPECT_EQ(host_read(c("BIG.TXT")).size(), 10000u);
+    EXPECT_EQ(read_file(c("BIG.TXT")).size(), 10000u);
 }
 
 TEST_F(FilesTest, StreamOpenFailures) {
@@ -143,5 +143,5 @@ TEST_F(FilesTest, StreamOpenFailures) {
     s = stream_open("new.txt", "a");
     stream_puts("y", s);
     stream_close(s);
-    EXPECT_EQ(host_read(c("NEW.TXT")), "xy");
+    EXPECT_EQ(read_file(c("NEW.TXT")), "xy");
 }

@@ -5,15 +5,16 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "files_fixture.h"
 #include "platform/faults.h"
+#include "platform/testing.h"
 #include "suite/setup/handoff_files.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
-using setup_test::host_exists;
-using setup_test::read_host;
-using setup_test::write_host;
+using harness::file_exists;
+using harness::read_file;
+using harness::write_file;
 
 class HandoffFiles : public ::testing::Test {
 protected:
@@ -39,37 +40,37 @@ TEST_F(HandoffFiles, ParamFileFromTheSettings) {
         {"\x01", 1, "-"},
     };
     for (const Case& k : cases) {
-        write_host(param, "old");
+        write_file(param, "old");
         std::remove(sys.c_str());
-        if (k.settings == "\x01") write_host(sys, "");
-        else if (!k.settings.empty()) write_host(sys, k.settings);
+        if (k.settings == "\x01") write_file(sys, "");
+        else if (!k.settings.empty()) write_file(sys, k.settings);
         EXPECT_EQ(setup::qp3param_write(), k.result);
         if (k.param == "-") {
-            EXPECT_FALSE(host_exists(param)) << "an earlier qp3param is always deleted";
+            EXPECT_FALSE(file_exists(param)) << "an earlier qp3param is always deleted";
         } else {
-            EXPECT_EQ(read_host(param), k.param);
+            EXPECT_EQ(read_file(param), k.param);
         }
     }
-    write_host(sys, std::string("0101P 11") + '\0');
+    write_file(sys, std::string("0101P 11") + '\0');
     EXPECT_EQ(setup::qp3param_write(), 0);
-    EXPECT_EQ(read_host(param).size(), 5u);
+    EXPECT_EQ(read_file(param).size(), 5u);
 
     // A read-only settings file does not open for reading and writing: no qp3param.
     ::chmod(sys.c_str(), 0444);
     EXPECT_EQ(setup::qp3param_write(), 1);
-    EXPECT_FALSE(host_exists(param));
+    EXPECT_FALSE(file_exists(param));
 }
 
 TEST_F(HandoffFiles, SingleFormIsOneLineWithoutLineEnd) {
     ASSERT_EQ(setup::transfer_write_form("C:\\FORMS", "INVOICE"), 0);
-    EXPECT_EQ(read_host(transfer), "C:\\FORMS\\INVOICE");
+    EXPECT_EQ(read_file(transfer), "C:\\FORMS\\INVOICE");
     ASSERT_EQ(setup::transfer_write_form("A:\\", "X"), 0);
-    EXPECT_EQ(read_host(transfer), "A:\\X");
+    EXPECT_EQ(read_file(transfer), "A:\\X");
 }
 
 TEST_F(HandoffFiles, ListHasCrLfLinesAndTheEndMark) {
     ASSERT_EQ(setup::transfer_write_list({"INVOICE", "ORDER"}), 0);
-    EXPECT_EQ(read_host(transfer), "INVOICE\r\nORDER\r\n@@@@@@@@");
+    EXPECT_EQ(read_file(transfer), "INVOICE\r\nORDER\r\n@@@@@@@@");
     std::vector<std::string> names;
     EXPECT_EQ(setup::transfer_read_list(names), 0);
     EXPECT_EQ(names, (std::vector<std::string>{"INVOICE", "ORDER"}));
@@ -80,23 +81,23 @@ TEST_F(HandoffFiles, ListHasCrLfLinesAndTheEndMark) {
     EXPECT_EQ(names, (std::vector<std::string>{longest, "@X"}));
 
     ASSERT_EQ(setup::transfer_write_list({}), 0);
-    EXPECT_FALSE(host_exists(transfer)) << "a list with no names is not kept";
+    EXPECT_FALSE(file_exists(transfer)) << "a list with no names is not kept";
 }
 
 TEST_F(HandoffFiles, ListWithUnreadableNameIsRefused) {
-    write_host(transfer, "KEEP");
+    write_file(transfer, "KEEP");
     for (const std::string& bad : {std::string("A\r\nB"), std::string("A\x1a"), std::string(79, 'N'),
                                    std::string("@@@@@@@@.FRM")}) {
         EXPECT_EQ(setup::transfer_write_list({"OK", bad}), -1);
-        EXPECT_EQ(read_host(transfer), "KEEP");
+        EXPECT_EQ(read_file(transfer), "KEEP");
     }
     platform::FaultPlan plan;
     plan.disk_full_after = 5;
     platform::faults_set(plan);
     EXPECT_EQ(setup::transfer_write_list({"INVOICE", "ORDER"}), -1);
     platform::faults_clear();
-    EXPECT_EQ(read_host(transfer), "KEEP");
-    EXPECT_FALSE(host_exists(c + "/QPTRN.$$W"));
+    EXPECT_EQ(read_file(transfer), "KEEP");
+    EXPECT_FALSE(file_exists(c + "/QPTRN.$$W"));
 }
 
 TEST_F(HandoffFiles, ReadingAListStopsAtTheEndMark) {
@@ -112,7 +113,7 @@ TEST_F(HandoffFiles, ReadingAListStopsAtTheEndMark) {
         {"A\r\nB\x1aHIDDEN\r\n", {"A", "B"}},
     };
     for (const Case& k : cases) {
-        write_host(transfer, k.file);
+        write_file(transfer, k.file);
         std::vector<std::string> names{"stale"};
         EXPECT_EQ(setup::transfer_read_list(names), 0);
         EXPECT_EQ(names, k.names) << k.file;
@@ -143,21 +144,21 @@ TEST_F(HandoffFiles, TakingTheSingleFormDeletesOnlyASingleLineThatFits) {
         {"C:\\F\\FORM12", 10, 2, "", true},                  // too long: never cut, left in place
     };
     for (const Case& k : cases) {
-        write_host(transfer, k.file);
+        write_file(transfer, k.file);
         std::string text = "stale";
         EXPECT_EQ(setup::transfer_take_form(text, k.room), k.result) << k.file;
         EXPECT_EQ(text, k.text) << k.file;
-        EXPECT_EQ(host_exists(transfer), k.stays) << k.file;
+        EXPECT_EQ(file_exists(transfer), k.stays) << k.file;
         if (k.stays) {
-            EXPECT_EQ(read_host(transfer), k.file);
+            EXPECT_EQ(read_file(transfer), k.file);
         }
     }
     std::remove(transfer.c_str());
-    write_host(c + "/qptrn.$$$", "C:\\X\\Y");
+    write_file(c + "/qptrn.$$$", "C:\\X\\Y");
     std::string text;
     EXPECT_EQ(setup::transfer_take_form(text, 126), 0);
     EXPECT_EQ(text, "C:\\X\\Y");
-    EXPECT_FALSE(host_exists(c + "/qptrn.$$$"));
+    EXPECT_FALSE(file_exists(c + "/qptrn.$$$"));
     EXPECT_EQ(setup::transfer_take_form(text, 126), 1);
 }
 

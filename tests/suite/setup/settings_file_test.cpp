@@ -3,16 +3,17 @@
 
 #include <string>
 
-#include "files_fixture.h"
 #include "platform/faults.h"
+#include "platform/testing.h"
 #include "suite/setup/settings_file.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
 using setup::Settings;
-using setup_test::host_exists;
-using setup_test::read_host;
-using setup_test::write_host;
+using harness::file_exists;
+using harness::read_file;
+using harness::write_file;
 
 class SettingsFile : public ::testing::Test {
 protected:
@@ -28,7 +29,7 @@ TEST_F(SettingsFile, SixBytesWhenPostScriptIsOff) {
     s.preview = 1;
     s.postscript = 0;
     ASSERT_EQ(setup::settings_write(s), 0);
-    EXPECT_EQ(read_host(sys), std::string("0101\0\0", 6));
+    EXPECT_EQ(read_file(sys), std::string("0101\0\0", 6));
 }
 
 TEST_F(SettingsFile, PostScriptTextWithItsZeroByteAndReadBack) {
@@ -37,7 +38,7 @@ TEST_F(SettingsFile, PostScriptTextWithItsZeroByteAndReadBack) {
     s.options.port = 3;
     s.postscript_text = setup::postscript_text_build(s.options);
     ASSERT_EQ(setup::settings_write(s), 0);
-    EXPECT_EQ(read_host(sys), std::string("2011P 11 12.0 COM1 9600 N 8 X 66 0.0 0.0 0.0") + '\0');
+    EXPECT_EQ(read_file(sys), std::string("2011P 11 12.0 COM1 9600 N 8 X 66 0.0 0.0 0.0") + '\0');
 
     Settings back;
     EXPECT_EQ(setup::settings_read(back), setup::settings_ok);
@@ -57,7 +58,7 @@ TEST_F(SettingsFile, MissingFileGivesTheDefaults) {
 }
 
 TEST_F(SettingsFile, ReadsAnyCaseAndTheOffForm) {
-    write_host(env.host_dir('C') + "/qp3.sys", std::string("1010\0\0", 6));
+    write_file(env.host_dir('C') + "/qp3.sys", std::string("1010\0\0", 6));
     Settings s;
     EXPECT_EQ(setup::settings_read(s), setup::settings_ok);
     EXPECT_EQ(s.monitor, 1);
@@ -85,7 +86,7 @@ TEST_F(SettingsFile, DamagedFilesAreNotSettingsFiles) {
          setup::settings_ok},                                        // the longest text: 45 characters
     };
     for (const Case& k : cases) {
-        write_host(sys, k.bytes);
+        write_file(sys, k.bytes);
         Settings s;
         EXPECT_EQ(setup::settings_read(s), k.status) << k.bytes.size() << " bytes";
         if (k.status == setup::settings_invalid) {
@@ -93,12 +94,12 @@ TEST_F(SettingsFile, DamagedFilesAreNotSettingsFiles) {
         }
         EXPECT_GE(s.monitor, 0);
         EXPECT_LE(s.monitor, 2);
-        EXPECT_EQ(read_host(sys), k.bytes) << "reading never changes the file";
+        EXPECT_EQ(read_file(sys), k.bytes) << "reading never changes the file";
     }
 }
 
 TEST_F(SettingsFile, RepairedTextKeepsTheValidFields) {
-    write_host(sys, std::string("0101L 14 10.0 COM2 19200 Q 7 D 51 1.0 2.0 3.0") + '\0');
+    write_file(sys, std::string("0101L 14 10.0 COM2 19200 Q 7 D 51 1.0 2.0 3.0") + '\0');
     Settings s;
     EXPECT_EQ(setup::settings_read(s), setup::settings_repaired);
     EXPECT_EQ(s.monitor, 0);
@@ -117,12 +118,12 @@ TEST_F(SettingsFile, FailedRewriteKeepsTheOldFile) {
         {"create", [] { platform::FaultPlan p; p.fail_create = true; return p; }()},
     };
     for (const Case& k : cases) {
-        write_host(sys, old);
+        write_file(sys, old);
         platform::faults_set(k.plan);
         EXPECT_EQ(setup::settings_write(s), -1) << k.what;
         platform::faults_clear();
-        EXPECT_EQ(read_host(sys), old) << k.what;
-        EXPECT_FALSE(host_exists(env.host_dir('C') + "/QP3.$$W")) << k.what;
+        EXPECT_EQ(read_file(sys), old) << k.what;
+        EXPECT_FALSE(file_exists(env.host_dir('C') + "/QP3.$$W")) << k.what;
     }
 }
 
