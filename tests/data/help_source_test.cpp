@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,12 +12,12 @@
 #include "screen/help.h"
 #include "screen/help_file.h"
 #include "screen/screen.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
 std::string read_source(const std::string& name) {
-    std::ifstream in(std::string(QP_SOURCE_DIR) + "/data/help/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return harness::read_file(std::string(QP_SOURCE_DIR) + "/data/help/" + name);
 }
 
 struct Parsed {

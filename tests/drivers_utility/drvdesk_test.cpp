@@ -4,8 +4,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "windows/prompt.h"
 #include "windows/slots.h"
 #include "windows/win_kernel.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
@@ -70,21 +69,14 @@ protected:
     fs::path file(const char* name) const { return fs::path(env_.host_dir('C')) / name; }
     // Whether a file of that DOS name exists in any letter case (new names are made upper case).
     bool exists_any_case(const std::string& name) const {
-        for (const auto& entry : fs::directory_iterator(env_.host_dir('C'))) {
-            std::string n = entry.path().filename().string();
-            for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (n == name) return true;
-        }
-        return false;
+        return harness::find_any_case(env_.host_dir('C'), name).has_value();
     }
     void write_file(const char* name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(file(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
+        harness::write_file(file(name), std::string(bytes.begin(), bytes.end()));
     }
     std::vector<uint8_t> read_file(const char* name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string bytes = harness::read_file(file(name));
+        return {bytes.begin(), bytes.end()};
     }
     // A quillpad.sys with the video mode, current printer and kept value.
     static std::vector<uint8_t> sys_bytes(int mode, int printer, int kept) {

@@ -3,7 +3,6 @@
 // keyboard and a stand-in for the programs.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
 
 #include "fake_suite.h"
@@ -12,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "platform/video.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
@@ -33,10 +33,8 @@ protected:
         ::mkdir(suite_dir.c_str(), 0755);
         platform::change_directory("C:\\SUITE");
     }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(suite_dir + "/" + name, std::ios::binary) << bytes;
-    }
-    bool exists(const std::string& name) { return std::ifstream(suite_dir + "/" + name).good(); }
+    void write(const std::string& name, const std::string& bytes) { harness::write_file(suite_dir + "/" + name, bytes); }
+    bool exists(const std::string& name) { return harness::file_exists(suite_dir + "/" + name); }
     void settings(const std::string& digits, const std::string& text) { write("QP3.SYS", digits + text + '\0' + (text.empty() ? std::string(1, '\0') : "")); }
     int run() { return launcher::launch_loop(state, fake.runner()); }
     void designer(int times = 1) {
@@ -331,8 +329,7 @@ TEST_F(Launcher, TransferTextThatDoesNotFitTheCommandTailStaysInItsFile) {
         EXPECT_EQ(fake.children(), (std::vector<Call>{{"QP.EXE", args, "C:\\SUITE"}})) << k.length;
         EXPECT_EQ(exists("QPTRN.$$$"), !k.passed) << k.length;
         if (!k.passed) {
-            std::ifstream in(suite_dir + "/QPTRN.$$$", std::ios::binary);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), " " + form + " ");
+            EXPECT_EQ(harness::read_file(suite_dir + "/QPTRN.$$$"), " " + form + " ");
         }
     }
 }

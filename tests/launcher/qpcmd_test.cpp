@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
 #include "platform/dos_process.h"
 #include "platform/testing.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
@@ -23,15 +22,8 @@ protected:
         ::setenv("QUILLPAD_CONFIG", (c + "/none.conf").c_str(), 1);
     }
     ~Qpcmd() override { ::unsetenv("COMSPEC"); }
-    void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(c + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string read(const std::string& name) {
-        std::ifstream in(c + "/" + name, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    void write(const std::string& name, const std::string& bytes) { harness::write_file(c + "/" + name, bytes); }
+    std::string read(const std::string& name) { return harness::read_file(c + "/" + name); }
 };
 
 TEST_F(Qpcmd, CopiesTheFontFile) {
@@ -44,7 +36,7 @@ TEST_F(Qpcmd, CopiesTheFontFile) {
     ::mkdir((c + "/fonts").c_str(), 0755);
     EXPECT_EQ(platform::run_command("COPY EXTEND.PS FONTS"), 0);
     EXPECT_EQ(read("fonts/EXTEND.PS"), font);
-    EXPECT_FALSE(std::ifstream(c + "/QPCMD.$$$").good());
+    EXPECT_FALSE(harness::file_exists(c + "/QPCMD.$$$"));
 }
 
 TEST_F(Qpcmd, RefusesWhatItCannotDo) {

@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 #include "platform/detail/console_state.h"
@@ -13,6 +12,7 @@
 #include "platform/sound.h"
 #include "platform/testing.h"
 #include "platform/video.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST_F(Console, SoundSetting) {
     };
     for (const auto& c : cases) {
         detail::sound_set_bell(!c.bell);
-        std::ofstream(conf) << c.lines;
+        harness::write_file(conf, c.lines);
         drives_configure();
         EXPECT_EQ(detail::sound_bell_on(), c.bell) << c.lines;
     }

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -13,22 +11,19 @@
 #include "platform/dos_path.h"
 #include "platform/dos_process.h"
 #include "platform/testing.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
 using platform::testing::Environment;
 
+// Programs and scripts are written executable.
 void write_file(const std::string& path, const std::string& text, mode_t mode = 0755) {
-    std::ofstream(path, std::ios::binary) << text;
+    harness::write_file(path, text);
     ::chmod(path.c_str(), mode);
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using harness::read_file;
 
 std::string base_name(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
@@ -140,7 +135,7 @@ TEST_F(ProcessTest, CommandTailOver126CharactersIsRefused) {
     std::remove(log.c_str());
     EXPECT_EQ(platform::run_program("CHILD", {fits + "x"}), -1);
     EXPECT_EQ(platform::run_program("CHILD", {std::string(62, 'a'), std::string(63, 'b')}), -1);
-    EXPECT_FALSE(std::ifstream(log).good()) << "the child must not have run";
+    EXPECT_FALSE(harness::file_exists(log)) << "the child must not have run";
 }
 
 TEST_F(ProcessTest, ChildGetsTheWordsOfTheTailAndRunsInTheCurrentDirectory) {

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/bytes.h"
 #include "platform/dos_path.h"
+#include "tests/harness/host_files.h"
 
 namespace pf_test {
 
@@ -108,13 +107,12 @@ std::string host_path(const std::string& dos_name) {
 }
 
 void put_file(const std::string& dos_name, const Bytes& bytes) {
-    std::ofstream f(host_path(dos_name), std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    harness::write_file(host_path(dos_name), std::string(bytes.begin(), bytes.end()));
 }
 
 Bytes get_file(const std::string& dos_name) {
-    std::ifstream f(host_path(dos_name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    const std::string bytes = harness::read_file(host_path(dos_name));
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 bool has_file(const std::string& dos_name) {

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "screen/screen.h"
+#include "tests/harness/host_files.h"
 
 namespace pt = platform::testing;
 
@@ -16,14 +16,12 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override { screen_init(); }
 
-    // Writes a file into the root of drive C: (the current directory) on the host.
+    // A file in the root of a drive (C:, the current directory, unless told) on the host.
     void write_file(const std::string& name, const std::string& bytes, char drive = 'C') {
-        std::ofstream out(env.host_dir(drive) + "/" + name, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        harness::write_file(env.host_dir(drive) + "/" + name, bytes);
     }
     std::string read_file(const std::string& name, char drive = 'C') {
-        std::ifstream in(env.host_dir(drive) + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return harness::read_file(env.host_dir(drive) + "/" + name);
     }
 
     static void push_key(int code) {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 #include <vector>
 
+#include "tests/harness/host_files.h"
 #include "tests/printer_files/fuzz/fuzz_entry.h"
 
 TEST(FuzzSeeds, EverySeedPassesTheChecks) {
@@ -13,8 +13,8 @@ TEST(FuzzSeeds, EverySeedPassesTheChecks) {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (!entry.is_regular_file()) continue;
-        std::ifstream f(entry.path(), std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        const std::string file = harness::read_file(entry.path());
+        const std::vector<uint8_t> bytes(file.begin(), file.end());
         EXPECT_EQ(pf_fuzz::fuzz_controls_file(bytes.data(), bytes.size()), "") << entry.path();
         ++seeds;
     }

@@ -8,10 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "platform/video.h"
 #include "screen/keys.h"
 #include "suite/menu/entry.h"
+#include "tests/harness/host_files.h"
 
 namespace pt = platform::testing;
 
@@ -53,25 +52,12 @@ protected:
     // case, as the programs see them, and a new name is taken as given.
     std::string host(const std::string& name) const {
         const std::string dir = env.host_dir('C');
-        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-            const std::string found = entry.path().filename().string();
-            if (found.size() == name.size() &&
-                std::equal(found.begin(), found.end(), name.begin(), [](char a, char b) {
-                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-                }))
-                return dir + "/" + found;
-        }
-        return dir + "/" + name;
+        const auto found = harness::find_any_case(dir, name);
+        return found ? found->string() : dir + "/" + name;
     }
-    void write_file(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(host(name), std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    bool file_exists(const std::string& name) const { return std::ifstream(host(name)).good(); }
-    std::string read_file(const std::string& name) const {
-        std::ifstream in(host(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    void write_file(const std::string& name, const std::string& bytes) const { harness::write_file(host(name), bytes); }
+    bool file_exists(const std::string& name) const { return harness::file_exists(host(name)); }
+    std::string read_file(const std::string& name) const { return harness::read_file(host(name)); }
 
     static void push_keys(std::initializer_list<int> codes) {
         for (int code : codes) {

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "screen/help_file.h"
 #include "suite/menu/product_list.h"
+#include "tests/harness/host_files.h"
 
 namespace {
 
@@ -14,8 +15,7 @@ int product_row(int i) { return list_top + 1 + i; }
 constexpr int product_column = list_left + 2;
 
 std::string read_source(const std::string& name) {
-    std::ifstream in(std::string(QP_SOURCE_DIR) + "/data/help/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return harness::read_file(std::string(QP_SOURCE_DIR) + "/data/help/" + name);
 }
 
 std::vector<std::string> pinfo_topics() {
