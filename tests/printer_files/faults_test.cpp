@@ -13,6 +13,7 @@
 #include "printer_files/controls_file.h"
 #include "printer_files/results.h"
 #include "printer_files/table_file.h"
+#include "tests/harness/scratch_dir.h"
 #include "tests/printer_files/installation.h"
 
 using namespace printer_files;
@@ -133,13 +134,10 @@ TEST_F(Faults, ShortWritesOfAFullDiskLeaveTheOldState) {
 
 TEST_F(Faults, ARealFullDiskLeavesBothFilesAsTheyWere) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
-    char templ[] = "/tmp/qp-pf-tmpfs-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    const std::string dir = templ;
-    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) {
-        std::filesystem::remove(dir);
-        GTEST_SKIP() << "cannot mount a tmpfs here";
-    }
+    const harness::ScratchDir mount_point("qp-pf-tmpfs");
+    ASSERT_FALSE(mount_point.path().empty());
+    const std::string dir = mount_point.path().string();
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
     platform::drive_map('D', dir);
     ASSERT_TRUE(platform::set_current_drive('D'));
 
@@ -173,5 +171,4 @@ TEST_F(Faults, ARealFullDiskLeavesBothFilesAsTheyWere) {
     platform::set_current_drive('C');
     platform::drive_map('D', "");
     umount2(dir.c_str(), MNT_DETACH);
-    std::filesystem::remove(dir);
 }
