@@ -157,9 +157,8 @@ DriveEntry& drive_entry(char letter) { return g_drives[static_cast<std::size_t>(
 
 char drive_letter(char letter) {
     if (letter == 0) return g_current;
-    if (letter >= 'a' && letter <= 'z') return static_cast<char>(letter - 'a' + 'A');
-    if (letter >= 'A' && letter <= 'Z') return letter;
-    return '\0';
+    letter = dos_upper(letter);
+    return letter >= 'A' && letter <= 'Z' ? letter : '\0';
 }
 
 void drives_reset_empty() {
@@ -195,7 +194,7 @@ void drives_configure() {
             std::string key = ascii_lower(trim(line.substr(0, colon)));
             std::string value = trim(line.substr(colon + 1));
             if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
-                char letter = static_cast<char>(key[0] - 'a' + 'A');
+                char letter = dos_upper(key[0]);
                 // A directory that is neither absolute nor under ~/ leaves the drive in the table
                 // with no directory: it is never ready, so the mistake shows on the first use of
                 // the drive instead of its files going somewhere else.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/detail/files.h"
 #include "platform/detail/hooks.h"
@@ -47,7 +48,7 @@ Environment::Environment() {
     for (char d : {'a', 'b', 'c'}) {
         std::string dir = g_root + "/" + d;
         ::mkdir(dir.c_str(), 0700);
-        drive_map(static_cast<char>(d - 'a' + 'A'), dir);
+        drive_map(dos_upper(d), dir);
     }
     set_current_drive('C');
     detail::printer_set_file(g_root + "/printer.out");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/launcher.h"
+#include "platform/dos_case.h"
 #include "platform/dos_path.h"
 
 namespace launcher_test {
@@ -21,13 +22,6 @@ struct Call {
 
     bool operator==(const Call&) const = default;
 };
-
-inline std::string upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
 
 struct FakeSuite {
     std::set<std::string> present{"QP.EXE", "DRVDESK.EXE", "QPPS.COM", "GVW.EXE"};
@@ -41,9 +35,9 @@ struct FakeSuite {
 
     launcher::ProgramRunner runner() {
         launcher::ProgramRunner r;
-        r.exists = [this](const std::string& name) { return present.count(upper(name)) > 0; };
+        r.exists = [this](const std::string& name) { return present.count(platform::dos_upper(name)) > 0; };
         r.run = [this](const std::string& name, const std::vector<std::string>& args) {
-            Call call{upper(name), args,
+            Call call{platform::dos_upper(name), args,
                       std::string(1, platform::current_drive()) + ":\\" + platform::current_directory().value_or("?")};
             calls.push_back(call);
             if (on_run) on_run(call);

@@ -1,9 +1,9 @@
 // The product information screen: the product list, its help topics and its colours.
 #include <algorithm>
-#include <cctype>
 
 #include "data/tools/help_source.h"
 #include "fixture.h"
+#include "platform/dos_case.h"
 #include "screen/help_file.h"
 #include "suite/menu/product_list.h"
 #include "tests/harness/host_files.h"
@@ -30,11 +30,6 @@ std::string trimmed(const std::string& s) {
     const auto a = s.find_first_not_of(' ');
     if (a == std::string::npos) return {};
     return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
 }
 
 // The row of a snapshot holding the text, or -1.
@@ -73,7 +68,7 @@ TEST(ProductList, FourteenCentredTextsInTheOrderOfTheHelpTopics) {
         EXPECT_TRUE(left == right || left + 1 == right) << i << ": '" << text << "'";
         // Each topic opens with the product's name as its heading.
         const std::string heading = topics[static_cast<std::size_t>(i)].substr(0, topics[static_cast<std::size_t>(i)].find('\n'));
-        EXPECT_EQ(heading.rfind(upper(name), 0), 0u) << i << ": " << heading;
+        EXPECT_EQ(heading.rfind(platform::dos_upper(name), 0), 0u) << i << ": " << heading;
     }
     EXPECT_EQ(menu::product_text(14), nullptr);
     EXPECT_EQ(menu::product_text(-1), nullptr);
