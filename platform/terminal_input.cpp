@@ -83,6 +83,12 @@ void suspend_job() {
 
 }  // namespace
 
+void discard_typed_input() {
+    read_tty_bytes();
+    session.decoder.clear();
+}
+
+
 
 void terminal_pump(int timeout_ms, std::deque<Key>& keys) {
     if (!session.attached) return;
@@ -131,9 +137,7 @@ void terminal_pump(int timeout_ms, std::deque<Key>& keys) {
 }
 
 void terminal_discard_input() {
-    if (!session.attached) return;
-    read_tty_bytes();
-    session.decoder.clear();
+    if (session.attached) discard_typed_input();
 }
 
 uint8_t terminal_shift_state() {

@@ -70,6 +70,13 @@ void give_back(bool end_of_session) {
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
+void end_line_mode_text() {
+    if (session.shared && session.shared->line_open) {
+        write_text("\r\n");
+        session.shared->line_open = 0;
+    }
+}
+
 void take_again() {
     ::tcsetattr(session.tty, TCSADRAIN, &session.raw);
     if (in_alternate_screen()) enter_alternate_screen();

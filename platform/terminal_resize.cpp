@@ -3,7 +3,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
-#include <cstdio>
+#include <string>
 
 #include "platform/detail/terminal_state.h"
 #include "platform/terminal_render.h"
@@ -13,16 +13,40 @@ namespace platform::detail {
 namespace {
 
 void show_too_small() {
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "\x1b[0m\x1b[?25l\x1b[H\x1b[2JThis terminal is %dx%d. The program needs at least "
-                  "%dx%d (columns x rows): please enlarge the window.",
-                  session.columns, session.rows, video_columns, video_rows);
-    write_text(text);
+    const std::string text = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + too_small_text(session.columns, session.rows);
+    write_text(text.c_str());
     terminal_image_invalidate(session.shared->image);
 }
 
 }  // namespace
+
+std::string too_small_text(int columns, int rows) {
+    const std::string text = "This terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+                             ". The program needs at least " + std::to_string(video_columns) + "x" +
+                             std::to_string(video_rows) + " (columns x rows): please enlarge the window.";
+    // Whole words on each line; a word longer than a line is cut (never at 20 columns or more).
+    const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 1;
+    std::string out, line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\r\n";
+            line.clear();
+        }
+        while (word.size() > width) {
+            if (!line.empty()) out += line + "\r\n";
+            out += word.substr(0, width) + "\r\n";
+            line.clear();
+            word.erase(0, width);
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
 
 void read_size() {
     winsize ws{};
@@ -42,8 +66,10 @@ void wait_until_big_enough() {
     while (!fits() && session.active) {
         if (!session.too_small) show_too_small();
         session.too_small = true;
-        pollfd p{session.signal_pipe[0], POLLIN, 0};
-        ::poll(&p, 1, 1000);
+        pollfd p[2] = {{session.signal_pipe[0], POLLIN, 0}, {session.tty, POLLIN, 0}};
+        ::poll(p, 2, 1000);
+        if (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)) return;  // hung up: the input pump sees it
+        discard_typed_input();  // keys typed while the screen cannot be seen are thrown away
         drain_signals();
         read_size();  // also covers a lost SIGWINCH
     }

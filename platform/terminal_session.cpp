@@ -29,11 +29,14 @@ TerminalSession session;
 
 namespace {
 
-// Line mode: the teletype text as it came.
+// Line mode: the teletype text as it came. Whether it ends in the middle of a line is kept for the
+// end of the session.
 void write_line_output() {
     std::string& text = console_line_output();
-    if (!text.empty()) write_all(session.tty, text.data(), text.size());
+    if (text.empty()) return;
+    write_all(session.tty, text.data(), text.size());
     text.clear();
+    session.shared->line_open = session.shared->cursor_column != 0;
 }
 
 }  // namespace
@@ -185,6 +188,7 @@ void terminal_restore_for_exit() {
     if (session.active) {
         render(false);
         give_back(session.owner);
+        if (session.owner) end_line_mode_text();
     }
     session.active = 0;
     remove_handlers();

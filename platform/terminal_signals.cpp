@@ -74,7 +74,11 @@ bool ends_session() { return session.owner || ::getppid() != session.parent; }
 // passed on to the child and waited for; the terminal the child had is then given back here.
 void on_fatal(int sig, siginfo_t* info, void*) {
     const bool child_ended = (sig == SIGTERM || sig == SIGHUP) && end_running_child(sig);
-    if (session.active || (child_ended && session.attached)) give_back(ends_session());
+    if (session.active || (child_ended && session.attached)) {
+        const bool last = ends_session();
+        give_back(last);
+        if (last) end_line_mode_text();
+    }
     session.active = 0;
     ::sigaction(sig, &session.old_actions[sig], nullptr);
     const bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info &&

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/detail/console_state.h"
 #include "platform/key_decoder.h"
@@ -62,6 +63,10 @@ void enter_alternate_screen();
 void give_back(bool end_of_session);
 // Takes the terminal again after a stop (async-signal-safe).
 void take_again();
+// At the end of the session, after the terminal was given back: ends the last line of the text
+// written in line mode when it was left open (a question answered before the program drew), so
+// the shell's prompt starts on a line of its own (async-signal-safe).
+void end_line_mode_text();
 
 // Signals (terminal_signals.cpp).
 bool open_signal_pipe();
@@ -75,8 +80,12 @@ void drain_signals();
 // The window size (terminal_resize.cpp).
 void read_size();
 bool fits();
-// Waits until the terminal is big enough, showing a message meanwhile.
+// Waits until the terminal is big enough, showing a message meanwhile; keys typed meanwhile are
+// thrown away.
 void wait_until_big_enough();
+// The message shown meanwhile, in whole words on lines of at most `columns` characters (CR LF
+// between lines).
+std::string too_small_text(int columns, int rows);
 
 // The console area shared by the programs of the session (console_area.cpp): the parent's, when
 // there is one on this terminal, else a new one published to children. owner tells which.
@@ -84,6 +93,8 @@ ConsoleShared* console_area_open(dev_t tty_device, std::size_t& size, bool& owne
 
 // The input pump (terminal_input.cpp).
 int esc_delay_from_environment();
+// Reads what the terminal sent so far and forgets it, with any sequence begun.
+void discard_typed_input();
 
 // Sends the screen's changes (terminal_session.cpp); may_wait: wait while the terminal is too
 // small.
