@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 
+#include <sstream>
 #include <string>
 
 #include "platform/detail/terminal_state.h"
@@ -26,23 +27,14 @@ std::string too_small_text(int columns, int rows) {
                              std::to_string(video_rows) + " (columns x rows): please enlarge the window.";
     // Whole words on each line; a word longer than a line is cut (never at 20 columns or more).
     const std::size_t width = columns > 0 ? static_cast<std::size_t>(columns) : 1;
-    std::string out, line;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find(' ', at);
-        if (end == std::string::npos) end = text.size();
-        std::string word = text.substr(at, end - at);
-        at = end + 1;
+    std::istringstream words(text);
+    std::string out, line, word;
+    while (words >> word) {
         if (!line.empty() && line.size() + 1 + word.size() > width) {
             out += line + "\r\n";
             line.clear();
         }
-        while (word.size() > width) {
-            if (!line.empty()) out += line + "\r\n";
-            out += word.substr(0, width) + "\r\n";
-            line.clear();
-            word.erase(0, width);
-        }
+        for (; word.size() > width; word.erase(0, width)) out += word.substr(0, width) + "\r\n";
         line += (line.empty() ? "" : " ") + word;
     }
     return out + line;

@@ -277,7 +277,8 @@ TEST(TooSmallMessage, WrapsAtWordsToFitEveryWidthDownTo20Columns) {
     EXPECT_EQ(too_small_text(20, 10),
               "This terminal is\r\n20x10. The program\r\nneeds at least 80x25\r\n(columns x rows):\r\n"
               "please enlarge the\r\nwindow.");
-    for (int columns = 20; columns < 160; ++columns) {
+    // Below 20 columns a word may be cut, but no line is longer than the terminal is wide.
+    for (int columns = 1; columns < 160; ++columns) {
         const std::string text = too_small_text(columns, 24);
         std::string joined;
         std::size_t at = 0;
@@ -290,6 +291,7 @@ TEST(TooSmallMessage, WrapsAtWordsToFitEveryWidthDownTo20Columns) {
             if (end == std::string::npos) break;
             at = end + 2;
         }
+        if (columns < 20) continue;
         EXPECT_EQ(joined, "This terminal is " + std::to_string(columns) +
                               "x24. The program needs at least 80x25 (columns x rows): please enlarge the window.");
     }

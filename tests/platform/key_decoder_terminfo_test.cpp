@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "platform/key_decoder.h"
@@ -65,12 +66,9 @@ std::string unescape(const std::string& v) {
 // The string capabilities of an entry.
 std::map<std::string, std::string> capabilities(const std::string& source) {
     std::map<std::string, std::string> caps;
-    std::size_t at = 0;
-    while (at < source.size()) {
-        std::size_t end = source.find('\n', at);
-        if (end == std::string::npos) end = source.size();
-        std::string line = source.substr(at, end - at);
-        at = end + 1;
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
         const std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#' || line.back() != ',') continue;
         line = line.substr(start, line.size() - start - 1);
