@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev tmux libncurses-dev clang libclang-rt-14-dev)
+packages=(g++ cmake ninja-build libgtest-dev libgmock-dev tmux libncurses-dev ncurses-term clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=()

@@ -33,3 +33,22 @@ function(qp_test name)
     QP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QP_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# qp_fuzz_target(<name> SOURCES ...): a libFuzzer target under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the sources define fuzz_check (tests/harness/fuzz_main.h), the shared
+# entry calls it. Built only with QP_FUZZ=ON and clang; tests/run_fuzz.sh runs every target.
+function(qp_fuzz_target name)
+  cmake_parse_arguments(F "" "" "SOURCES" ${ARGN})
+  if(NOT QP_FUZZ)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(WARNING "QP_FUZZ: ${name} needs clang (CXX=clang++); not built")
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/harness/fuzz_main.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+endfunction()

@@ -61,12 +61,13 @@ constexpr EditingKey editing_keys[] = {
     {Named::insert, 82, 146, 162},    {Named::del, 83, 147, 163},
 };
 
-// Alt with a typing key: the BIOS gives character 0 and a scan code (Alt with the digit row has
-// codes of its own).
+// Alt with a typing key: the BIOS gives character 0 and a scan code. Alt+1 .. Alt+9 and Alt+0 are
+// F1 .. F10, for terminals that keep some function keys for themselves (F1 help, F10 menu); no
+// screen uses Alt with a digit.
 bool alt_key(uint8_t c, Key& key) {
     uint8_t s = 0;
-    if (c >= '1' && c <= '9') s = static_cast<uint8_t>(120 + c - '1');
-    else if (c == '0') s = 129;
+    if (c >= '1' && c <= '9') s = static_cast<uint8_t>(scan::f1 + c - '1');
+    else if (c == '0') s = scan::f10;
     else if (c == '-') s = 130;
     else if (c == '=') s = 131;
     else if (c == '\r') s = scan::enter;
@@ -197,37 +198,48 @@ int modifiers(long m) {
     return static_cast<int>((bits & 7) | ((bits & 8) ? mod_alt : 0));
 }
 
-// A complete CSI sequence: parameters and final byte.
-bool csi_key(const std::string& params, char final, int extra_mods, Key& key) {
-    std::vector<long> p;
+// The parameters of a CSI or SS3 sequence: numbers separated by ';', -1 where one is left out.
+// Sub-parameters after ':' (kitty's alternate keys, event types) are skipped. False for private
+// sequences ('?', '<', '=', '>': terminal replies and mouse reports) and for a number above the
+// last Unicode code point, so no number can overflow.
+bool parse_params(const std::string& params, std::vector<long>& p) {
     long value = -1;
+    bool sub = false;
     for (char ch : params) {
         if (ch >= '0' && ch <= '9') {
+            if (sub) continue;
             value = (value < 0 ? 0 : value) * 10 + (ch - '0');
             if (value > 0x10ffff) return false;
         } else if (ch == ';') {
             p.push_back(value);
             value = -1;
+            sub = false;
         } else if (ch == ':') {
-            // Sub-parameters (kitty's alternate keys): keep the first value only.
-            p.push_back(value);
-            value = -2;
+            sub = true;
         } else {
-            return false;  // private sequences ('?', '<', '>'): replies and mouse reports
+            return false;
         }
     }
-    if (value != -2) p.push_back(value);
-    auto param = [&](std::size_t i, long fallback) { return i < p.size() && p[i] >= 0 ? p[i] : fallback; };
-    const int mods = modifiers(param(1, 1)) | extra_mods;
+    p.push_back(value);
+    return true;
+}
+
+long param(const std::vector<long>& p, std::size_t i, long fallback) {
+    return i < p.size() && p[i] >= 0 ? p[i] : fallback;
+}
+
+// A complete CSI sequence: parameters and final byte.
+bool csi_key(const std::vector<long>& p, char final, int extra_mods, Key& key) {
+    const int mods = modifiers(param(p, 1, 1)) | extra_mods;
     switch (final) {
     case '~': {
-        const long n = param(0, 0);
-        if (n == 27) return code_key(param(2, -1), modifiers(param(1, 1)) | extra_mods, key);
+        const long n = param(p, 0, 0);
+        if (n == 27) return code_key(param(p, 2, -1), mods, key);
         return named_key(tilde_key(n), mods, key);
     }
-    case '^': case '@': return named_key(tilde_key(param(0, 0)), mods | mod_ctrl, key);  // rxvt Ctrl
-    case '$': return named_key(tilde_key(param(0, 0)), mods | mod_shift, key);           // rxvt Shift
-    case 'u': return code_key(param(0, -1), mods, key);
+    case '^': case '@': return named_key(tilde_key(param(p, 0, 0)), mods | mod_ctrl, key);  // rxvt Ctrl
+    case '$': return named_key(tilde_key(param(p, 0, 0)), mods | mod_shift, key);           // rxvt Shift
+    case 'u': return code_key(param(p, 0, -1), mods, key);
     case 'a': return named_key(Named::up, mods | mod_shift, key);  // rxvt Shift-arrows
     case 'b': return named_key(Named::down, mods | mod_shift, key);
     case 'c': return named_key(Named::right, mods | mod_shift, key);
@@ -236,9 +248,9 @@ bool csi_key(const std::string& params, char final, int extra_mods, Key& key) {
     }
 }
 
-// ESC O final, with an optional modifier digit before the final.
-bool ss3_key(int m, char final, int extra_mods, Key& key) {
-    const int mods = modifiers(m) | extra_mods;
+// ESC O final, with an optional modifier before the final ("ESC O 5 D", "ESC O 1;2 P").
+bool ss3_key(const std::vector<long>& p, char final, int extra_mods, Key& key) {
+    const int mods = modifiers(param(p, p.size() - 1, 1)) | extra_mods;
     switch (final) {
     case 'a': return named_key(Named::up, mods | mod_ctrl, key);  // rxvt Ctrl-arrows
     case 'b': return named_key(Named::down, mods | mod_ctrl, key);
@@ -266,6 +278,16 @@ std::size_t utf8_length(uint8_t lead) {
     return 0;
 }
 
+bool parameter_byte(uint8_t b) { return b >= 0x30 && b <= 0x3f; }
+bool intermediate_byte(uint8_t b) { return b >= 0x20 && b <= 0x2f; }
+bool final_byte(uint8_t b) { return b >= 0x40 && b <= 0x7e; }
+
+// ESC followed by one of these starts a control string (DCS, SOS, OSC, PM, APC): a terminal's
+// reply, never a key, dropped up to its end.
+bool string_introducer(char c) { return c == 'P' || c == 'X' || c == ']' || c == '^' || c == '_'; }
+
+constexpr std::size_t need_more = static_cast<std::size_t>(-1);
+
 }  // namespace
 
 void KeyDecoder::feed(const std::string& bytes) {
@@ -283,126 +305,163 @@ bool KeyDecoder::next(Key& key) {
 void KeyDecoder::clear() {
     pending_.clear();
     keys_.clear();
+    skip_ = Skip::none;
 }
 
 void KeyDecoder::timeout() {
-    if (pending_.size() == 1 && pending_[0] == esc) {
+    if (skip_ != Skip::none) {  // what is left of a dropped sequence or string
+        skip_ = Skip::none;
+        pending_.clear();
+        return;
+    }
+    std::size_t at = 0;
+    while (pending_.size() - at >= 2 && pending_[at] == esc && pending_[at + 1] == esc) {
         keys_.push_back(Key{27, scan::esc});
-    } else if (pending_.size() == 2 && pending_[0] == esc) {
-        Key key;
-        if (alt_key(static_cast<uint8_t>(pending_[1]), key)) keys_.push_back(key);  // Alt-O, Alt-[
+        ++at;
+    }
+    const std::size_t left = pending_.size() - at;
+    if (left == 1 && pending_[at] == esc) {
+        keys_.push_back(Key{27, scan::esc});
+    } else if (left == 2 && pending_[at] == esc) {
+        Key key;  // Alt-O, Alt-[, Alt-P, Alt-]: nothing followed
+        if (alt_key(static_cast<uint8_t>(pending_[at + 1]), key)) keys_.push_back(key);
     }
     pending_.clear();
 }
 
+// Each step below looks at the bytes from `at` and returns how many it used, or need_more when
+// they end before it can decide. A step decides only on bytes it has seen, so the keys are the
+// same however the bytes were split into reads.
 void KeyDecoder::decode() {
     std::size_t at = 0;
-    const std::string& s = pending_;
-    auto byte = [&](std::size_t i) { return static_cast<uint8_t>(s[i]); };
-    while (at < s.size()) {
-        const uint8_t b = byte(at);
-        if (b != 0x1b) {
-            if (b < 0x80) {
-                keys_.push_back(b == 127 || b == 8 ? Key{8, scan::backspace} : Key{b, scan_code_of(b)});
-                ++at;
-                continue;
-            }
-            // Typed text beyond ASCII arrives as UTF-8: keep what code page 437 can show.
-            const std::size_t n = utf8_length(b);
-            if (n == 0) {
-                ++at;
-                continue;
-            }
-            if (at + n > s.size()) break;
-            char32_t code = b & (n == 2 ? 0x1f : n == 3 ? 0x0f : 0x07);
-            bool valid = true;
-            for (std::size_t i = 1; i < n; ++i) {
-                if ((byte(at + i) & 0xc0) != 0x80) valid = false;
-                code = (code << 6) | (byte(at + i) & 0x3f);
-            }
-            if (!valid) {
-                ++at;
-                continue;
-            }
-            const int c = cp437_from_unicode(code);
-            if (c >= 0x80) keys_.push_back(Key{static_cast<uint8_t>(c), 0});
-            at += n;
-            continue;
-        }
-        // An escape sequence, or Esc itself.
-        std::size_t i = at + 1;
-        int extra_mods = 0;
-        if (i < s.size() && byte(i) == 0x1b && i + 1 < s.size() && (s[i + 1] == '[' || s[i + 1] == 'O')) {
-            extra_mods = mod_alt;  // Esc before a sequence: the key with Alt
-            ++i;
-        }
-        if (i >= s.size()) break;  // a lone Esc so far
-        const char c = s[i];
-        if (c == '[') {
-            if (i + 1 < s.size() && s[i + 1] == '[') {  // Linux console F1-F5
-                if (i + 2 >= s.size()) break;
-                const char f = s[i + 2];
-                if (f >= 'A' && f <= 'E') {
-                    Key key;
-                    named_key(static_cast<Named>(static_cast<int>(Named::f1) + (f - 'A')), extra_mods, key);
-                    keys_.push_back(key);
-                }
-                at = i + 3;
-                continue;
-            }
-            std::size_t j = i + 1;
-            while (j < s.size() && byte(j) >= 0x30 && byte(j) <= 0x3f) ++j;
-            while (j < s.size() && byte(j) >= 0x20 && byte(j) <= 0x2f && s[j] != '$') ++j;
-            if (j >= s.size()) {
-                if (s.size() - at > longest_sequence) {
-                    at = s.size();  // garbage: drop it
-                    continue;
-                }
-                break;
-            }
-            if (byte(j) >= 0x40 && byte(j) <= 0x7e) {
-                Key key;
-                if (csi_key(s.substr(i + 1, j - i - 1), s[j], extra_mods, key)) keys_.push_back(key);
-                at = j + 1;
-            } else if (s[j] == '$') {
-                Key key;
-                if (csi_key(s.substr(i + 1, j - i - 1), '$', extra_mods, key)) keys_.push_back(key);
-                at = j + 1;
-            } else {
-                at = j;  // broken off by a control byte: drop what came before it
-            }
-            continue;
-        }
-        if (c == 'O') {
-            std::size_t j = i + 1;
-            int m = 0;
-            while (j < s.size() && s[j] >= '0' && s[j] <= '9') m = m * 10 + (s[j++] - '0');
-            while (j < s.size() && s[j] == ';') ++j;
-            if (j >= s.size()) break;
-            if (byte(j) >= 0x40 && byte(j) <= 0x7e) {
-                Key key;
-                if (ss3_key(m, s[j], extra_mods, key)) keys_.push_back(key);
-                at = j + 1;
-            } else {
-                at = j;
-            }
-            continue;
-        }
-        if (c == 0x1b) {
-            keys_.push_back(Key{27, scan::esc});  // a second Esc ends the wait for the first
-            at = i;
-            continue;
-        }
-        Key key;
-        if (byte(i) < 0x80 && alt_key(byte(i), key)) {
-            keys_.push_back(key);
-            at = i + 1;
-        } else {
-            keys_.push_back(Key{27, scan::esc});  // Esc, then a control byte or a character
-            at = i;
-        }
+    while (at < pending_.size()) {
+        const std::size_t used = skip_ != Skip::none ? skip(at) : pending_[at] == esc ? escape(at) : character(at);
+        if (used == need_more) break;
+        at += used;
     }
     pending_.erase(0, at);
+}
+
+std::size_t KeyDecoder::character(std::size_t at) {
+    const std::string& s = pending_;
+    const auto b = static_cast<uint8_t>(s[at]);
+    if (b < 0x80) {
+        keys_.push_back(b == 127 || b == 8 ? Key{8, scan::backspace} : Key{b, scan_code_of(b)});
+        return 1;
+    }
+    // Typed text beyond ASCII arrives as UTF-8: keep what code page 437 can show.
+    const std::size_t n = utf8_length(b);
+    if (n == 0) return 1;
+    char32_t code = b & (n == 2 ? 0x1f : n == 3 ? 0x0f : 0x07);
+    for (std::size_t i = 1; i < n; ++i) {
+        if (at + i >= s.size()) return need_more;
+        const auto next = static_cast<uint8_t>(s[at + i]);
+        if ((next & 0xc0) != 0x80) return 1;  // broken: drop the lead byte
+        code = (code << 6) | (next & 0x3f);
+    }
+    const int c = cp437_from_unicode(code);
+    if (c >= 0x80) keys_.push_back(Key{static_cast<uint8_t>(c), 0});
+    return n;
+}
+
+std::size_t KeyDecoder::escape(std::size_t at) {
+    const std::string& s = pending_;
+    std::size_t i = at + 1;
+    if (i >= s.size()) return need_more;  // a lone Esc so far
+    int extra_mods = 0;
+    if (s[i] == esc) {
+        if (i + 1 >= s.size()) return need_more;  // Esc Esc: the second may start a key with Alt
+        if (s[i + 1] != '[' && s[i + 1] != 'O') {
+            keys_.push_back(Key{27, scan::esc});  // a second Esc ends the wait for the first
+            return 1;
+        }
+        extra_mods = mod_alt;  // Esc before a sequence: the key with Alt
+        ++i;
+    }
+    const char c = s[i];
+    if (c == '[' || c == 'O') return sequence(at, i, extra_mods);
+    if (string_introducer(c)) {
+        if (i + 1 >= s.size()) return need_more;  // nothing more yet: Alt with that key
+        skip_ = Skip::string;
+        return 2;
+    }
+    const auto b = static_cast<uint8_t>(c);
+    Key key;
+    if (b == '\t') {
+        keys_.push_back(Key{0, scan::tab});  // the Linux console's Shift-Tab
+    } else if (b < 0x80 && alt_key(b, key)) {
+        keys_.push_back(key);
+    } else {
+        keys_.push_back(Key{27, scan::esc});  // Esc, then a control byte or a character
+        return 1;
+    }
+    return 2;
+}
+
+// A CSI (ESC [) or SS3 (ESC O) sequence; `i` is at the '[' or 'O'.
+std::size_t KeyDecoder::sequence(std::size_t at, std::size_t i, int extra_mods) {
+    const std::string& s = pending_;
+    auto byte = [&](std::size_t k) { return static_cast<uint8_t>(s[k]); };
+    const bool csi = s[i] == '[';
+    std::size_t j = i + 1;
+    if (j >= s.size()) return need_more;
+    if (csi && s[j] == '[') {  // Linux console F1-F5
+        if (j + 1 >= s.size()) return need_more;
+        const char f = s[j + 1];
+        if (f >= 'A' && f <= 'E') {
+            Key key;
+            named_key(static_cast<Named>(static_cast<int>(Named::f1) + (f - 'A')), extra_mods, key);
+            keys_.push_back(key);
+        }
+        return j + 2 - at;
+    }
+    while (j < s.size() && parameter_byte(byte(j))) ++j;
+    while (csi && j < s.size() && intermediate_byte(byte(j)) && s[j] != '$') ++j;
+    if (j - at > longest_sequence) {  // garbage: dropped up to its final byte
+        skip_ = Skip::sequence;
+        return j - at;
+    }
+    if (j >= s.size()) return need_more;
+    const uint8_t f = byte(j);
+    if (csi && f == 'M' && j == i + 1) {  // an X10 mouse report: button, column and row follow
+        if (j + 3 >= s.size()) return need_more;
+        return j + 4 - at;
+    }
+    if (!final_byte(f) && !(csi && f == '$')) return j - at;  // broken off: drop what came before
+    std::vector<long> p;
+    Key key;
+    if (parse_params(s.substr(i + 1, j - i - 1), p) &&
+        (csi ? csi_key(p, static_cast<char>(f), extra_mods, key) : ss3_key(p, static_cast<char>(f), extra_mods, key))) {
+        keys_.push_back(key);
+    }
+    return j + 1 - at;
+}
+
+// Dropping an over-long sequence up to its final byte, or a control string up to its end: BEL or
+// ST (Esc \); CAN and SUB cancel it, and any other Esc ends it and starts a sequence of its own.
+std::size_t KeyDecoder::skip(std::size_t at) {
+    const std::string& s = pending_;
+    auto byte = [&](std::size_t k) { return static_cast<uint8_t>(s[k]); };
+    std::size_t j = at;
+    if (skip_ == Skip::sequence) {
+        while (j < s.size() && (parameter_byte(byte(j)) || intermediate_byte(byte(j)))) ++j;
+        if (j >= s.size()) return j - at;
+        skip_ = Skip::none;
+        return final_byte(byte(j)) ? j + 1 - at : j - at;
+    }
+    for (; j < s.size(); ++j) {
+        const uint8_t b = byte(j);
+        if (b == 0x07 || b == 0x18 || b == 0x1a) {
+            skip_ = Skip::none;
+            return j + 1 - at;
+        }
+        if (b == 0x1b) {
+            if (j + 1 >= s.size()) return j > at ? j - at : need_more;
+            skip_ = Skip::none;
+            return s[j + 1] == '\\' ? j + 2 - at : j - at;
+        }
+    }
+    return j - at;
 }
 
 }  // namespace platform

@@ -43,6 +43,7 @@ void console_defaults(ConsoleShared& c) {
     terminal_image_invalidate(c.image);
     c.full_screen = 0;
     c.alternate_screen = 0;
+    c.line_open = 0;
     std::memcpy(c.teletype_video, c.video, sizeof c.video);
     console_line_output().clear();
 }

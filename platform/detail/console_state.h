@@ -30,7 +30,7 @@ struct ConsoleShared {
     uint16_t reserved;
     TerminalImage image;
     uint32_t attach_count;   // raised by each program that joins the session
-    uint32_t reserved2;
+    uint32_t line_open;      // 1 when the text written in line mode ended in the middle of a line
     uint64_t tty_device;     // the terminal the session runs on
     int32_t full_screen;       // 0 line mode, 1 the screen is used as a screen
     int32_t alternate_screen;  // 1 while the session's screen is (to be) in the alternate screen

@@ -28,13 +28,14 @@ protected:
 
     // Starts drvdesk with the arguments. With keep_screen the terminal's alternate screen is turned
     // off and the pane lives on for two seconds, so what the program printed before it ended can
-    // be read afterwards (the exit status stays drvdesk's).
-    harness::TmuxSession& start(const std::string& args, bool keep_screen = false) {
+    // be read afterwards (the exit status stays drvdesk's). A shell command `then` runs after it.
+    harness::TmuxSession& start(const std::string& args, bool keep_screen = false, const std::string& then = "") {
         harness::RunOptions options;
         options.directory = dir_.string();
         options.environment = {{"QUILLPAD_CONFIG", (dir_ / "no-such.conf").string()}};
         std::string command = drvdesk + (args.empty() ? "" : " " + args);
         if (keep_screen) command = "sleep 0.5; " + command + "; s=$?; sleep 2; exit $s";
+        if (!then.empty()) command += "; " + then;
         session_.emplace(command, options);
         if (keep_screen) {
             int status = -1;
@@ -63,6 +64,19 @@ TEST_F(DrvdeskE2e, WithoutQuillpadSysItAsksTheColourQuestion) {
     s.send_keys({"Escape"});
     EXPECT_EQ(s.wait_for_exit(), 0);
     EXPECT_FALSE(scratch_.find("quillpad.sys").has_value());
+}
+
+// Run from a shell, the colour question stays on the shell's screen after the program ended, on a
+// line of its own.
+TEST_F(DrvdeskE2e, TheColourQuestionEndsItsLineWhenTheProgramLeaves) {
+    auto& s = start("", false, "echo \"status $?\"; sleep 10");
+    ASSERT_TRUE(s.wait_for_text_at(1, "Do you have a Color monitor? <Y/N> :")) << s.dump();
+    s.send_text("y");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("status 0")) << s.dump();
+    EXPECT_EQ(s.row(1).rfind("Do you have a Color monitor? <Y/N> :", 0), 0u) << s.dump();
+    EXPECT_EQ(s.row(2), "status 0") << s.dump();
 }
 
 TEST_F(DrvdeskE2e, WithQuillpadSysItStartsInTheMainMenu) {

@@ -8,6 +8,7 @@
 #include "platform/detail/console_state.h"
 #include "platform/dos_path.h"
 #include "platform/detail/hooks.h"
+#include "platform/detail/terminal_state.h"
 #include "platform/keyboard.h"
 #include "platform/sound.h"
 #include "platform/testing.h"
@@ -261,6 +262,39 @@ TEST_F(Console, ScreenDumpShowsGlyphs) {
     video_write_cell(2, 1, 0xCD, 0x07);
     const std::string dump = pt::screen_dump();
     EXPECT_NE(dump.find(" 2|\u2554\u2550\n"), std::string::npos) << dump;
+}
+
+}  // namespace
+
+namespace {
+
+// The message of a terminal too small for the screen: whole words on lines that fit the width.
+TEST(TooSmallMessage, WrapsAtWordsToFitEveryWidthDownTo20Columns) {
+    using platform::detail::too_small_text;
+    EXPECT_EQ(too_small_text(60, 25),
+              "This terminal is 60x25. The program needs at least 80x25\r\n"
+              "(columns x rows): please enlarge the window.");
+    EXPECT_EQ(too_small_text(20, 10),
+              "This terminal is\r\n20x10. The program\r\nneeds at least 80x25\r\n(columns x rows):\r\n"
+              "please enlarge the\r\nwindow.");
+    // Below 20 columns a word may be cut, but no line is longer than the terminal is wide.
+    for (int columns = 1; columns < 160; ++columns) {
+        const std::string text = too_small_text(columns, 24);
+        std::string joined;
+        std::size_t at = 0;
+        while (true) {
+            const std::size_t end = text.find("\r\n", at);
+            const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            EXPECT_LE(line.size(), static_cast<std::size_t>(columns)) << line;
+            EXPECT_FALSE(line.empty() || line.front() == ' ' || line.back() == ' ') << columns << ": " << text;
+            joined += (joined.empty() ? "" : " ") + line;
+            if (end == std::string::npos) break;
+            at = end + 2;
+        }
+        if (columns < 20) continue;
+        EXPECT_EQ(joined, "This terminal is " + std::to_string(columns) +
+                              "x24. The program needs at least 80x25 (columns x rows): please enlarge the window.");
+    }
 }
 
 }  // namespace

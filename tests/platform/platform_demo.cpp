@@ -7,7 +7,8 @@
 //
 // "platform_demo text" only writes teletype text, waits for a key, writes "bye" and ends with
 // status 1. "platform_demo lead" writes a line of text, runs the child, writes "after child" and
-// ends at the next key.
+// ends at the next key. "platform_demo ask" writes a question as teletype text, waits for a key,
+// then draws the screen and ends at the next key.
 #include <unistd.h>
 
 #include <climits>
@@ -68,6 +69,15 @@ int text_only() {
     return 1;
 }
 
+int ask() {
+    console_write("Question? ");
+    key_read();
+    video_scroll(0, 0x17, 0, 0, 24, 79, false);
+    text(0, 0, " Answered ", 0x70);
+    key_read();
+    return 0;
+}
+
 int lead() {
     console_write("leader text\r\n");
     run_program("platform_demo", {"child"});
@@ -84,6 +94,7 @@ int main(int argc, char** argv) {
     if (mode == "child") return child();
     if (mode == "text") return text_only();
     if (mode == "lead") return lead();
+    if (mode == "ask") return ask();
     video_set_mode(3);
     video_scroll(0, 0x17, 0, 0, 24, 79, false);
     text(0, 0, " Platform demo ", 0x70);

@@ -108,6 +108,23 @@ TEST_F(PlatformDemo, ChildSharesTheScreenAndSmallTerminalWaits) {
     EXPECT_EQ(s().wait_for_exit(), 7);
 }
 
+// At 20 columns the message shows in whole words; keys typed while it shows are thrown away, so an
+// Esc typed then cannot act on a screen the user never saw.
+TEST_F(PlatformDemo, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {
+    s().resize(20, 25);
+    ASSERT_TRUE(s().wait_for_text_at(0, 0, "This terminal is")) << s().dump();
+    const char* rows[] = {"This terminal is", "20x25. The program", "needs at least 80x25", "(columns x rows):",
+                          "please enlarge the", "window."};
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(s().row(r), rows[r]) << s().dump();
+    s().send_keys({"a", "Escape", "F10", "q"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s().resize(80, 25);
+    ASSERT_TRUE(s().wait_for_text_at(0, 0, " Platform demo ")) << s().dump();
+    s().send_keys({"x"});
+    EXPECT_TRUE(s().wait_for_text_at(9, 2, "key 120,45")) << s().dump();
+    EXPECT_FALSE(s().exited());
+}
+
 }  // namespace
 
 namespace {
@@ -259,9 +276,24 @@ TEST_F(ShellScreen, TextOfALineModeProgramStays) {
     EXPECT_FALSE(s.alternate_screen());  // not even for the bell in the middle of the text
     s.send_keys({"a"});
     ASSERT_TRUE(s.wait_for_text("status 1")) << s.dump();
-    EXPECT_EQ(s.row(5), "> byestatus 1");
+    EXPECT_EQ(s.row(5), "> bye");  // the line ended when the program left
+    EXPECT_EQ(s.row(6), "status 1");
     EXPECT_EQ(s.row(1), "Line one ╔═╗ ☺");
     EXPECT_EQ(s.row(3), std::string(80, '-'));
+    EXPECT_FALSE(s.alternate_screen());
+}
+
+// A question asked as text before the program drew is on the shell's screen afterwards, on a line
+// of its own: the shell's next text starts on the next line.
+TEST_F(ShellScreen, TextLeftInTheMiddleOfALineIsEndedWhenTheProgramLeaves) {
+    TmuxSession& s = run("ask");
+    ASSERT_TRUE(s.wait_for_text_at(1, 0, "Question?")) << s.dump();
+    s.send_keys({"y"});
+    ASSERT_TRUE(s.wait_for_text_at(0, 0, " Answered ")) << s.dump();
+    s.send_keys({"z"});
+    ASSERT_TRUE(s.wait_for_text("status 0")) << s.dump();
+    EXPECT_EQ(s.row(1), "Question?") << s.dump();
+    EXPECT_EQ(s.row(2), "status 0") << s.dump();
     EXPECT_FALSE(s.alternate_screen());
 }
 

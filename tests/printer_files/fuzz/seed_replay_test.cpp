@@ -1,22 +1,10 @@
 // Replays every committed fuzz seed (and every crash input kept as a seed) through the fuzz entry.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "tests/harness/host_files.h"
+#include "tests/harness/fuzz_seeds.h"
 #include "tests/printer_files/fuzz/fuzz_entry.h"
 
 TEST(FuzzSeeds, EverySeedPassesTheChecks) {
-    const std::filesystem::path dir = std::filesystem::path(QP_SOURCE_DIR) / "tests/printer_files/fuzz/seeds";
-    int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string file = harness::read_file(entry.path());
-        const std::vector<uint8_t> bytes(file.begin(), file.end());
-        EXPECT_EQ(pf_fuzz::fuzz_controls_file(bytes.data(), bytes.size()), "") << entry.path();
-        ++seeds;
-    }
-    EXPECT_GE(seeds, 4);
+    const auto dir = std::filesystem::path(QP_SOURCE_DIR) / "tests/printer_files/fuzz/seeds";
+    EXPECT_GE(harness::replay_fuzz_seeds(dir, pf_fuzz::fuzz_controls_file), 4);
 }

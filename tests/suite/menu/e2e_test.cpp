@@ -110,7 +110,8 @@ TEST_F(MenuEndToEnd, ExitCodesOfQpmain) {
     const struct {
         std::vector<std::string> keys;
         int code;
-    } cases[] = {{{"F1"}, 0}, {{"F4"}, 3}, {{"Escape"}, 27}, {{"Down", "Down", "Down", "Enter"}, 3}};
+    } cases[] = {{{"F1"}, 0}, {{"F4"}, 3}, {{"Escape"}, 27}, {{"Down", "Down", "Down", "Enter"}, 3},
+                 {{"M-4"}, 3}};  // Alt+4 is F4, for terminals that keep the function keys
     for (const auto& c : cases) {
         harness::TmuxSession s("./qpmain 2", options());
         ASSERT_TRUE(main_menu_up(s)) << s.dump();

@@ -1,0 +1,86 @@
+// Raw modes and the terminal's two screens: what this program sets on /dev/tty, and how it gives
+// the terminal back to the shell and takes it again.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "platform/detail/terminal_state.h"
+
+namespace platform::detail {
+namespace {
+
+// Sent when the session starts to use the screen as a screen, and when it gives the terminal back.
+constexpr char enter_sequence[] = "\x1b[?1049h";
+constexpr char leave_sequence[] = "\x18\x1b[0m\x1b[?25h\x1b[0 q\x1b[?1049l";
+// Given back by a later program of the session: the parent keeps the alternate screen.
+constexpr char child_leave_sequence[] = "\x18";
+
+}  // namespace
+
+termios raw_mode(const termios& found) {
+    termios raw = found;
+    raw.c_iflag &= static_cast<tcflag_t>(~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON));
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | ISIG | IEXTEN));
+    raw.c_cflag = (raw.c_cflag & static_cast<tcflag_t>(~(CSIZE | PARENB))) | CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
+void write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        } else {
+            return;  // the terminal is gone
+        }
+    }
+}
+
+void write_text(const char* text) { write_all(session.tty, text, std::strlen(text)); }
+
+bool in_alternate_screen() { return session.shared && session.shared->alternate_screen; }
+
+void enter_alternate_screen() {
+    write_text(enter_sequence);
+    session.repaint = 1;
+}
+
+// The normal screen comes back at the end of the session (and for a stop); in line mode it never
+// went. SIGTTOU is held meanwhile: a program whose job the shell has already put in the background
+// (its parent stopped first) still restores the modes instead of stopping half-way.
+void give_back(bool end_of_session) {
+    sigset_t hold, old;
+    sigemptyset(&hold);
+    sigaddset(&hold, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &hold, &old);
+    write_text(end_of_session && in_alternate_screen() ? leave_sequence : child_leave_sequence);
+    ::tcsetattr(session.tty, TCSADRAIN, &session.saved);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void end_line_mode_text() {
+    if (session.shared && session.shared->line_open) {
+        write_text("\r\n");
+        session.shared->line_open = 0;
+    }
+}
+
+void take_again() {
+    ::tcsetattr(session.tty, TCSADRAIN, &session.raw);
+    if (in_alternate_screen()) enter_alternate_screen();
+    notify('C');
+}
+
+}  // namespace platform::detail
