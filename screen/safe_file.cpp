@@ -84,3 +84,8 @@ std::size_t safe_fread(void* buffer, std::size_t size, std::size_t count, platfo
 std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count, platform::Stream* s) {
     return with_retry([&] { return platform::stream_write(buffer, size, count, s); }, std::size_t{0});
 }
+
+int safe_find_first(const std::string& pattern, uint8_t attributes, platform::FindData& out) {
+    return with_retry([&] { return platform::find_first(pattern, attributes, out); },
+                      static_cast<int>(platform::err_no_more_files));
+}

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/dos_error.h"
+#include "platform/dos_find.h"
 #include "platform/dos_stream.h"
 
 // Installs drive_error_handler as the process's critical-error hook.
@@ -27,3 +29,5 @@ int safe_unlink(const std::string& dos_path);                              // 0,
 platform::Stream* safe_fopen(const std::string& dos_path, const char* mode);  // null when given up
 std::size_t safe_fread(void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
 std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
+// find_first; err_no_more_files when given up.
+int safe_find_first(const std::string& pattern, uint8_t attributes, platform::FindData& out);

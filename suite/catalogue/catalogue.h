@@ -1,0 +1,88 @@
+// The forms catalogue QUILLPAD.DAT of a forms directory: record-level reads and writes, the index
+// of its first 100 names, and the rewrite without removed records.
+//
+// Every file call goes through the retrying wrappers of screen/safe_file.h, so a drive that is not
+// ready asks the user; a short or failed read ends a scan as the end of the file would.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/dos_stream.h"
+#include "suite/catalogue/catalogue_record.h"
+
+constexpr const char* catalogue_file_name = "QUILLPAD.DAT";
+// Scratch file of a catalogue rewrite, in the forms directory. Not qptrn.$$$: the forms directory
+// may be the program's directory, where the tag list being worked through lives under that name.
+constexpr const char* catalogue_scratch_name = "QUILLPAD.$$W";
+constexpr int catalogue_index_size = 100;
+
+using CategoryTexts = std::array<std::string, record_category_count>;
+
+// The directory with a trailing backslash ensured, then QUILLPAD.DAT.
+std::string catalogue_path(const std::string& directory);
+
+// The first 89 bytes of record n of an open catalogue; false when they cannot be read whole.
+bool catalogue_read_head(platform::Stream* catalogue, long n, CatalogueHead& head);
+
+// The byte offset of the first record, read whole from the current position on, whose name equals
+// name (both trimmed and upper-cased), or -1. When found and categories is given, it receives the
+// record's ten categories.
+long catalogue_find(platform::Stream* catalogue, const std::string& name, CategoryTexts* categories = nullptr);
+
+// Appends a record for the form file name.FRM of the directory (the record's layout is
+// record_new's; the line count and width are measured from the form text, the date created is the
+// file's date and the date changed today's, both "  /  /  " when the file is missing). A record is
+// always written at a record boundary, over a partial record a damaged file may end with.
+// 0 done; 1 when the name is already catalogued ("Form already exists in quillpad.dat. 'NAME    '
+// ...Press any key to continue" shown) or the write failed (" Error writing to quillpad.dat file
+// ... Press any key to continue" shown).
+int catalogue_add_form(const std::string& directory, const std::string& name);
+
+// Replaces the ten categories of the record at offset of an open catalogue (each text cut to 10
+// characters and ended by a NUL in its 11-byte slot); the record's other bytes are untouched.
+// 0, or 1 when the categories could not be read or written.
+int catalogue_set_categories(platform::Stream* catalogue, long offset, const CategoryTexts& categories);
+
+// One entry of the index: the record name laid over 8 blanks, the record's offset (-1: unused) and
+// whether a command has handled it.
+struct CatalogueIndexEntry {
+    char name[9];
+    int32_t offset;
+    uint8_t processed;
+};
+
+// The first 100 records of a catalogue, in file order; the first unused entry ends the table.
+struct CatalogueIndex {
+    CatalogueIndexEntry entries[catalogue_index_size];
+};
+
+// The index of the directory's catalogue, or null when it cannot be opened or memory is short.
+// Released with catalogue_index_free.
+CatalogueIndex* catalogue_index_load(const std::string& directory);
+void catalogue_index_free(CatalogueIndex* index);
+// Number of used entries.
+int catalogue_index_count(const CatalogueIndex& index);
+// The first entry whose name equals name (both as 8 blank-padded upper-case characters), or null.
+CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::string& name);
+
+// Copies the record of an index entry of directory's catalogue into the catalogue of destination:
+// over the first record of the same name there, else appended (the catalogue is created when
+// missing). The entry is marked processed. 0, or 1 when a file could not be opened, read or written.
+int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
+                          const std::string& destination);
+
+enum class RewriteDecision { keep, remove, stop };
+// Asked for each processed entry, in file order.
+using RewriteAsk = std::function<RewriteDecision(const CatalogueIndexEntry&)>;
+
+// Writes the directory's catalogue anew without the records the decision removes; records beyond
+// the index are kept unchanged. The new catalogue is written whole to a scratch file and put in
+// QUILLPAD.DAT's place; a catalogue left without records is deleted. 0 done; 27 stopped by the
+// decision, 1 failed: QUILLPAD.DAT is then as it was.
+int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide);
+
+// Number of whole records of the directory's catalogue; 0 when it is missing or cannot be opened.
+long catalogue_count(const std::string& directory);

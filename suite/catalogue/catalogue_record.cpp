@@ -1,0 +1,104 @@
+#include "suite/catalogue/catalogue_record.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "screen/text.h"
+
+int record_int16(const uint8_t* bytes, std::size_t at) {
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+}
+
+unsigned record_uint16(const uint8_t* bytes, std::size_t at) {
+    return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8);
+}
+
+void record_put_int16(uint8_t* bytes, std::size_t at, int value) {
+    const auto word = static_cast<uint16_t>(value);
+    bytes[at] = static_cast<uint8_t>(word & 0xFF);
+    bytes[at + 1] = static_cast<uint8_t>(word >> 8);
+}
+
+std::string record_text(const uint8_t* bytes, std::size_t at, std::size_t width) {
+    const auto* start = reinterpret_cast<const char*>(bytes + at);
+    return std::string(start, strnlen(start, width));
+}
+
+void record_put_text(uint8_t* bytes, std::size_t at, std::size_t width, const std::string& text) {
+    const std::size_t n = text.size() < width ? text.size() : width - 1;
+    std::memcpy(bytes + at, text.data(), n);
+    bytes[at + n] = 0;
+}
+
+std::string record_name(const uint8_t* bytes) { return record_text(bytes, record_name_at, record_name_width); }
+
+std::string record_plain_name(const uint8_t* bytes) { return copy_upper_trim(record_name(bytes)); }
+
+std::string record_category(const CatalogueRecord& record, std::size_t i) {
+    return record_text(record.bytes, record_categories_at + i * record_category_width, record_category_width);
+}
+
+bool record_custom_tabs(const CatalogueRecord& record) {
+    for (std::size_t i = 0; i < record_tab_count; ++i) {
+        const int stop = record_int16(record.bytes, record_tabs_at + 2 * i);
+        if (stop == -1) continue;
+        if (i >= 13 || stop != static_cast<int>(9 + 10 * i)) return true;
+    }
+    return false;
+}
+
+bool record_has_fields(const CatalogueRecord& record) {
+    for (std::size_t i = 0; i < record_field_count; ++i)
+        if (record_int16(record.bytes, record_fields_at + i * record_field_entry + 4) != 0) return true;
+    return false;
+}
+
+std::string page_size_name(int code) {
+    static const char* const names[] = {"     ", "8\xABx11", "11x8\xAB", "Legal", "Compt", "Cust."};
+    return code >= 0 && code <= 5 ? names[code] : names[5];
+}
+
+long record_date_number(const uint8_t* bytes, std::size_t at) {
+    const std::string date = record_text(bytes, at, record_date_width);
+    auto part = [&](std::size_t from) { return from < date.size() ? std::atoi(date.c_str() + from) % 100 : 0; };
+    // Each part is two characters; atoi stops at the '/'.
+    const long year = part(0), month = part(3), day = part(6);
+    return (year < 0 ? 0 : year) * 10000 + (month < 0 ? 0 : month) * 100 + (day < 0 ? 0 : day);
+}
+
+std::string record_date_shown(const uint8_t* bytes, std::size_t at) {
+    std::string date = record_text(bytes, at, record_date_width);
+    date.resize(8, ' ');
+    for (char& c : date)
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    return date.substr(3, 2) + '/' + date.substr(6, 2) + '/' + date.substr(0, 2);
+}
+
+std::string record_date_of(const std::string& month_day_year) {
+    std::string d = month_day_year;
+    if (d.size() < 8) return "  /  /  ";
+    return d.substr(d.size() - 2, 2) + '/' + d.substr(0, 2) + '/' + d.substr(3, 2);
+}
+
+CatalogueRecord record_new(const std::string& name, int lines, unsigned width, const std::string& created,
+                           const std::string& changed) {
+    CatalogueRecord r{};
+    std::string padded = copy_upper_trim(name);
+    padded.resize(8, ' ');
+    record_put_text(r.bytes, record_name_at, record_name_width, padded);
+    record_put_int16(r.bytes, record_lines_at, lines);
+    record_put_int16(r.bytes, record_width_at, static_cast<int>(width));
+    record_put_int16(r.bytes, record_page_at, 5);
+    record_put_int16(r.bytes, record_cpi_at, 10);
+    record_put_int16(r.bytes, record_lpi_at, 6);
+    for (std::size_t i = 0; i < record_tab_count; ++i)
+        record_put_int16(r.bytes, record_tabs_at + 2 * i, i < 7 ? static_cast<int>(9 + 10 * i) : -1);
+    record_put_text(r.bytes, record_created_at, record_date_width, created);
+    record_put_text(r.bytes, record_changed_at, record_date_width, changed);
+    for (std::size_t i = 0; i < record_category_count; ++i)
+        record_put_text(r.bytes, record_categories_at + i * record_category_width, record_category_width,
+                        blank_fill(10));
+    for (std::size_t i = 0; i < record_field_count; ++i)
+        std::memset(r.bytes + record_fields_at + i * record_field_entry, 0xFF, 4);
+    return r;
+}
