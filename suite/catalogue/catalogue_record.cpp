@@ -60,8 +60,8 @@ std::string page_size_name(int code) {
 
 long record_date_number(const uint8_t* bytes, std::size_t at) {
     const std::string date = record_text(bytes, at, record_date_width);
-    auto part = [&](std::size_t from) { return from < date.size() ? std::atoi(date.c_str() + from) % 100 : 0; };
-    // Each part is two characters; atoi stops at the '/'.
+    // Each part is its two characters.
+    auto part = [&](std::size_t from) { return from < date.size() ? std::atoi(date.substr(from, 2).c_str()) : 0; };
     const long year = part(0), month = part(3), day = part(6);
     return (year < 0 ? 0 : year) * 10000 + (month < 0 ? 0 : month) * 100 + (day < 0 ? 0 : day);
 }

@@ -65,8 +65,8 @@ bool record_has_fields(const CatalogueRecord& record);
 // 4 "Compt", 5 and any code outside 0..5 "Cust.".
 std::string page_size_name(int code);
 
-// The YYMMDD number of a YY/MM/DD date field, each part read as the C runtime's atoi does (a part
-// that is not a number counts as 0).
+// The YYMMDD number of a YY/MM/DD date field, each part's two characters read as the C runtime's
+// atoi does (a part that is not a number counts as 0).
 long record_date_number(const uint8_t* bytes, std::size_t at);
 // A YY/MM/DD date field as MM/DD/YY (the same characters reordered); a byte that cannot be shown
 // (a control byte, or the end of the text) shows as a blank.

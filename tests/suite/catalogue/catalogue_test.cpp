@@ -1,0 +1,293 @@
+// The catalogue record's bytes and every file call of the catalogue, on catalogues built byte by
+// byte.
+#include <array>
+
+#include "fixture.h"
+#include "platform/faults.h"
+#include "screen/safe_file.h"
+#include "suite/catalogue/catalogue.h"
+
+namespace {
+
+int16_t word_at(const std::string& bytes, std::size_t at) {
+    return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+}
+
+std::string record_of(const CatalogueRecord& r) { return std::string(reinterpret_cast<const char*>(r.bytes), record_size); }
+
+}  // namespace
+
+TEST(CatalogueRecordTest, ANewRecordHoldsEveryFieldAtItsOffset) {
+    const std::string r = record_of(record_new(" abc ", 3, 26, "94/12/01", "94/12/25"));
+    ASSERT_EQ(r.size(), 799u);
+    EXPECT_EQ(r.substr(0, 9), std::string("ABC     \0", 9));
+    const struct {
+        std::size_t at;
+        int value;
+    } words[] = {{9, 3}, {11, 26}, {13, 5}, {15, 10}, {17, 6}, {19, 0}, {21, 9}, {33, 69}, {35, -1}, {69, -1}};
+    for (const auto& w : words) EXPECT_EQ(word_at(r, w.at), w.value) << "offset " << w.at;
+    EXPECT_EQ(r.substr(71, 18), std::string("94/12/01\0" "94/12/25\0", 18));
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(r.substr(89 + 11 * i, 11), std::string("          \0", 11));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(r.substr(199 + 6 * i, 6), std::string("\xFF\xFF\xFF\xFF\0\0", 6));
+}
+
+TEST(CatalogueRecordTest, MarkersFollowTheTabStopsAndTheFieldTable) {
+    const struct {
+        std::size_t tab;  // stop changed
+        int value;
+        bool custom;
+    } cases[] = {
+        {0, 9, false}, {7, 79, false}, {12, 129, false}, {12, -1, false}, {0, 10, true}, {12, 130, true},
+        {13, 139, true}, {24, 0, true},
+    };
+    for (const auto& c : cases) {
+        CatalogueRecord r = record_new("A", 0, 0, "", "");
+        record_put_int16(r.bytes, record_tabs_at + 2 * c.tab, c.value);
+        EXPECT_EQ(record_custom_tabs(r), c.custom) << "stop " << c.tab << " = " << c.value;
+    }
+    CatalogueRecord r = record_new("A", 0, 0, "", "");
+    EXPECT_FALSE(record_has_fields(r));
+    r.bytes[record_fields_at + 99 * 6] = 0;  // the 4 leading bytes are not the value
+    EXPECT_FALSE(record_has_fields(r));
+    record_put_int16(r.bytes, record_fields_at + 99 * 6 + 4, 1);
+    EXPECT_TRUE(record_has_fields(r));
+}
+
+TEST(CatalogueRecordTest, PageNamesAndDatesOfGoodAndDamagedFields) {
+    const std::pair<int, std::string> pages[] = {{0, "     "}, {1, "8\xABx11"}, {2, "11x8\xAB"}, {3, "Legal"},
+                                                 {4, "Compt"}, {5, "Cust."},    {9, "Cust."},    {-1, "Cust."}};
+    for (const auto& [code, name] : pages) EXPECT_EQ(page_size_name(code), name) << code;
+
+    const struct {
+        std::string field;  // 9 bytes at offset 71
+        long number;
+        std::string shown;
+    } dates[] = {
+        {std::string("94/12/01\0", 9), 941201, "12/01/94"},
+        {std::string("05/01/03\0", 9), 50103, "01/03/05"},
+        {std::string("  /  /  \0", 9), 0, "  /  /  "},
+        {std::string("ab/cd/ef\0", 9), 0, "cd/ef/ab"},
+        {std::string("94/1\0zzzz", 9), 940100, "1 /  /94"},
+        {std::string("9\x01/12/3456", 9), 91234, "12/34/9 "},
+    };
+    for (const auto& d : dates) {
+        uint8_t bytes[record_size] = {};
+        std::memcpy(bytes + 71, d.field.data(), 9);
+        EXPECT_EQ(record_date_number(bytes, 71), d.number) << d.field;
+        EXPECT_EQ(record_date_shown(bytes, 71), d.shown) << d.field;
+    }
+    EXPECT_EQ(record_date_of("12/25/1994"), "94/12/25");
+    EXPECT_EQ(record_date_of("01/03/01"), "01/01/03");
+}
+
+TEST_F(CatalogueTest, CountIsWholeRecordsOfTheFile) {
+    EXPECT_EQ(catalogue_count(dir), 0);
+    const std::pair<std::size_t, long> cases[] = {{0, 0}, {798, 0}, {799, 1}, {800, 1}, {1598, 2}};
+    for (const auto& [length, count] : cases) {
+        write("QUILLPAD.DAT", std::string(length, 'x'));
+        EXPECT_EQ(catalogue_count(dir), count) << length;
+    }
+    EXPECT_EQ(catalogue_path("C:\\FORMS"), "C:\\FORMS\\QUILLPAD.DAT");
+    EXPECT_EQ(catalogue_path(dir), "C:\\FORMS\\QUILLPAD.DAT");
+}
+
+TEST_F(CatalogueTest, FindTreatsCaseAndPaddingAsOneNameAndGivesTheCategories) {
+    write("quillpad.dat", records({{"ONE"}, {"TWO     ", 5, "Taxes"}}) + "x");
+    for (const char* name : {"two", "TWO", "TWO   ", " Two"}) {
+        platform::Stream* s = safe_fopen(catalogue_path(dir), "rb");
+        ASSERT_NE(s, nullptr);
+        CategoryTexts categories;
+        EXPECT_EQ(catalogue_find(s, name, &categories), 799) << name;
+        EXPECT_EQ(categories[0], "Taxes");
+        EXPECT_EQ(categories[1], "          ");
+        EXPECT_EQ(catalogue_find(s, "ONE"), -1) << "reads on from the current position";
+        platform::stream_close(s);
+    }
+    platform::Stream* s = safe_fopen(catalogue_path(dir), "rb");
+    CatalogueHead head;
+    EXPECT_TRUE(catalogue_read_head(s, 1, head));
+    EXPECT_EQ(record_name(head.bytes), "TWO     ");
+    EXPECT_FALSE(catalogue_read_head(s, 2, head)) << "the trailing byte is no record";
+    platform::stream_close(s);
+}
+
+TEST_F(CatalogueTest, AddFormMeasuresTheFormTextAndDatesTheRecord) {
+    write("OLD.DAT", "");
+    write("QUILLPAD.DAT", records({{"FIRST"}}) + "partial");
+    write("Tax.frm", std::string(10, 'a') + "\n" + std::string(25, 'b') + "\r\n" + std::string(7, 'c') + "\n",
+          local(2001, 1, 3));
+    write("LONG.FRM", std::string(600, 'x'));
+    EXPECT_EQ(catalogue_add_form(dir, " tax "), 0);
+    EXPECT_EQ(catalogue_add_form(dir, "long"), 0);
+    EXPECT_EQ(catalogue_add_form(dir, "none"), 0);
+
+    const std::string all = read("QUILLPAD.DAT");
+    ASSERT_EQ(all.size(), 4 * 799u) << "written over the partial record, at record boundaries";
+    const std::string tax = all.substr(799, 799);
+    EXPECT_EQ(tax.substr(0, 9), std::string("TAX     \0", 9));
+    EXPECT_EQ(word_at(tax, 9), 3);
+    EXPECT_EQ(word_at(tax, 11), 26);
+    EXPECT_EQ(tax.substr(71, 18), std::string("01/01/03\0" "94/12/25\0", 18));
+    const std::string long_form = all.substr(2 * 799, 799);
+    EXPECT_EQ(word_at(long_form, 9), 3) << "298 + 298 + 4 characters";
+    EXPECT_EQ(word_at(long_form, 11), 298);
+    const std::string none = all.substr(3 * 799, 799);
+    EXPECT_EQ(word_at(none, 9), 0);
+    EXPECT_EQ(word_at(none, 11), 0);
+    EXPECT_EQ(none.substr(71, 18), std::string("  /  /  \0" "  /  /  \0", 18));
+}
+
+TEST_F(CatalogueTest, AddFormRefusesANameAlreadyCatalogued) {
+    write("QUILLPAD.DAT", records({{"TAX     "}}));
+    std::string message;
+    pt::on_key_read([&] { message = pt::screen_row_text(24); });
+    for (const char* name : {"tax", "TAX", "TAX  "}) {
+        message.clear();
+        push_keys({' '});
+        EXPECT_EQ(catalogue_add_form(dir, name), 1) << name;
+        EXPECT_EQ(message.substr(0, 76),
+                  "Form already exists in quillpad.dat. 'TAX     ' ...Press any key to continue");
+    }
+    pt::on_key_read(nullptr);
+    EXPECT_EQ(read("QUILLPAD.DAT"), records({{"TAX     "}}));
+}
+
+TEST_F(CatalogueTest, AddFormCreatesTheCatalogueOrReportsTheWrite) {
+    EXPECT_EQ(catalogue_add_form(dir, "new"), 0);
+    EXPECT_EQ(read("QUILLPAD.DAT").size(), 799u);
+
+    std::filesystem::remove(form_host("QUILLPAD.DAT"));
+    platform::FaultPlan plan;
+    plan.fail_create = true;
+    platform::faults_set(plan);
+    std::string message;
+    pt::on_key_read([&] { message = pt::screen_row_text(24); });
+    push_keys({' '});
+    EXPECT_EQ(catalogue_add_form(dir, "new"), 1);
+    pt::on_key_read(nullptr);
+    platform::faults_clear();
+    EXPECT_EQ(message.substr(0, 65), " Error writing to quillpad.dat file ... Press any key to continue");
+    EXPECT_FALSE(exists("QUILLPAD.DAT"));
+}
+
+TEST_F(CatalogueTest, SetCategoriesRewritesOnlyTheCategorySlots) {
+    std::string before = records({{"A"}, {"B"}});
+    write("QUILLPAD.DAT", before);
+    platform::Stream* s = safe_fopen(catalogue_path(dir), "r+b");
+    CategoryTexts texts;
+    texts.fill("");
+    texts[0] = "Invoices";
+    texts[9] = "TwelveChars!";
+    EXPECT_EQ(catalogue_set_categories(s, 799, texts), 0);
+    EXPECT_EQ(catalogue_set_categories(s, 2 * 799, texts), 1) << "no record there";
+    platform::stream_close(s);
+    std::string expected = before;
+    expected.replace(799 + 89, 9, std::string("Invoices\0", 9));
+    for (int i = 1; i < 9; ++i) expected[799 + 89 + 11 * i] = '\0';
+    expected.replace(799 + 89 + 99, 11, std::string("TwelveChar\0", 11));
+    EXPECT_EQ(read("QUILLPAD.DAT"), expected);
+}
+
+TEST_F(CatalogueTest, IndexHoldsTheFirstHundredNamesPadded) {
+    std::string all;
+    for (int i = 0; i < 130; ++i) all += record_bytes({"F" + std::to_string(i)});
+    write("QUILLPAD.DAT", all);
+    CatalogueIndex* index = catalogue_index_load(dir);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(catalogue_index_count(*index), 100);
+    EXPECT_EQ(std::string(index->entries[7].name, 9), std::string("F7      \0", 9));
+    EXPECT_EQ(index->entries[99].offset, 99 * 799);
+    EXPECT_EQ(catalogue_index_find(*index, " f12 "), &index->entries[12]);
+    EXPECT_EQ(catalogue_index_find(*index, "F120"), nullptr);
+    catalogue_index_free(index);
+
+    write("QUILLPAD.DAT", records({{"A"}}));
+    index = catalogue_index_load(dir);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(catalogue_index_count(*index), 1);
+    EXPECT_EQ(index->entries[1].offset, -1);
+    catalogue_index_free(index);
+
+    pt::memory_refuse(1);
+    EXPECT_EQ(catalogue_index_load(dir), nullptr);
+    std::filesystem::remove(form_host("QUILLPAD.DAT"));
+    EXPECT_EQ(catalogue_index_load(dir), nullptr);
+}
+
+TEST_F(CatalogueTest, CopyRecordReplacesTheSameNameOrAppends) {
+    std::filesystem::create_directory(host("OTHER"));
+    std::filesystem::create_directory(host("EMPTY"));
+    const std::string source = records({{"TAX", 1}, {"PAY", 2}});
+    write("QUILLPAD.DAT", source);
+    std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << records({{"ONE"}, {"tax  ", 4}, {"TWO"}});
+    CatalogueIndex* index = catalogue_index_load(dir);
+    ASSERT_NE(index, nullptr);
+
+    EXPECT_EQ(catalogue_copy_record(dir, index->entries[0], "C:\\OTHER"), 0);
+    EXPECT_EQ(index->entries[0].processed, 1);
+    std::ifstream in(host("OTHER/QUILLPAD.DAT"), std::ios::binary);
+    const std::string other((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(other, records({{"ONE"}, {"TAX", 1}, {"TWO"}}));
+
+    EXPECT_EQ(catalogue_copy_record(dir, index->entries[1], "C:\\EMPTY\\"), 0);
+    std::ifstream in2(host("EMPTY/QUILLPAD.DAT"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in2)), {}), source.substr(799));
+    EXPECT_EQ(catalogue_copy_record(dir, index->entries[1], "C:\\MISSING"), 1);
+    catalogue_index_free(index);
+    EXPECT_EQ(read("QUILLPAD.DAT"), source);
+}
+
+TEST_F(CatalogueTest, RewriteRemovesDecidedRecordsAndKeepsThoseBeyondTheIndex) {
+    std::string all;
+    for (int i = 0; i < 120; ++i) all += record_bytes({"F" + std::to_string(i)});
+    write("QUILLPAD.DAT", all + "tail");
+    CatalogueIndex* index = catalogue_index_load(dir);
+    ASSERT_NE(index, nullptr);
+    index->entries[3].processed = index->entries[5].processed = 1;
+    std::vector<std::string> asked;
+    EXPECT_EQ(catalogue_rewrite(dir, *index, [&](const CatalogueIndexEntry& e) {
+                  asked.push_back(std::string(e.name, 8));
+                  return e.offset == 3 * 799 ? RewriteDecision::remove : RewriteDecision::keep;
+              }), 0);
+    catalogue_index_free(index);
+    EXPECT_EQ(asked, (std::vector<std::string>{"F3      ", "F5      "}));
+    EXPECT_EQ(read("QUILLPAD.DAT"), all.substr(0, 3 * 799) + all.substr(4 * 799));
+    EXPECT_FALSE(exists("QUILLPAD.$$W"));
+}
+
+TEST_F(CatalogueTest, StoppedOrFailedRewriteLeavesTheCatalogueAsItWas) {
+    const std::string all = records({{"A"}, {"B"}, {"C"}});
+    write("QUILLPAD.DAT", all);
+    write("qptrn.$$$", "TAGS\n@@@@@@@@");
+    CatalogueIndex* index = catalogue_index_load(dir);
+    ASSERT_NE(index, nullptr);
+    index->entries[0].processed = index->entries[2].processed = 1;
+    int asked = 0;
+    EXPECT_EQ(catalogue_rewrite(dir, *index, [&](const CatalogueIndexEntry&) {
+                  return ++asked == 1 ? RewriteDecision::remove : RewriteDecision::stop;
+              }), 27);
+    EXPECT_EQ(read("QUILLPAD.DAT"), all);
+
+    for (bool rename_fails : {false, true}) {
+        platform::FaultPlan plan;
+        (rename_fails ? plan.fail_rename : plan.fail_create) = true;
+        platform::faults_set(plan);
+        EXPECT_EQ(catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; }),
+                  1);
+        platform::faults_clear();
+        EXPECT_EQ(read("QUILLPAD.DAT"), all);
+    }
+    catalogue_index_free(index);
+    EXPECT_FALSE(exists("QUILLPAD.$$W"));
+    EXPECT_EQ(read("qptrn.$$$"), "TAGS\n@@@@@@@@") << "the tag list is not the rewrite's scratch file";
+}
+
+TEST_F(CatalogueTest, RewriteThatRemovesEveryRecordLeavesNoCatalogue) {
+    write("QUILLPAD.DAT", records({{"A"}, {"B"}}));
+    CatalogueIndex* index = catalogue_index_load(dir);
+    ASSERT_NE(index, nullptr);
+    index->entries[0].processed = index->entries[1].processed = 1;
+    EXPECT_EQ(catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; }), 0);
+    catalogue_index_free(index);
+    EXPECT_FALSE(exists("QUILLPAD.DAT"));
+}
