@@ -1,0 +1,184 @@
+// The reconciliation of catalogue and disk, and the rows of the forms list.
+#include <map>
+
+#include "fixture.h"
+#include "suite/catalogue/catalogue.h"
+#include "suite/catalogue/form_list.h"
+#include "suite/catalogue/list_rows.h"
+
+namespace {
+
+class FormsListTest : public CatalogueTest {
+protected:
+    ~FormsListTest() override { forms_release(list); }
+
+    // name -> status, record number
+    std::map<std::string, std::pair<int, int>> load(const std::string& filter = "ANY") {
+        settings.directory = dir;
+        settings.filter = filter;
+        forms_load(settings, list);
+        std::map<std::string, std::pair<int, int>> got;
+        for (FormEntry* e = list.first; e != nullptr; e = e->next) got[e->name] = {e->status, e->record};
+        return got;
+    }
+
+    ListSettings settings;
+    FormList list;
+};
+
+using Got = std::map<std::string, std::pair<int, int>>;
+
+}  // namespace
+
+TEST_F(FormsListTest, CatalogueAndDiskAreReconciledIntoThreeGroups) {
+    write("QUILLPAD.DAT", records({{"P       "}, {"R"}, {"..\\X"}}));
+    write("p.frm", "12345");
+    write("Q.FRM", "1");
+    write("X.FRM", "");
+    write("Q.TAB", "");
+    write("NOTES.TXT", "");
+    EXPECT_EQ(load(), (Got{{"P       ", {15, 0}}, {"R", {75, 1}}, {"..\\X", {75, 2}}, {"Q       ", {45, 0}},
+                           {"X       ", {45, 0}}}));
+    EXPECT_TRUE(list.group_both && list.group_disk_only && list.group_catalogue_only);
+    EXPECT_EQ(settings.form_count, 5);
+    EXPECT_EQ(list.first->size, 5);
+    EXPECT_NE(list.catalogue, nullptr) << "kept open for the rows";
+}
+
+TEST_F(FormsListTest, FilterSelectsRecordsByNameAndFilesByPattern) {
+    write("QUILLPAD.DAT", records({{"P"}, {"Q"}, {"R"}}));
+    write("QA.FRM", "");
+    write("PA.FRM", "");
+    EXPECT_EQ(load("Q*"), (Got{{"Q", {75, 1}}, {"QA      ", {45, 0}}}));
+    EXPECT_EQ(settings.pattern, "Q*.FRM");
+    EXPECT_FALSE(list.group_both);
+    EXPECT_EQ(load(" ANY "), (Got{{"P", {75, 0}}, {"Q", {75, 1}}, {"R", {75, 2}}, {"QA      ", {45, 0}},
+                                 {"PA      ", {45, 0}}}));
+}
+
+TEST_F(FormsListTest, AnEmptyCatalogueIsDeletedAndTheFormsShowOnDiskOnly) {
+    write("QUILLPAD.DAT", "");
+    write("A.FRM", "", local(2001, 1, 3));
+    EXPECT_EQ(load(), (Got{{"A       ", {45, 0}}}));
+    EXPECT_FALSE(exists("QUILLPAD.DAT"));
+    EXPECT_EQ(list.first->date, 10103);
+    EXPECT_EQ(list.catalogue, nullptr);
+}
+
+TEST_F(FormsListTest, MemoryRunningOutKeepsTheEntriesMadeSoFar) {
+    write("QUILLPAD.DAT", records({{"A"}, {"B"}, {"C"}}));
+    settings.directory = dir;
+    pt::memory_refuse(3, true);
+    forms_load(settings, list);
+    pt::memory_refuse(0);
+    EXPECT_EQ(settings.form_count, 2);
+}
+
+TEST_F(FormsListTest, CompanionsNeedATabForTheLst) {
+    write("A.FRM", "");
+    write("B.FRM", "");
+    write("B.TAB", "");
+    write("C.FRM", "");
+    write("c.tab", "");
+    write("C.LST", "");
+    write("D.FRM", "");
+    write("D.LST", "");
+    const std::pair<const char*, int> cases[] = {{"A", 0}, {"B", 1}, {"C", 2}, {"D", 0}};
+    for (const auto& [name, n] : cases) EXPECT_EQ(form_companions(dir + name + ".FRM"), n) << name;
+}
+
+TEST_F(FormsListTest, RowsAreGroupedAndSortedByDate) {
+    write("QUILLPAD.DAT", records({{"NEW"}, {"OLD"}, {"GONE"}}));
+    // Dates created: NEW 95/01/01, OLD 93/06/30 (written over the fixture's default).
+    std::string cat = read("QUILLPAD.DAT");
+    cat.replace(71, 8, "95/01/01");
+    cat.replace(799 + 71, 8, "93/06/30");
+    write("QUILLPAD.DAT", cat);
+    write("NEW.FRM", "");
+    write("OLD.FRM", "");
+    write("DISK.FRM", "");
+    settings.sort_key = "DATE";
+    load();
+    list_build_rows(list, settings);
+    ASSERT_EQ(list.row_count, 4 + 18);
+    std::vector<std::string> got;
+    for (int i = 0; i < list.row_count; ++i) {
+        const ListRow& r = list.rows[i];
+        got.push_back(std::to_string(r.status) + (r.entry ? std::string(" ") + r.entry->name : ""));
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"10", "10", "10", "10", "15 OLD", "15 NEW", "20", "30", "40", "40",
+                                             "40", "40", "45 DISK    ", "50", "60", "70", "70", "70", "70",
+                                             "75 GONE", "80", "90"}));
+    EXPECT_EQ(*list.rows[0].text, "Forms on Disk (.FRM) and in Organizer (.DAT) File       ");
+    EXPECT_EQ(*list.rows[1].text, "\xC4\xC4\xC2" + std::string(8, '\xC4') + "\xC2" + std::string(5, '\xC4') +
+                                      "\xC2\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC2" + std::string(5, '\xC4') + "\xC2" +
+                                      std::string(8, '\xC4') + "\xC2" + std::string(8, '\xC4') + "\xC2" +
+                                      std::string(6, '\xC4'));
+    EXPECT_EQ(*list.rows[2].text, " \xFB\xB3 Name   \xB3Page \xB3" "CPI\xB3LPI\xB3" "ATMDP\xB3" "Created \xB3" "Changed \xB3Size  ");
+    EXPECT_EQ(*list.rows[7].text, std::string(56, ' '));
+    EXPECT_EQ(*list.rows[8].text, "Forms on Disk (.FRM) and not in Organizer (.DAT) File   ");
+    EXPECT_EQ(*list.rows[15].text, "Forms in Organizer (.DAT) File and not on Disk (.FRM)   ");
+    EXPECT_EQ(*list.rows[21].text, " " + std::string(19, '\xDF') + " Bottom of List " + std::string(19, '\xDF') + " ");
+    for (int i = 0; i < list.row_count; ++i)
+        if (list.rows[i].text) {
+            EXPECT_EQ(list.rows[i].text->size(), 56u) << i;
+        }
+}
+
+TEST_F(FormsListTest, OnlyFormsOnDiskStartWithTheirGroupTitle) {
+    write("A.FRM", "");
+    load();
+    list_build_rows(list, settings);
+    ASSERT_EQ(list.row_count, 1 + 7);
+    EXPECT_EQ(*list.rows[0].text, "Forms on Disk (.FRM) and not in Organizer (.DAT) File   ");
+    forms_release(list);
+    EXPECT_EQ(list.rows, nullptr);
+}
+
+TEST(ListRowsTest, SortKeysOfEachSortChoice) {
+    FormEntry e;
+    std::memcpy(e.name, "TAX", 4);
+    e.page_size = 3;
+    e.date = 50103;
+    std::memcpy(e.category, "Invoices", 9);
+    const std::pair<const char*, const char*> cases[] = {{"NAME", "TAX     "},     {"PAGE", "       3"},
+                                                        {"DATE", "00050103"},     {"CATEGORY", "Invoices"},
+                                                        {"UNSORTED", "        "}};
+    for (const auto& [key, expected] : cases) EXPECT_EQ(row_sort_key(e, key), expected) << key;
+    e.page_size = -12;
+    std::memcpy(e.category, "AB", 3);
+    EXPECT_EQ(row_sort_key(e, "PAGE"), "     -12");
+    EXPECT_EQ(row_sort_key(e, "CATEGORY"), "AB      ");
+}
+
+TEST(ListRowsTest, RowTextsStandInTheirColumns) {
+    FormEntry disk;
+    std::memcpy(disk.name, "ABC     ", 9);
+    disk.date = 941225;
+    disk.size = 1234;
+    EXPECT_EQ(form_row_text(disk, nullptr, false),
+              "  \xB3" "ABC     \xB3     \xB3" "0  \xB3" "0  \xB3     \xB3        \xB3" "12/25/94\xB3" "1234  ");
+
+    FormEntry cat;
+    cat.fields = 1;
+    cat.custom_tabs = 1;
+    cat.size = 65535;
+    CatalogueHead head;
+    CatalogueRecord r = record_new("invoice", 0, 0, "94/12/01", "95/01/02");
+    record_put_int16(r.bytes, record_page_at, 1);
+    record_put_int16(r.bytes, record_cpi_at, 12);
+    record_put_int16(r.bytes, record_lpi_at, 8);
+    record_put_int16(r.bytes, record_options_at, option_p | option_d);
+    std::memcpy(head.bytes, r.bytes, sizeof head.bytes);
+    EXPECT_EQ(form_row_text(cat, &head, true),
+              " \xFB\xB3INVOICE \xB3" "8\xABx11\xB3" "12 \xB3" "8  \xB3** **\xB3" "12/01/94\xB3" "01/02/95\xB3" "65535 ");
+
+    // Damaged: a page size of 9, numbers too wide, a name with a control byte and no NUL.
+    record_put_int16(r.bytes, record_page_at, 9);
+    record_put_int16(r.bytes, record_cpi_at, -1234);
+    record_put_int16(r.bytes, record_options_at, option_m);
+    std::memcpy(r.bytes, "AB\x07" "DEFGHI", 9);
+    std::memcpy(head.bytes, r.bytes, sizeof head.bytes);
+    cat.fields = cat.custom_tabs = 0;
+    EXPECT_EQ(form_row_text(cat, &head, false), "  \xB3" "AB DEFGH\xB3" "Cust.\xB3-12\xB3" "8  \xB3  *  \xB3" "12/01/94\xB3" "01/02/95\xB3" "65535 ");
+}
