@@ -3,16 +3,23 @@
 #include "screen/msgline.h"
 #include "screen/screen.h"
 
-int message_wait(const std::string& text) {
+MessageLine* message_show(const std::string& text) {
     MessageLine* line = msgline_create(24, 80, message_colour());
-    if (line != nullptr) {
-        msgline_set(line, text);
-        msgline_show(line);
-    }
+    if (line == nullptr) return nullptr;
+    msgline_set(line, text);
+    msgline_show(line);
+    return line;
+}
+
+void message_remove(MessageLine* line) {
+    if (line == nullptr) return;
+    msgline_hide(line);
+    msgline_free(line);
+}
+
+int message_wait(const std::string& text) {
+    MessageLine* line = message_show(text);
     const int key = wait_key();
-    if (line != nullptr) {
-        msgline_hide(line);
-        msgline_free(line);
-    }
+    message_remove(line);
     return key;
 }

@@ -1,10 +1,12 @@
 #include "suite/menu/suite_screens.h"
 
+#include "suite/manager/forms_manager.h"
+
 // This file holds these two functions and nothing else: the menu's tests link stand-ins in its
 // place.
 namespace menu {
 
-int run_forms_manager() { return 0; }
+int run_forms_manager() { return forms_manager(); }
 
 int run_configuration() { return 0; }
 

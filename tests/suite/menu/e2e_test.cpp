@@ -99,7 +99,12 @@ TEST_F(MenuEndToEnd, HighlightMovesWithTheArrowKeys) {
     EXPECT_TRUE(wait_highlight(s, 0)) << "Down on the last item wraps\n" << s.dump();
     s.send_keys({"F6", "F10", "Down"});
     EXPECT_TRUE(wait_highlight(s, 1)) << "F6 and F10 are ignored\n" << s.dump();
-    // F2 (the forms manager) comes back to a freshly drawn menu on the first item.
+    // The forms manager, left with Esc and the preset Y, comes back to a freshly drawn menu on the
+    // first item.
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("Quillpad's Forms Manager")) << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("Exit the Quillpad's Forms Manager")) << s.dump();
     s.send_keys({"Enter"});
     EXPECT_TRUE(wait_highlight(s, 0)) << s.dump();
     s.send_keys({"Escape"});

@@ -1,0 +1,217 @@
+#include "suite/manager/commands.h"
+
+#include <vector>
+
+#include "screen/field.h"
+#include "screen/safe_file.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "suite/catalogue/list_window.h"
+#include "suite/catalogue/message.h"
+#include "suite/manager/operations.h"
+#include "suite/setup/handoff_files.h"
+
+namespace {
+
+// Where the selection was, after a command that ends with the list as it was.
+void end_tagging(FormsManager& m, MessageLine* line) {
+    message_remove(line);
+    list_tag_all(m.list, false);
+}
+
+int write_tag_list(const FormList& list) {
+    std::vector<std::string> names;
+    for (int i = 0; list.rows != nullptr && i < list.row_count; ++i)
+        if (list.rows[i].tagged && list.rows[i].entry != nullptr) names.emplace_back(list.rows[i].entry->name);
+    return setup::transfer_write_list(names);
+}
+
+// Copy, move and delete: tag forms, then F1 hands the tag list to the operation.
+int tagged_command(FormsManager& m, const char* legend, void (*operation)(FormsManager&), bool changes_files) {
+    MessageLine* line = message_show(legend);
+    if (line == nullptr) return 0;
+    if (list_browse(m.list, browse_tag) == key_esc) {
+        end_tagging(m, line);
+        list_redraw(m.list);
+        return 0;
+    }
+    write_tag_list(m.list);
+    if (changes_files) forms_release(m.list);
+    operation(m);
+    if (changes_files) reload_list(m);
+    end_tagging(m, line);
+    list_home(m.list);
+    list_redraw(m.list);
+    refresh_disk_figures(m.settings);
+    status_panel_values(m.settings);
+    return 0;
+}
+
+int load_form_edit(FormsManager& m) {
+    BrowseActions actions;
+    actions.enter = [&](FormList&, FormEntry& entry) { return load_form_handoff(m.settings, entry); };
+    return list_browse(m.list, browse_load_edit, actions) == 0 ? forms_manager_load : 0;
+}
+
+int copy_command(FormsManager& m) {
+    return tagged_command(m, " F1=Begin Copy                                         Enter=Tag forms to copy",
+                          copy_forms, false);
+}
+
+int move_command(FormsManager& m) {
+    return tagged_command(m, " F1=Begin Move                                         Enter=Tag forms to move",
+                          move_forms, true);
+}
+
+int delete_command(FormsManager& m) {
+    return tagged_command(m, " F1=Begin Delete                                     Enter=Tag forms to delete",
+                          delete_forms, true);
+}
+
+int sort_command(FormsManager& m) {
+    sort_prompt(m.settings);
+    list_build_rows(m.list, m.settings);
+    list_home(m.list);
+    list_redraw(m.list);
+    status_panel_values(m.settings);
+    return 0;
+}
+
+int filter_command(FormsManager& m) {
+    forms_release(m.list);
+    filter_prompt(m.settings);
+    reload_list(m);
+    return 0;
+}
+
+int directory_command(FormsManager& m) {
+    forms_release(m.list);
+    directory_prompt(m.settings);
+    reload_list(m);
+    return 0;
+}
+
+// A list mode whose Enter is an operation on the selected form.
+int browse_with(FormsManager& m, const char* legend, int mode, int (*enter)(FormsManager&, FormEntry&)) {
+    MessageLine* line = message_show(legend);
+    if (line == nullptr) return -1;
+    BrowseActions actions;
+    actions.enter = [&](FormList&, FormEntry& entry) { return enter(m, entry); };
+    list_browse(m.list, mode, actions);
+    message_remove(line);
+    return 0;
+}
+
+int view_command(FormsManager& m) {
+    browse_with(m, " ALT+H=Help              Enter=View Form                             ESC=Exit", browse_view_form,
+                view_form);
+    return 0;
+}
+
+int scroll_command(FormsManager& m) {
+    cursor_set_shape(cursor_hidden_shape());
+    list_scroll_view(m.list);
+    cursor_set_shape(cursor_saved_shape());
+    return 0;
+}
+
+// Commands that change the files: the list is released around the operation.
+template <void (*operation)(FormsManager&)>
+int released_command(FormsManager& m) {
+    forms_release(m.list);
+    operation(m);
+    reload_list(m);
+    return 0;
+}
+
+int close_formset_command(FormsManager& m) {
+    m.settings.filter = "ANY";
+    forms_release(m.list);
+    reload_list(m);
+    forms_release(m.list);
+    formset_close(m);
+    reload_list(m);
+    return 0;
+}
+
+int update_categories_command(FormsManager& m) {
+    popup_show(m.categories, 1, 58);
+    browse_with(m, " ALT+H=Help              Enter=Select Form To Update Categories      ESC=Exit",
+                browse_update_categories, edit_categories);
+    popup_hide(m.categories);
+    return 0;
+}
+
+int view_categories_command(FormsManager& m) {
+    cursor_set_shape(cursor_hidden_shape());
+    popup_show(m.categories, 1, 58);
+    categories_view_start(m);
+    BrowseActions actions;
+    actions.show_categories = [&](FormList&, FormEntry& entry) { categories_show(m, entry); };
+    actions.clear_categories = [&](FormList&) { categories_clear(m); };
+    list_browse(m.list, browse_view_categories, actions);
+    categories_view_end(m);
+    popup_hide(m.categories);
+    cursor_set_shape(cursor_saved_shape());
+    return 0;
+}
+
+int print_command(FormsManager& m) {
+    print_list(m);
+    return 0;
+}
+
+int reorganize_command(FormsManager& m) {
+    MessageLine* line = message_show(" ALT+H=Help              Enter=Select Form To Reorganize             ESC=Exit");
+    if (line == nullptr) return 0;
+    BrowseActions actions;
+    actions.enter = [&](FormList&, FormEntry& entry) { return reorganize_form(m, entry); };
+    list_browse(m.list, browse_reorganize, actions);
+    forms_release(m.list);
+    reload_list(m);
+    message_remove(line);
+    return 0;
+}
+
+constexpr ManagerCommand commands[2][9] = {
+    {load_form_edit, copy_command, move_command, delete_command, sort_command, filter_command, directory_command,
+     view_command, scroll_command},
+    {released_command<backup_forms>, released_command<restore_forms>, close_formset_command,
+     released_command<formset_open>, update_categories_command, view_categories_command, print_command,
+     reorganize_command, scroll_command},
+};
+
+}  // namespace
+
+ManagerCommand manager_command(int page, int item) {
+    if (page < 0 || page > 1 || item < 0 || item > 8) return nullptr;
+    return commands[page][item];
+}
+
+int load_form_handoff(const ListSettings& settings, const FormEntry& entry) {
+    if (!form_name_is_plain(entry.name)) return 1;
+    return setup::transfer_write_form(settings.directory, entry.name) == 0 ? 0 : 1;
+}
+
+int directory_prompt(ListSettings& settings) {
+    const std::string text = " Enter new forms directory :";
+    MessageLine* line = message_show(text);
+    std::string value = blank_fill(45);
+    overlay_text(value, settings.directory);
+    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "%45A", {key_enter, key_esc},
+                               message_colour(), message_colour(), 23);
+    message_remove(line);
+    if (key == key_esc) return 27;
+    trim(value, 3);
+    const bool drive_root = value.size() == 3 && value[1] == ':' && value[2] == '\\';
+    if (!drive_root) dir_slash(value, value.size() == 2 && value[1] == ':');
+    if (value.empty() || safe_access(value) != 0) {
+        message_wait("Invalid directory name.... Press any key to continue");
+        return 1;
+    }
+    dir_slash(value, true);
+    settings.directory = value;
+    status_panel_values(settings);
+    return 0;
+}
+
