@@ -3,20 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/bytes.h"
 #include "screen/text.h"
 
 int record_int16(const uint8_t* bytes, std::size_t at) {
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8));
+    return static_cast<int16_t>(platform::read_le16(bytes + at));
 }
 
-unsigned record_uint16(const uint8_t* bytes, std::size_t at) {
-    return static_cast<unsigned>(bytes[at] | bytes[at + 1] << 8);
-}
+unsigned record_uint16(const uint8_t* bytes, std::size_t at) { return platform::read_le16(bytes + at); }
 
 void record_put_int16(uint8_t* bytes, std::size_t at, int value) {
-    const auto word = static_cast<uint16_t>(value);
-    bytes[at] = static_cast<uint8_t>(word & 0xFF);
-    bytes[at + 1] = static_cast<uint8_t>(word >> 8);
+    platform::write_le16(bytes + at, static_cast<uint16_t>(value));
 }
 
 std::string record_text(const uint8_t* bytes, std::size_t at, std::size_t width) {
