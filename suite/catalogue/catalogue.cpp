@@ -40,19 +40,16 @@ std::string directory_file(const std::string& directory, const std::string& name
     return dir + name;
 }
 
-// Line count and width of a form text read in pieces of at most 298 characters.
+// Line count and width of a form file read as text.
 void measure_form(const std::string& path, int& lines, unsigned& width) {
-    lines = 0;
-    width = 0;
+    std::string text;
     Stream* s = safe_fopen(path, "rt");
-    if (s == nullptr) return;
-    Closer closer{s};
-    char piece[299];
-    while (platform::stream_gets(piece, sizeof piece, s)) {
-        ++lines;
-        const auto n = static_cast<unsigned>(std::strlen(piece));
-        if (n > width) width = n;
+    if (s != nullptr) {
+        char piece[4096];
+        for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s)) > 0;) text.append(piece, n);
+        platform::stream_close(s);
     }
+    measure_form_text(text, lines, width);
 }
 
 }  // namespace

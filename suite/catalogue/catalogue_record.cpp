@@ -77,6 +77,20 @@ std::string record_date_of(const std::string& month_day_year) {
     return d.substr(d.size() - 2, 2) + '/' + d.substr(0, 2) + '/' + d.substr(3, 2);
 }
 
+void measure_form_text(const std::string& text, int& lines, unsigned& width) {
+    constexpr std::size_t piece_max = 298;
+    lines = 0;
+    width = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t line_feed = text.find('\n', at);
+        std::size_t end = line_feed == std::string::npos ? text.size() : line_feed + 1;
+        if (end - at > piece_max) end = at + piece_max;
+        ++lines;
+        if (end - at > width) width = static_cast<unsigned>(end - at);
+        at = end;
+    }
+}
+
 CatalogueRecord record_new(const std::string& name, int lines, unsigned width, const std::string& created,
                            const std::string& changed) {
     CatalogueRecord r{};

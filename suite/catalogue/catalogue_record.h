@@ -75,6 +75,11 @@ std::string record_date_shown(const uint8_t* bytes, std::size_t at);
 // A YY/MM/DD text of a MM/DD/YY date text (the date_today and file_date_text forms).
 std::string record_date_of(const std::string& month_day_year);
 
+// Line count and width of a form text (as read in text mode: lines end in a line feed): the text is
+// taken in pieces of at most 298 characters, each ending after a line feed; every piece counts as a
+// line and the width is the longest piece, its line feed counted.
+void measure_form_text(const std::string& text, int& lines, unsigned& width);
+
 // A new record as catalogue_add_form makes it: the name upper-cased and blank-padded to 8, the
 // line count and width, page size 5, CPI 10, LPI 6, no option bits, the standard tab stops 9 to 69,
 // the two YY/MM/DD dates, ten blank categories and an empty field table.
