@@ -1,0 +1,210 @@
+// End to end: the real qpmain's forms manager on a copy of the demo suite directory (its demo forms
+// and SAMPLES), in tmux; and the road of one form through qpstart to a stand-in forms designer.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/harness/scratch_dir.h"
+#include "tests/harness/tmux_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FormsManagerEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
+        ASSERT_FALSE(scratch.path().empty());
+        suite = scratch.path() / "suite";
+        fs::create_directories(suite);
+        fs::create_directories(scratch.path() / "home");
+        harness::copy_suite_files(QP_SUITE_DIR, suite, {"drvdesk"});
+        ASSERT_TRUE(fs::exists(suite / "qpmain")) << "the demo suite directory has no qpmain";
+        ASSERT_TRUE(fs::exists(suite / "QUILLPAD.DAT")) << "the demo suite directory has no demo forms";
+        harness::write_file(scratch.path() / "platform.conf", "");
+    }
+    harness::RunOptions options() const {
+        harness::RunOptions o;
+        o.directory = suite.string();
+        const std::string home = (scratch.path() / "home").string();
+        o.environment = {{"HOME", home},
+                         {"XDG_CONFIG_HOME", home + "/config"},
+                         {"XDG_DATA_HOME", home + "/data"},
+                         {"QUILLPAD_CONFIG", (scratch.path() / "platform.conf").string()}};
+        return o;
+    }
+    // The suite directory as DOS names it (C: is the host root).
+    std::string dos_suite() const {
+        std::string d = "C:" + suite.string();
+        for (char& c : d) c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return d;
+    }
+    static bool manager_up(const harness::TmuxSession& s) {
+        return s.wait_for_text_at(0, 56, "Quillpad's Forms Manager") && s.wait_for_text_at(2, 59, "F1 Load Form & Edit");
+    }
+    // The name on list row r of the screen, trimmed.
+    static std::string name_at(const harness::TmuxSession& s, int r) {
+        std::string n = s.text_at(r, 4, 8);
+        n.erase(n.find_last_not_of(' ') + 1);
+        return n;
+    }
+    std::string transfer_file() const {
+        const auto path = harness::find_any_case(suite, "qptrn.$$$");
+        return path ? harness::read_file(*path) : "(none)";
+    }
+
+    harness::ScratchDir scratch{"qpforms-e2e"};
+    fs::path suite;
+};
+
+}  // namespace
+
+TEST_F(FormsManagerEndToEnd, TheDemoFormsStandInTheirGroupsWithTheStatusPanel) {
+    harness::TmuxSession s("./qpmain 0", options());
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+    EXPECT_EQ(s.text_at(0, 0, 21), "Current Directory:   ");
+    EXPECT_EQ(s.text_at(0, 21, static_cast<int>(dos_suite().size())), dos_suite());
+    EXPECT_EQ(s.text_at(1, 0, 14), "╔═Form Listing");
+    EXPECT_EQ(s.text_at(2, 1, 49), "Forms on Disk (.FRM) and in Organizer (.DAT) File");
+    EXPECT_EQ(s.text_at(4, 1, 56), " √│ Name   │Page │CPI│LPI│ATMDP│Created │Changed │Size  ");
+    EXPECT_EQ(s.text_at(6, 1, 56), "  │INVOICE │8½x11│10 │6  │    *│03/14/94│11/02/94│1406  ");
+    EXPECT_EQ(s.text_at(9, 1, 46), "  │LEDGER  │Compt│17 │8  │*****│02/28/93│12/20");
+    EXPECT_EQ(s.text_at(14, 60, 13), "Filter:  ANY ");
+    EXPECT_EQ(s.text_at(15, 60, 14), "Sort By: NAME ");
+    EXPECT_EQ(s.text_at(17, 60, 18), "Forms:          12");
+    EXPECT_EQ(s.text_at(24, 0, 12), " ALT+H=Help ");
+
+    // Colours: form rows white on blue, group rows and labels bright cyan on blue, the title
+    // line's texts; in a command's browse the selected form row black on white (role 7).
+    EXPECT_EQ(s.cell_style(7, 10).fg, harness::ansi_colour(15));
+    EXPECT_EQ(s.cell_style(7, 10).bg, harness::ansi_colour(1));
+    EXPECT_EQ(s.cell_style(2, 5).fg, harness::ansi_colour(11));
+    EXPECT_EQ(s.cell_style(14, 60).fg, harness::ansi_colour(11));
+    EXPECT_EQ(s.cell_style(0, 60).fg, harness::ansi_colour(12));
+    EXPECT_EQ(s.cell_style(0, 25).fg, harness::ansi_colour(14));
+
+    s.send_keys({"F1"});
+    ASSERT_TRUE(harness::wait_until([&] { return s.cell_style(6, 10).bg == harness::ansi_colour(7); })) << s.dump();
+    EXPECT_EQ(s.cell_style(6, 10).fg, harness::ansi_colour(0));
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(harness::wait_until([&] { return s.cell_style(2, 60).bg == harness::ansi_colour(7); })) << s.dump();
+
+    // Scroll/View List: Down past the visible rows shows the rest of the list and its end.
+    s.send_keys({"F9"});
+    ASSERT_TRUE(s.wait_for_text("ESC=Exit")) << s.dump();
+    for (int i = 0; i < 12; ++i) s.send_keys({"Down"});
+    ASSERT_TRUE(s.wait_for_text("Bottom of List")) << s.dump();
+    EXPECT_TRUE(s.shows("Forms in Organizer (.DAT) File and not on Disk (.FRM)")) << s.dump();
+    EXPECT_TRUE(s.shows("OLDQUOTE")) << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 0, " ALT+H=Help")) << s.dump();
+
+    // F10 switches to page 1 and back.
+    s.send_keys({"F10"});
+    ASSERT_TRUE(s.wait_for_text_at(2, 59, "F1 Backup Forms")) << s.dump();
+    EXPECT_EQ(s.cell_style(2, 60).bg, harness::ansi_colour(7));
+    s.send_keys({"F10"});
+    ASSERT_TRUE(s.wait_for_text_at(2, 59, "F1 Load Form & Edit")) << s.dump();
+
+    // The exit question: N stays, Y leaves.
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text(" Exit the Quillpad's Forms Manager (Y/N) ? ")) << s.dump();
+    s.send_keys({"n", "Enter"});
+    ASSERT_TRUE(s.wait_for_text_gone("(Y/N)")) << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("(Y/N)")) << s.dump();
+    s.send_keys({"Enter"});
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+}
+
+TEST_F(FormsManagerEndToEnd, SortFilterAndChangeDirectory) {
+    harness::TmuxSession s("./qpmain 0", options());
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+
+    // Sort by date: the oldest date created first within each group.
+    s.send_keys({"F5"});
+    ASSERT_TRUE(s.wait_for_text("Sort List by 1=Name  2=Page  3=Date  4=Category  5=Unsorted :")) << s.dump();
+    s.send_keys({"7", "Enter"});
+    s.send_keys({"BSpace", "3", "Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(15, 69, "DATE")) << s.dump();
+    EXPECT_EQ(name_at(s, 6), "LEASE") << s.dump();
+    EXPECT_EQ(name_at(s, 7), "LEDGER") << s.dump();
+
+    // Filter L*: the forms whose names begin with L.
+    s.send_keys({"F6"});
+    ASSERT_TRUE(s.wait_for_text("Enter new forms filter :")) << s.dump();
+    s.send_text("L*x");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(14, 69, "L*      ")) << s.dump();
+    ASSERT_TRUE(s.wait_for_text_at(17, 60, "Forms:           3")) << s.dump();
+
+    // Change Directory to SAMPLES, then back to the filter ANY there.
+    s.send_keys({"F7"});
+    ASSERT_TRUE(s.wait_for_text("Enter new forms directory :")) << s.dump();
+    s.send_keys({"End"});
+    s.send_text("\\SAMPLES");  // over the backslash End stands on
+    s.send_keys({"Enter"});
+    // SAMPLES has no form beginning with L; the status panel shows the directory's first 35 characters.
+    ASSERT_TRUE(s.wait_for_text_at(17, 60, "Forms:           0")) << s.dump();
+    EXPECT_EQ(s.text_at(0, 21, 35), (dos_suite() + "\\SAMPLES").substr(0, 35));
+    s.send_keys({"F6"});
+    ASSERT_TRUE(s.wait_for_text("Enter new forms filter :")) << s.dump();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("RECEIPT")) << s.dump();
+    EXPECT_TRUE(s.shows("CHECKLST")) << s.dump();
+    EXPECT_TRUE(s.shows("Forms:           3")) << s.dump();
+
+    s.send_keys({"F7", "End"});
+    s.send_text("NOWHERE");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("Invalid directory name.... Press any key to continue")) << s.dump();
+    s.send_keys({"Space"});
+    ASSERT_TRUE(s.wait_for_text_gone("Invalid directory")) << s.dump();
+    EXPECT_TRUE(s.shows("RECEIPT")) << s.dump();
+
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("(Y/N)")) << s.dump();
+    s.send_keys({"Enter"});
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+}
+
+TEST_F(FormsManagerEndToEnd, LoadFormAndEditEndsQpmainWithTheHandOffFile) {
+    harness::TmuxSession s("./qpmain 0", options());
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+    s.send_keys({"F1", "Down", "Enter"});
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+    EXPECT_EQ(transfer_file(), dos_suite() + "\\LABELS  ");
+}
+
+TEST_F(FormsManagerEndToEnd, TheRoadOfOneFormThroughTheLauncherToTheDesigner) {
+    if (!fs::exists(suite / "qpstart")) GTEST_SKIP() << "qpstart is not built";
+    for (const char* name : {"QP3.SYS", "qp3param"}) fs::remove(suite / name);
+    const fs::path log = scratch.path() / "designer.log";
+    harness::write_file(suite / "QP.EXE", "#!/bin/sh\necho \"$*\" >> '" + log.string() + "'\n");
+    ::chmod((suite / "QP.EXE").c_str(), 0755);
+
+    harness::TmuxSession s("./qpstart", options());
+    ASSERT_TRUE(s.wait_for_text_at(2, 24, "Quillpad Version 6.0 - Main Menu")) << s.dump();
+    s.send_keys({"F2"});
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+    // A form on disk only, alone in the list through a filter.
+    s.send_keys({"F6"});
+    ASSERT_TRUE(s.wait_for_text("Enter new forms filter :")) << s.dump();
+    s.send_text("NOT*");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(17, 60, "Forms:           1")) << s.dump();
+    s.send_keys({"F1", "Enter"});
+    // The designer runs and the launcher brings the main menu back.
+    ASSERT_TRUE(harness::wait_until([&] { return !harness::read_file(log).empty(); })) << s.dump();
+    ASSERT_TRUE(s.wait_for_text_at(2, 24, "Quillpad Version 6.0 - Main Menu")) << s.dump();
+    EXPECT_EQ(harness::read_file(log), dos_suite() + "\\NOTICE\n");
+    EXPECT_EQ(transfer_file(), "(none)") << "the launcher takes the hand-off file";
+    s.send_keys({"Escape"});
+    EXPECT_TRUE(s.wait_for_exit().has_value()) << s.dump();
+}
