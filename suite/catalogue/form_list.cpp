@@ -94,6 +94,8 @@ int forms_load(ListSettings& settings, FormList& list) {
     std::unordered_set<std::string> catalogued;
     const std::string path = catalogue_path(directory);
     list.catalogue = safe_fopen(path, "r+b");
+    // A catalogue that may not be written (a read-only file, a protected diskette) still lists.
+    if (list.catalogue == nullptr && safe_access(path) == 0) list.catalogue = safe_fopen(path, "rb");
     if (list.catalogue != nullptr) {
         if (platform::stream_length(list.catalogue) == 0) {
             platform::stream_close(list.catalogue);

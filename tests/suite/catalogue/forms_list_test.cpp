@@ -45,6 +45,13 @@ TEST_F(FormsListTest, CatalogueAndDiskAreReconciledIntoThreeGroups) {
     EXPECT_NE(list.catalogue, nullptr) << "kept open for the rows";
 }
 
+TEST_F(FormsListTest, AReadOnlyCatalogueStillLists) {
+    write("QUILLPAD.DAT", records({{"P"}}));
+    write("P.FRM", "");
+    std::filesystem::permissions(form_host("QUILLPAD.DAT"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(load(), (Got{{"P", {15, 0}}}));
+}
+
 TEST_F(FormsListTest, FilterSelectsRecordsByNameAndFilesByPattern) {
     write("QUILLPAD.DAT", records({{"P"}, {"Q"}, {"R"}}));
     write("QA.FRM", "");
