@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/terminal_bytes.h"
 #include "platform/terminal_render.h"
 #include "platform/testing.h"
 #include "platform/video.h"
@@ -48,21 +49,6 @@ double median_ms(int runs, F f) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
-
-struct Terminal {
-    platform::TerminalImage image{};
-    Terminal() { platform::terminal_image_invalidate(image); }
-    std::size_t render() {
-        platform::RenderInput in;
-        in.cells = platform::video_memory();
-        in.mode = platform::video_mode();
-        platform::video_get_cursor(in.cursor_row, in.cursor_column);
-        in.cursor_shape = platform::video_cursor_shape();
-        std::string out;
-        platform::terminal_render(in, image, out);
-        return out.size();
-    }
-};
 
 }  // namespace
 
@@ -114,7 +100,7 @@ int main() {
     list_redraw(list);
     popup_show(list.window, 1, 0);
     list_highlight(list);
-    Terminal terminal;
+    BenchTerminal terminal;
     const std::size_t first = terminal.render();
     auto step = [&] {
         list_unhighlight(list);

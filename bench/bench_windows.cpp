@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/terminal_bytes.h"
 #include "platform/terminal_render.h"
 #include "platform/testing.h"
 #include "platform/video.h"
@@ -26,21 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct Terminal {
-    platform::TerminalImage image{};
-    Terminal() { platform::terminal_image_invalidate(image); }
-    std::size_t render() {
-        platform::RenderInput in;
-        in.cells = platform::video_memory();
-        in.mode = platform::video_mode();
-        platform::video_get_cursor(in.cursor_row, in.cursor_column);
-        in.cursor_shape = platform::video_cursor_shape();
-        std::string out;
-        platform::terminal_render(in, image, out);
-        return out.size();
-    }
-};
 
 int changed_cells(const std::string& before) {
     const uint8_t* now = platform::video_memory();
@@ -64,7 +50,7 @@ struct Figures {
 // step, outside the timing and the counts.
 Figures measure(int repetitions, const std::function<void(int)>& step,
                 const std::function<void()>& prepare = {}) {
-    Terminal terminal;
+    BenchTerminal terminal;
     terminal.render();
     std::vector<double> times;
     long cells = 0, bytes = 0;

@@ -20,3 +20,5 @@ constexpr int key_down = 336;
 constexpr int key_page_down = 337;
 constexpr int key_insert = 338;
 constexpr int key_delete = 339;
+constexpr int key_ctrl_end = 373;
+constexpr int key_ctrl_home = 375;

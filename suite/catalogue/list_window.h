@@ -9,9 +9,6 @@
 #include "suite/catalogue/form_list.h"
 #include "suite/catalogue/list_rows.h"
 
-constexpr int key_ctrl_end = 373;
-constexpr int key_ctrl_home = 375;
-
 constexpr int list_visible_rows = 19;
 constexpr int list_form_attribute = 0x1F;
 constexpr int list_group_attribute = 0x1B;

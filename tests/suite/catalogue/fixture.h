@@ -18,6 +18,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/testing.h"
+#include "tests/suite/scripted_keys.h"
 #include "suite/catalogue/catalogue_record.h"
 
 namespace pt = platform::testing;
@@ -83,14 +84,7 @@ protected:
         return std::mktime(&t);
     }
 
-    static void push_keys(std::initializer_list<int> codes) {
-        for (int code : codes) {
-            if (code >= 256)
-                pt::keys_push_scan(static_cast<uint8_t>(code - 256));
-            else
-                pt::keys_push(platform::Key{static_cast<uint8_t>(code), 0});
-        }
-    }
+    static void push_keys(std::initializer_list<int> codes) { push_key_codes(codes); }
 
     const std::string dir = "C:\\FORMS\\";
     pt::Environment env;

@@ -54,6 +54,13 @@ protected:
         n.erase(n.find_last_not_of(' ') + 1);
         return n;
     }
+    // Esc in the menu, then Enter on the exit question's preset Y: qpmain ends with 0.
+    static void leave(harness::TmuxSession& s) {
+        s.send_keys({"Escape"});
+        ASSERT_TRUE(s.wait_for_text("(Y/N)")) << s.dump();
+        s.send_keys({"Enter"});
+        EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+    }
     std::string transfer_file() const {
         const auto path = harness::find_any_case(suite, "qptrn.$$$");
         return path ? harness::read_file(*path) : "(none)";
@@ -117,10 +124,7 @@ TEST_F(FormsManagerEndToEnd, TheDemoFormsStandInTheirGroupsWithTheStatusPanel) {
     ASSERT_TRUE(s.wait_for_text(" Exit the Quillpad's Forms Manager (Y/N) ? ")) << s.dump();
     s.send_keys({"n", "Enter"});
     ASSERT_TRUE(s.wait_for_text_gone("(Y/N)")) << s.dump();
-    s.send_keys({"Escape"});
-    ASSERT_TRUE(s.wait_for_text("(Y/N)")) << s.dump();
-    s.send_keys({"Enter"});
-    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+    leave(s);
 }
 
 TEST_F(FormsManagerEndToEnd, SortFilterAndChangeDirectory) {
@@ -167,11 +171,7 @@ TEST_F(FormsManagerEndToEnd, SortFilterAndChangeDirectory) {
     s.send_keys({"Space"});
     ASSERT_TRUE(s.wait_for_text_gone("Invalid directory")) << s.dump();
     EXPECT_TRUE(s.shows("RECEIPT")) << s.dump();
-
-    s.send_keys({"Escape"});
-    ASSERT_TRUE(s.wait_for_text("(Y/N)")) << s.dump();
-    s.send_keys({"Enter"});
-    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+    leave(s);
 }
 
 TEST_F(FormsManagerEndToEnd, LoadFormAndEditEndsQpmainWithTheHandOffFile) {

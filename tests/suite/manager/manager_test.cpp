@@ -12,6 +12,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/testing.h"
+#include "tests/suite/scripted_keys.h"
 #include "platform/video.h"
 #include "screen/keys.h"
 #include "suite/catalogue/list_window.h"
@@ -53,14 +54,7 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    static void keys(std::initializer_list<int> codes) {
-        for (int code : codes) {
-            if (code >= 256)
-                pt::keys_push_scan(static_cast<uint8_t>(code - 256));
-            else
-                pt::keys_push(platform::Key{static_cast<uint8_t>(code), 0});
-        }
-    }
+    static void keys(std::initializer_list<int> codes) { push_key_codes(codes); }
     static void text(const std::string& t) { pt::keys_push_text(t); }
     // Esc in the menu and Enter on the preset Y.
     static void leave() { keys({key_esc, key_enter}); }

@@ -15,6 +15,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/testing.h"
+#include "tests/suite/scripted_keys.h"
 #include "platform/video.h"
 #include "screen/keys.h"
 #include "suite/menu/entry.h"
@@ -59,14 +60,7 @@ protected:
     bool file_exists(const std::string& name) const { return harness::file_exists(host(name)); }
     std::string read_file(const std::string& name) const { return harness::read_file(host(name)); }
 
-    static void push_keys(std::initializer_list<int> codes) {
-        for (int code : codes) {
-            if (code >= 256)
-                pt::keys_push_scan(static_cast<uint8_t>(code - 256));
-            else
-                pt::keys_push(platform::Key{static_cast<uint8_t>(code), 0});
-        }
-    }
+    static void push_keys(std::initializer_list<int> codes) { push_key_codes(codes); }
 
     // Runs qpmain's entry with one argument (none for nullptr).
     static int run_qpmain(const char* argument) {
