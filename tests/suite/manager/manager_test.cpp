@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "tests/suite/scripted_keys.h"
+#include "tests/suite/screen_snapshot.h"
 #include "platform/video.h"
 #include "screen/keys.h"
 #include "suite/catalogue/list_window.h"
@@ -22,26 +23,10 @@ namespace pt = platform::testing;
 
 namespace {
 
-struct Shot {
-    std::vector<std::string> rows;
-    std::vector<std::vector<uint8_t>> attrs;
-    std::string text(int row, int column, int n) const { return rows[row].substr(column, n); }
-    int attr(int row, int column) const { return attrs[row][column]; }
-};
-
 class ManagerTest : public ::testing::Test {
 protected:
     ManagerTest() {
-        pt::on_key_read([this] {
-            Shot s;
-            for (int r = 0; r < platform::video_rows; ++r) {
-                s.rows.push_back(pt::screen_row_text(r));
-                std::vector<uint8_t> a;
-                for (int c = 0; c < platform::video_columns; ++c) a.push_back(pt::screen_attr(r, c));
-                s.attrs.push_back(a);
-            }
-            shots.push_back(s);
-        });
+        pt::on_key_read([this] { shots.push_back(screen_snapshot()); });
     }
     ~ManagerTest() override { pt::on_key_read(nullptr); }
 
@@ -60,21 +45,21 @@ protected:
     static void leave() { keys({key_esc, key_enter}); }
 
     // The form name on a shot's list row (window row r, 1..19), trimmed.
-    static std::string name_at(const Shot& s, int r) {
+    static std::string name_at(const Snapshot& s, int r) {
         std::string n = s.text(1 + r, 4, 8);
         n.erase(0, n.find_first_not_of(' '));
         n.erase(n.find_last_not_of(' ') + 1);
         return n;
     }
     // Window row (1..19) drawn in the selected colour, or 0.
-    static int selected_row(const Shot& s) {
+    static int selected_row(const Snapshot& s) {
         for (int r = 1; r <= 19; ++r)
             if (s.attr(1 + r, 10) == 0x70) return r;
         return 0;
     }
 
     pt::Environment env;
-    std::vector<Shot> shots;
+    std::vector<Snapshot> shots;
 };
 
 }  // namespace
@@ -85,7 +70,7 @@ TEST_F(ManagerTest, StartShowsStatusPanelListAndMenu) {
     leave();
     EXPECT_EQ(forms_manager(), 0);
     ASSERT_GE(shots.size(), 1u);
-    const Shot& s = shots[0];
+    const Snapshot& s = shots[0];
     EXPECT_EQ(s.text(0, 0, 18), "Current Directory:");
     EXPECT_EQ(s.attr(0, 0), 0x09);
     EXPECT_EQ(s.text(0, 21, 35), "C:" + std::string(33, ' '));
@@ -234,9 +219,9 @@ TEST_F(ManagerTest, ChangeDirectoryTakesAnExistingDirectoryOnly) {
     keys({key_enter});                                 // the drive's root
     leave();
     EXPECT_EQ(forms_manager(), 0);
-    const Shot* message = nullptr;
+    const Snapshot* message = nullptr;
     std::vector<std::string> directories;
-    for (const Shot& s : shots) {
+    for (const Snapshot& s : shots) {
         if (s.text(24, 0, 24) == "Invalid directory name..") message = &s;
         if (s.text(24, 0, 30) == " ALT+H=Help              Enter")
             directories.push_back(s.text(0, 21, 10) + "|" + name_at(s, 5));

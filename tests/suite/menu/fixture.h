@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "tests/suite/scripted_keys.h"
+#include "tests/suite/screen_snapshot.h"
 #include "platform/video.h"
 #include "screen/keys.h"
 #include "suite/menu/entry.h"
@@ -23,27 +24,11 @@
 
 namespace pt = platform::testing;
 
-// The screen as it stood when a key was about to be read.
-struct Snapshot {
-    std::vector<std::string> rows;          // 25 rows of 80 characters
-    std::vector<std::vector<uint8_t>> attrs;
-    std::string text(int row, int column, int n) const { return rows[row].substr(column, n); }
-    uint8_t attr(int row, int column) const { return attrs[row][column]; }
-    uint8_t ch(int row, int column) const { return static_cast<uint8_t>(rows[row][column]); }
-};
-
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pt::on_key_read([this] {
-            Snapshot s;
-            for (int r = 0; r < platform::video_rows; ++r) {
-                s.rows.push_back(pt::screen_row_text(r));
-                std::vector<uint8_t> a;
-                for (int c = 0; c < platform::video_columns; ++c) a.push_back(pt::screen_attr(r, c));
-                s.attrs.push_back(a);
-            }
-            shots.push_back(s);
+            shots.push_back(screen_snapshot());
             if (after_read) after_read(shots.size());
         });
     }
