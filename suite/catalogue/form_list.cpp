@@ -74,7 +74,8 @@ void refresh_disk_figures(ListSettings& settings) {
 bool form_name_is_plain(const std::string& name) {
     std::string trimmed = name;
     trim(trimmed, 3);
-    return !trimmed.empty() && trimmed.find('.') == std::string::npos && platform::is_valid_83_name(trimmed + ".FRM");
+    return name_is_valid(trimmed) && trimmed.find('.') == std::string::npos &&
+           platform::is_valid_83_name(trimmed + ".FRM");
 }
 
 int forms_load(ListSettings& settings, FormList& list) {

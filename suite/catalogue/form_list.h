@@ -65,8 +65,9 @@ std::string filter_pattern(const std::string& filter);
 // the size and free bytes of the forms directory's drive.
 void refresh_disk_figures(ListSettings& settings);
 
-// A catalogued name that can name a file of the forms directory: trimmed, a valid 8.3 base name.
-// Other names (a path, a control byte, a blank inside) never reach a file call.
+// A catalogued name that can name a file of the forms directory: trimmed, a valid 8.3 base name and
+// no device. Other names (a path, a device, a control byte, a blank inside) never reach a file call
+// or the designer.
 bool form_name_is_plain(const std::string& name);
 
 // Loads the list: the catalogue's records that pass the filter (status 15 when name.FRM exists,

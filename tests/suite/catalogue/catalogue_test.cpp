@@ -291,3 +291,35 @@ TEST_F(CatalogueTest, RewriteThatRemovesEveryRecordLeavesNoCatalogue) {
     catalogue_index_free(index);
     EXPECT_FALSE(exists("QUILLPAD.DAT"));
 }
+
+TEST_F(CatalogueTest, EveryFailedFileCallLeavesTheOldOrTheNewCatalogue) {
+    const std::string before = records({{"A"}, {"B"}, {"C"}});
+    const std::string after = records({{"A"}, {"C"}});
+    auto rewrite = [&] {
+        CatalogueIndex* index = catalogue_index_load(dir);
+        if (index == nullptr) return;
+        index->entries[1].processed = 1;
+        catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; });
+        catalogue_index_free(index);
+    };
+    write("QUILLPAD.DAT", before);
+    platform::faults_clear();
+    rewrite();
+    const long calls = platform::faults_call_count();
+    ASSERT_GT(calls, 0);
+    for (bool from_then_on : {false, true}) {
+        for (long n = 1; n <= calls; ++n) {
+            write("QUILLPAD.DAT", before);
+            platform::FaultPlan plan;
+            plan.fail_call = n;
+            plan.fail_from_then_on = from_then_on;
+            platform::faults_set(plan);
+            rewrite();
+            platform::faults_clear();
+            const std::string now = read("QUILLPAD.DAT");
+            EXPECT_TRUE(now == before || now == after) << "call " << n << (from_then_on ? " on" : "");
+            // A scratch file can stay only when its own removal failed too.
+            EXPECT_TRUE(from_then_on || !exists("QUILLPAD.$$W")) << "call " << n;
+        }
+    }
+}

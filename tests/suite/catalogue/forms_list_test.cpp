@@ -1,5 +1,6 @@
 // The reconciliation of catalogue and disk, and the rows of the forms list.
 #include <map>
+#include <random>
 
 #include "fixture.h"
 #include "suite/catalogue/catalogue.h"
@@ -188,4 +189,40 @@ TEST(ListRowsTest, RowTextsStandInTheirColumns) {
     std::memcpy(head.bytes, r.bytes, sizeof head.bytes);
     cat.fields = cat.custom_tabs = 0;
     EXPECT_EQ(form_row_text(cat, &head, false), "  \xB3" "AB DEFGH\xB3" "Cust.\xB3-12\xB3" "8  \xB3  *  \xB3" "12/01/94\xB3" "01/02/95\xB3" "65535 ");
+}
+
+TEST_F(FormsListTest, DamagedCataloguesListWithoutReadingPastARecord) {
+    // Random bytes as records (every name, number, date and field damaged), an odd length.
+    std::mt19937 random(12);
+    write("A.FRM", "");
+    for (int round = 0; round < 20; ++round) {
+        std::string bytes(799 * 30 + 17, '\0');
+        for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+        write("QUILLPAD.DAT", bytes);
+        for (const char* key : {"NAME", "PAGE", "DATE", "CATEGORY", "UNSORTED"}) {
+            settings.sort_key = key;
+            load();
+            ASSERT_EQ(settings.form_count, 31);
+            list_build_rows(list, settings);
+            for (int i = 0; i < list.row_count; ++i) {
+                const ListRow& r = list.rows[i];
+                if (r.entry == nullptr) continue;
+                CatalogueHead head;
+                const bool read = r.status != status_disk_only && catalogue_read_head(list.catalogue, r.entry->record, head);
+                const std::string text = form_row_text(*r.entry, read ? &head : nullptr, false);
+                ASSERT_EQ(text.size(), 56u);
+                for (std::size_t at : {2u, 11u, 17u, 21u, 25u, 31u, 40u, 49u}) EXPECT_EQ(text[at], '\xB3');
+                for (unsigned char c : text) EXPECT_GE(c, 32) << "no control byte reaches the screen";
+            }
+        }
+        EXPECT_EQ(read("QUILLPAD.DAT"), bytes) << "nothing rewritten";
+    }
+}
+
+TEST_F(FormsListTest, ANameThatIsNoPlainFormNameIsNeverLookedUp) {
+    const std::pair<const char*, bool> names[] = {
+        {"TAX", true}, {" tax  ", true}, {"A1_$~", true}, {"..\\X", false}, {"C:X", false}, {"A B", false},
+        {"A.B", false}, {"", false}, {"NUL", false}, {"AB\x01", false}, {"ABCDEFGHI", false},
+    };
+    for (const auto& [name, plain] : names) EXPECT_EQ(form_name_is_plain(name), plain) << name;
 }
