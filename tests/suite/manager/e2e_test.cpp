@@ -23,20 +23,13 @@ protected:
         ASSERT_FALSE(scratch.path().empty());
         suite = scratch.path() / "suite";
         fs::create_directories(suite);
-        fs::create_directories(scratch.path() / "home");
         harness::copy_suite_files(QP_SUITE_DIR, suite, {"drvdesk"});
         ASSERT_TRUE(fs::exists(suite / "qpmain")) << "the demo suite directory has no qpmain";
         ASSERT_TRUE(fs::exists(suite / "QUILLPAD.DAT")) << "the demo suite directory has no demo forms";
-        harness::write_file(scratch.path() / "platform.conf", "");
     }
     harness::RunOptions options() const {
         harness::RunOptions o;
         o.directory = suite.string();
-        const std::string home = (scratch.path() / "home").string();
-        o.environment = {{"HOME", home},
-                         {"XDG_CONFIG_HOME", home + "/config"},
-                         {"XDG_DATA_HOME", home + "/data"},
-                         {"QUILLPAD_CONFIG", (scratch.path() / "platform.conf").string()}};
         return o;
     }
     // The suite directory as DOS names it (C: is the host root).
