@@ -13,7 +13,7 @@
 
 namespace {
 
-// Where the selection was, after a command that ends with the list as it was.
+// Takes the command's key legend away and drops every tag.
 void end_tagging(FormsManager& m, MessageLine* line) {
     message_remove(line);
     list_tag_all(m.list, false);
@@ -91,15 +91,15 @@ int directory_command(FormsManager& m) {
     return 0;
 }
 
-// A list mode whose Enter is an operation on the selected form.
-int browse_with(FormsManager& m, const char* legend, int mode, int (*enter)(FormsManager&, FormEntry&)) {
+// A list mode whose Enter is an operation on the selected form, under its key legend (without
+// memory for the legend nothing happens).
+void browse_with(FormsManager& m, const char* legend, int mode, int (*enter)(FormsManager&, FormEntry&)) {
     MessageLine* line = message_show(legend);
-    if (line == nullptr) return -1;
+    if (line == nullptr) return;
     BrowseActions actions;
     actions.enter = [&](FormList&, FormEntry& entry) { return enter(m, entry); };
     list_browse(m.list, mode, actions);
     message_remove(line);
-    return 0;
 }
 
 int view_command(FormsManager& m) {
