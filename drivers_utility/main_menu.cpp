@@ -1,5 +1,7 @@
 #include "drivers_utility/main_menu.h"
 
+#include "drivers_utility/change_driver_screen.h"
+#include "drivers_utility/features_screen.h"
 #include "drivers_utility/quillpad_sys.h"
 #include "drivers_utility/startup.h"
 #include "drivers_utility/utility_state.h"
@@ -10,8 +12,8 @@ namespace drivers_utility {
 
 const MainMenuItem main_menu_items[main_menu_item_count] = {
     {" [F1]  Limit Printers List", nullptr},
-    {" [F2]  Available Features ", nullptr},
-    {" [F3]  Change Driver      ", nullptr},
+    {" [F2]  Available Features ", features_screen},
+    {" [F3]  Change Driver      ", change_driver_screen},
     {" [F4]  Change Escape Codes", nullptr},
     {" [F5]  Redefine Characters", nullptr},
     {" [F6]  Copy a Printer     ", nullptr},

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/drivers_utility/printer_fixture.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
@@ -135,6 +136,88 @@ TEST_F(DrvdeskE2e, AShortQuillpadSysIsDeletedAtTheFirstReturnToTheMenu) {
     EXPECT_TRUE(scratch_.find("quillpad.sys").has_value());
     s.send_keys({"F1"});
     EXPECT_TRUE(harness::wait_until([&] { return !scratch_.find("quillpad.sys").has_value(); }));
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+// The features and Change Printer Driver screens on the fixture printer files: both drawn at
+// their rows and columns (screen = main window + 2 rows, + 1 column), an edit on each saved, and
+// shown again after a restart.
+TEST_F(DrvdeskE2e, EditsOnBothFieldScreensAreSavedAndShownAfterARestart) {
+    scratch_.write("quillpad.sys", sys_bytes(13));  // current printer 2
+    fixture::write(dir_);
+    const std::string vertical = "\xE2\x95\x91";  // the double-line side of a box
+    {
+        auto& s = start("");
+        ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+        s.send_keys({"F2"});
+        ASSERT_TRUE(s.wait_for_text_at(6, 24, "Available  Features  Information")) << s.dump();
+        ASSERT_TRUE(s.wait_for_text_at(3, 25, "Fixture Dot Matrix")) << s.dump();
+        EXPECT_EQ(s.text_at(6, 22, 1), vertical) << s.dump();
+        EXPECT_EQ(s.text_at(13, 5, 15), "1. Normal     .") << s.dump();
+        EXPECT_EQ(s.text_at(13, 35, 19), "DRAFT      ( NO  ) ") << s.dump();
+        EXPECT_EQ(s.text_at(17, 54, 21), "      6  ( NO  )     ") << s.dump();
+        EXPECT_EQ(s.text_at(24, 1, 15), "[PgUp]:Previous") << s.dump();
+
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text_at(24, 1, "To Move:Use Cursor Keys")) << s.dump();
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text_at(24, 0, " Type Attribute Name : ")) << s.dump();
+        s.send_text("Italic");
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text_at(13, 8, "Italic     .")) << s.dump();
+        s.send_keys({"Tab", "Enter"});
+        ASSERT_TRUE(s.wait_for_text_at(14, 48, "YES")) << s.dump();
+        s.send_keys({"Escape"});
+        ASSERT_TRUE(s.wait_for_text_at(24, 0, " Save this printer table ? <Y/N> : ")) << s.dump();
+        s.send_text("y");
+        ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+
+        s.send_keys({"F3"});
+        ASSERT_TRUE(s.wait_for_text("Available Printers")) << s.dump();
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text_at(5, 3, "    Change Printer Driver Screen    ")) << s.dump();
+        EXPECT_EQ(s.text_at(9, 3, 36), "   WIDTH [ 206  ]   HEIGHT [ 207  ] ") << s.dump();
+        EXPECT_EQ(s.text_at(16, 3, 36), "  BAUD   [ 2400 ]  STOP Bits [ 1 ]  ") << s.dump();
+        EXPECT_EQ(s.text_at(6, 42, 35), " PORTRAIT  DRAFT [ 13] FINAL [ 14] ") << s.dump();
+        EXPECT_EQ(s.text_at(21, 42, 35), "                   VERT   [ 221  ] ") << s.dump();
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text_at(24, 0, " Type in new value (0 - 32727) : 206")) << s.dump();
+        s.send_text("1360");
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text_at(24, 1, "To Move:Use Cursor Keys")) << s.dump();
+        s.send_keys({"Escape"});
+        ASSERT_TRUE(s.wait_for_text_at(24, 0, " Save these Printer Controls ? <Y/N> : ")) << s.dump();
+        s.send_text("y");
+        ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+        s.send_keys({"Escape"});
+        EXPECT_EQ(s.wait_for_exit(), 0);
+    }
+    const fixture::PrinterFiles before = fixture::printer_files();
+    const std::string table = scratch_.read("quillpad.tbl").value_or("");
+    const std::string controls = scratch_.read("quillpad.cfg").value_or("");
+    std::vector<std::size_t> table_changes = {129 + 31};
+    for (std::size_t i = 129 + 33; i <= 129 + 39; ++i) table_changes.push_back(i);
+    EXPECT_EQ(fixture::differences(before.table, {table.begin(), table.end()}), table_changes);
+    const std::size_t width = fixture::head_offset(2) + 12;
+    EXPECT_EQ(fixture::differences(before.controls, {controls.begin(), controls.end()}),
+              (std::vector<std::size_t>{width, width + 1}));
+    EXPECT_TRUE(scratch_.find("tbl.bak").has_value());
+    EXPECT_TRUE(scratch_.find("cfg.bak").has_value());
+
+    auto& s = start("");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"F2"});
+    ASSERT_TRUE(s.wait_for_text_at(13, 8, "Italic     .")) << s.dump();
+    EXPECT_EQ(s.text_at(14, 48, 3), "YES") << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"F3"});
+    ASSERT_TRUE(s.wait_for_text("Available Printers")) << s.dump();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(9, 3, "   WIDTH [ 1360 ]")) << s.dump();
+    s.send_keys({"Escape"});
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     s.send_keys({"Escape"});
     EXPECT_EQ(s.wait_for_exit(), 0);

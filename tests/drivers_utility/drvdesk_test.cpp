@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "platform/video.h"
+#include "tests/drivers_utility/printer_fixture.h"
 #include "windows/keys.h"
 #include "windows/menu.h"
 #include "windows/prompt.h"
@@ -249,10 +250,11 @@ TEST_F(Drvdesk, AfterAnItemTheBarStandsOnTheLastChoice) {
         const char* keys;
         int bar_row;  // screen row of the bar when the menu is back
     } cases[] = {
-        {{sc::f3}, "\x1b", 11},
+        {{sc::f3}, "\x1b\x1b", 11},  // Esc in the printer list, then in the menu
         {{sc::f8}, "\x1b", 16},
         {{sc::down, sc::down, sc::down}, "\r\x1b", 12},
     };
+    fixture::write(env_.host_dir('C'));
     for (const Case& c : cases) {
         write_file("quillpad.sys", sys_bytes(3, 0, 0));
         std::vector<int> bars;
@@ -333,8 +335,9 @@ TEST_F(Drvdesk, QuillpadSysIsUpdatedAfterEveryItem) {
         // While the menu waits the second time, change the current printer as a screen would.
         if (pt::keys_left() == 1) du::utility.current_printer = 9;
     });
+    fixture::write(env_.host_dir('C'));
     pt::keys_push_scan(sc::f2);
-    pt::keys_push_text("\x1b");
+    pt::keys_push_text("\x1b\x1b");  // out of the features screen, then out of the menu
     EXPECT_EQ(du::drvdesk_main({}), 0);
     std::vector<uint8_t> expected = original;
     // The change came after the only item, so the file holds the printer read at start.
@@ -344,6 +347,7 @@ TEST_F(Drvdesk, QuillpadSysIsUpdatedAfterEveryItem) {
         if (pt::keys_left() == 2) du::utility.current_printer = 9;
     });
     pt::keys_push_scan(sc::f2);
+    pt::keys_push_text("\x1b");
     pt::keys_push_scan(sc::f4);
     pt::keys_push_text("\x1b");
     EXPECT_EQ(du::drvdesk_main({}), 0);

@@ -1,0 +1,114 @@
+#include "drivers_utility/print_listing.h"
+
+#include "platform/dos_rewrite.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
+#include "printer_files/whole_file.h"
+#include "windows/keys.h"
+#include "windows/prompt.h"
+#include "windows/slots.h"
+#include "windows/win_kernel.h"
+
+namespace drivers_utility {
+
+namespace {
+
+const char output_help[] =
+    "Output >>    [F1]:To printer     [F2]:To (print.fil) disk file      [Esc]:Exit ";
+constexpr std::size_t split_length = 78;
+constexpr std::size_t continuation_indent = 7;
+constexpr char form_feed = '\x0C';
+
+enum class Output { printer, file, none };
+
+Output ask_output() {
+    for (;;) {
+        platform::Key k = platform::key_read();
+        if (k.scan == platform::scan::f1) return Output::printer;
+        if (k.scan == platform::scan::f2) return Output::file;
+        if (k.scan == platform::scan::esc) return Output::none;
+        windows::sound_wrong_key();
+    }
+}
+
+void print(const std::string& text) {
+    std::string bytes = listing_for_printer(text);
+    bytes.push_back(form_feed);
+    platform::printer_write(bytes.data(), bytes.size());
+    platform::printer_close();
+}
+
+}  // namespace
+
+std::string listing_text(const std::string& heading, const std::vector<std::string>& rows) {
+    std::string out = std::string(23, ' ') + heading + "\r\n\r\n";
+    for (const std::string& row : rows) {
+        std::size_t length = row.find_last_not_of(' ');
+        length = length == std::string::npos ? 0 : length + 1;
+        if (length <= split_length) {
+            out += row.substr(0, length);
+        } else {
+            out += row.substr(0, split_length) + "\r\n" + std::string(continuation_indent, ' ') +
+                   row.substr(split_length, length - split_length);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::string listing_for_file(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c == '\n') c = ' ';
+    return out;
+}
+
+std::string listing_for_printer(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        auto b = static_cast<unsigned char>(c);
+        if (b != '\r' && b != '\n' && (b < 0x20 || b > 0x7F)) c = ' ';
+    }
+    return out;
+}
+
+void print_listing(int slot, const char* heading) {
+    int w = windows::slot_window(slot);
+    if (w < 0) return;
+    int rows = 0, columns = 0, cursor_row = 0, cursor_column = 0, options = 0;
+    win_get_state(w, rows, columns, cursor_row, cursor_column, options);
+    int status = windows::status_window();
+    win_colour(status, 5, 1, 15);
+    windows::help_line(output_help);
+    Output output = ask_output();
+    if (output == Output::none) return;
+
+    win_clear(status);
+    win_puts(status, "Printing...");
+    std::vector<std::string> listed;
+    std::string row(static_cast<std::size_t>(columns), ' ');
+    for (int r = 0; r < rows; ++r) {
+        win_puts(status, ".");
+        win_read_row(w, r, row.data());
+        listed.push_back(row);
+        if (platform::key_waiting()) break;
+    }
+    const std::string text = listing_text(heading != nullptr ? heading : "", listed);
+    if (output == Output::file) {
+        const std::string bytes = listing_for_file(text);
+        if (!platform::file_rewrite(print_file_name, printer_files::scratch_name(print_file_name),
+                                    {bytes.data(), bytes.size()}))
+            output = Output::printer;
+    }
+    if (output == Output::printer) print(text);
+    win_clear(status);
+}
+
+bool print_listing_key(int ascii, int scan, int slot, const char* heading, const char* help) {
+    if (ascii != 0 || scan != alt_p_scan) return false;
+    print_listing(slot, heading);
+    windows::help_line(help);
+    return true;
+}
+
+}  // namespace drivers_utility

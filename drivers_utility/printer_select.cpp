@@ -1,0 +1,60 @@
+#include "drivers_utility/printer_select.h"
+
+#include <string>
+
+#include "drivers_utility/startup.h"
+#include "drivers_utility/utility_state.h"
+#include "printer_files/results.h"
+#include "printer_files/table_file.h"
+#include "windows/menu.h"
+#include "windows/prompt.h"
+#include "windows/win_kernel.h"
+
+namespace drivers_utility {
+
+namespace {
+constexpr int name_row = 1;
+constexpr int name_column = 24;
+}  // namespace
+
+void printer_name_show(const printer_files::PrinterRecord& record) {
+    int w = main_window();
+    // The whole name width is blanked, so that no tail of a longer name is left behind.
+    const std::string blanks(printer_files::name_size, ' ');
+    win_write(w, win_write_at | win_write_raw, 0, 0, name_row, name_column, blanks.c_str());
+    std::string name;
+    for (uint8_t b : record.name) {
+        if (b == 0) break;
+        name.push_back(static_cast<char>(b));
+    }
+    win_write(w, win_write_at | win_write_raw, 0, static_cast<int>(name.size()), name_row,
+              name_column, name.c_str());
+}
+
+int printer_select(printer_files::PrinterRecord& record) {
+    printer_files::TableList list;
+    int count = printer_files::table_list(list, utility.current_printer);
+    if (count < 0) {
+        windows::message_box(printer_files::printer_files_message(count).c_str());
+        return 0;
+    }
+    windows::menu_begin(printer_list_menu, "");
+    int listed = 0;
+    for (const std::string& line : list.lines) {
+        if (!windows::menu_add(printer_list_menu, line.c_str())) break;  // the list holds 100
+        ++listed;
+    }
+    if (listed == 0) return 0;
+    int n = windows::menu_run(printer_list_menu, listed, std::min(utility.current_printer + 1, listed),
+                              0, windows::no_preset_key, nullptr);
+    if (n == 0) return 0;
+    utility.current_printer = n - 1;
+    if (printer_files::table_read_record(n, record) != static_cast<long>(printer_files::record_size)) {
+        windows::message_box(printer_files::printer_files_message(printer_files::pf_tbl_read_error).c_str());
+        return 0;
+    }
+    printer_name_show(record);
+    return n;
+}
+
+}  // namespace drivers_utility

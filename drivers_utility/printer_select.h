@@ -1,0 +1,17 @@
+// Choosing the printer to work on from the "Available Printers" pick list.
+#pragma once
+
+#include "printer_files/printer_record.h"
+
+namespace drivers_utility {
+
+// Lists the printers of quillpad.tbl in menu 3, opening on the current printer, and reads the one
+// chosen into record; it becomes the current printer and its name is shown in the main window.
+// The printer's number (1-based), or 0 for Esc, an empty table or a table that cannot be read
+// (its message shown).
+int printer_select(printer_files::PrinterRecord& record);
+
+// Shows a printer's name at row 1, column 24 of the main window.
+void printer_name_show(const printer_files::PrinterRecord& record);
+
+}  // namespace drivers_utility
