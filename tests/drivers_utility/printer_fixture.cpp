@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 
 #include "platform/bytes.h"
+#include "tests/harness/host_files.h"
 
 namespace fixture {
 
@@ -82,12 +82,8 @@ PrinterFiles printer_files() {
 }
 
 void write(const std::filesystem::path& dir, const PrinterFiles& files) {
-    auto put = [&](const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    };
-    put("quillpad.tbl", files.table);
-    put("quillpad.cfg", files.controls);
+    harness::write_file(dir / "quillpad.tbl", {files.table.begin(), files.table.end()});
+    harness::write_file(dir / "quillpad.cfg", {files.controls.begin(), files.controls.end()});
 }
 
 std::vector<std::size_t> differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {

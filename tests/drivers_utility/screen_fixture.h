@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "platform/testing.h"
 #include "platform/video.h"
 #include "tests/drivers_utility/printer_fixture.h"
+#include "tests/harness/host_files.h"
 #include "windows/keys.h"
 #include "windows/menu.h"
 #include "windows/slots.h"
@@ -44,21 +42,12 @@ protected:
     }
 
     std::filesystem::path dir() const { return env_.host_dir('C'); }
-    // The host file of a DOS name in any letter case (new files get upper-case names), or an
-    // empty path.
-    std::filesystem::path find(const std::string& name) const {
-        auto lower = [](std::string s) {
-            for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return s;
-        };
-        for (const auto& entry : std::filesystem::directory_iterator(dir()))
-            if (lower(entry.path().filename().string()) == lower(name)) return entry.path();
-        return {};
-    }
-    bool exists(const std::string& name) const { return !find(name).empty(); }
+    // Files of drive C: by DOS name in any letter case (new files get upper-case names).
+    bool exists(const std::string& name) const { return harness::find_any_case(dir(), name).has_value(); }
     std::vector<uint8_t> read(const std::string& name) const {
-        std::ifstream in(find(name), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        auto path = harness::find_any_case(dir(), name);
+        const std::string bytes = path ? harness::read_file(*path) : std::string();
+        return {bytes.begin(), bytes.end()};
     }
     std::vector<uint8_t> table() const { return read("quillpad.tbl"); }
     std::vector<uint8_t> controls() const { return read("quillpad.cfg"); }
