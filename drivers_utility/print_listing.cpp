@@ -3,7 +3,6 @@
 #include "platform/dos_rewrite.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
-#include "printer_files/whole_file.h"
 #include "windows/keys.h"
 #include "windows/prompt.h"
 #include "windows/slots.h"
@@ -96,8 +95,7 @@ void print_listing(int slot, const char* heading) {
     const std::string text = listing_text(heading != nullptr ? heading : "", listed);
     if (output == Output::file) {
         const std::string bytes = listing_for_file(text);
-        if (!platform::file_rewrite(print_file_name, printer_files::scratch_name(print_file_name),
-                                    {bytes.data(), bytes.size()}))
+        if (!platform::file_rewrite(print_file_name, {bytes.data(), bytes.size()}))
             output = Output::printer;
     }
     if (output == Output::printer) print(text);

@@ -3,22 +3,23 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
+#include "platform/dos_rewrite.h"
 #include "suite/setup/handoff_files.h"
 
 namespace launcher {
 
 bool settings_load(LaunchState& state) {
     std::memset(state.settings, 0, sizeof state.settings);
-    int handle = platform::file_open("qp3.sys", platform::open_read_write);
-    if (handle < 0) return false;
-    long length = platform::file_length(handle);
+    // Opened for writing too: a file that cannot be opened so (a read-only one) counts as missing.
     // The buffer holds 120 bytes: a longer file is read that far (the setup screens never write
     // more than 50).
-    long want = length > settings_buffer_size ? settings_buffer_size : length;
-    long got = want > 0 ? platform::file_read(handle, state.settings, static_cast<std::size_t>(want)) : 0;
-    platform::file_close(handle);
+    std::vector<uint8_t> bytes;
+    platform::WholeRead read = platform::file_read_whole("qp3.sys", settings_buffer_size, bytes, platform::open_read_write);
+    if (read != platform::WholeRead::ok && read != platform::WholeRead::too_long) return false;
     // An empty file holds no settings at all; it counts as missing.
-    return length > 0 && got == want;
+    if (bytes.empty()) return false;
+    std::memcpy(state.settings, bytes.data(), bytes.size());
+    return true;
 }
 
 std::string designer_options(const uint8_t* settings) {

@@ -1,6 +1,9 @@
 // DOS path names: parsing, the full DOS form, device names and resolution to host paths.
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <array>
 
 #include "platform/dos_path.h"
@@ -73,29 +76,50 @@ bool parse_path(const std::string& text, DosPath& out) {
     return true;
 }
 
-std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode) {
+std::optional<std::string> link_inside_drive(char drive, const std::string& host_link) {
+    const std::string& root = *drive_entry(drive).host;
+    char real[PATH_MAX], real_root[PATH_MAX];
+    if (!::realpath(host_link.c_str(), real) || !::realpath(root.c_str(), real_root)) return std::nullopt;
+    auto rest = host_below(real_root, real);
+    if (!rest) return std::nullopt;
+    return rest->empty() ? root : host_join(root, *rest);
+}
+
+std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& how) {
     for (;;) {
         std::string path = *drive_entry(p.drive).host;
         bool retry = false;
         for (std::size_t i = 0; i < p.parts.size(); ++i) {
             bool last = i + 1 == p.parts.size();
+            int missing = last && !how.missing_is_path ? err_file_not_found : err_path_not_found;
             int err = 0;
-            auto name = lookup_name(path, p.parts[i], err);
+            bool link = false;
+            auto name = lookup_name(path, p.parts[i], err, &link);
             if (!name && err != 0) {
-                if (host_failure(p.drive, err, last ? err_file_not_found : err_path_not_found)) {
+                if (host_failure(p.drive, err, missing)) {
                     retry = true;
                     break;
                 }
                 return std::nullopt;
             }
             if (!name) {
-                if (!(last && mode == Resolve::create)) {
-                    set_last_error(last ? err_file_not_found : err_path_not_found);
+                if (!(last && how.mode == Resolve::create)) {
+                    set_last_error(missing);
                     return std::nullopt;
                 }
                 name = dos_upper(p.parts[i]);
             }
             path = host_join(path, *name);
+            if (link) {
+                // A link leading out of the drive is never followed: A: and B: hold media from
+                // elsewhere, whose links could name any host file.
+                auto inside = link_inside_drive(p.drive, path);
+                if (!inside) {
+                    set_last_error(!how.writing ? missing : last ? how.refused_last : err_access_denied);
+                    return std::nullopt;
+                }
+                if (!last || how.follow_last) path = *inside;
+            }
             if (!last && !host_is_directory(path)) {
                 set_last_error(err_path_not_found);
                 return std::nullopt;
@@ -103,6 +127,12 @@ std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode) {
         }
         if (!retry) return path;
     }
+}
+
+std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode) {
+    ResolveFor how;
+    how.mode = mode;
+    return resolve_parsed(p, how);
 }
 
 std::optional<std::string> resolve_as_path(const DosPath& p, Resolve mode) {
@@ -116,8 +146,11 @@ std::optional<std::string> resolve_as_path(const DosPath& p, Resolve mode) {
 using namespace detail;
 
 bool is_device_name(const std::string& dos_path) {
-    std::size_t start = dos_path.find_last_of("\\/:");
-    std::string name = start == std::string::npos ? dos_path : dos_path.substr(start + 1);
+    // "C:\CON\" still names the device: the separators after the last name do not make it a file.
+    std::string path = dos_path;
+    while (!path.empty() && is_separator(path.back())) path.pop_back();
+    std::size_t start = path.find_last_of("\\/:");
+    std::string name = start == std::string::npos ? path : path.substr(start + 1);
     name = dos_upper(name.substr(0, name.find('.')));
     while (!name.empty() && name.back() == ' ') name.pop_back();
     static const std::array<const char*, 11> devices{"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",

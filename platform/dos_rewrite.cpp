@@ -1,48 +1,157 @@
+// Whole-file reads, rewrites through the layer's scratch files, and copies.
 #include "platform/dos_rewrite.h"
 
-#include "platform/dos_file.h"
+#include <algorithm>
+
+#include "platform/dos_path.h"
+#include "platform/detail/files.h"
+#include "platform/memory.h"
 
 namespace platform {
 
-bool scratch_write(const std::string& scratch, FileBytes bytes) {
-    int handle = file_create(scratch);
-    if (handle < 0) return false;
+using namespace detail;
+
+namespace {
+
+// Creates the scratch file of target and writes the bytes whole (a short count is a failure),
+// commits and closes it. True; or false with the scratch file removed.
+bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s) {
+    if (!scratch_open(target, s)) return false;
     // A write of 0 bytes would mean "truncate here": an empty file needs no write.
-    bool ok = bytes.size == 0 || file_write(handle, bytes.data, bytes.size) == static_cast<long>(bytes.size);
-    ok = file_commit(handle) == 0 && ok;
-    ok = file_close(handle) == 0 && ok;
-    if (!ok) file_delete(scratch);
+    bool ok = bytes.size == 0 || file_write(s.handle, bytes.data, bytes.size) == static_cast<long>(bytes.size);
+    ok = file_commit(s.handle) == 0 && ok;
+    ok = file_close(s.handle) == 0 && ok;
+    s.handle = -1;
+    if (!ok) scratch_discard(s);
     return ok;
 }
 
-bool scratch_replace(const std::string& scratch, const std::string& target) {
-    if (file_replace(scratch, target) == 0) return true;
-    file_delete(scratch);
+bool scratch_replace(Scratch& s) {
+    if (scratch_put_in_place(s)) return true;
+    scratch_discard(s);
     return false;
 }
 
-bool file_rewrite(const std::string& target, const std::string& scratch, FileBytes bytes) {
-    return scratch_write(scratch, bytes) && scratch_replace(scratch, target);
+// Runs a step until it succeeds or again() declines to repeat it.
+template <class Step>
+bool with_retry(const StepRetry& again, Step step) {
+    for (;;) {
+        if (step()) return true;
+        if (!again || !again()) return false;
+    }
+}
+
+}  // namespace
+
+WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::vector<uint8_t>& out, int access) {
+    int h = file_open(dos_path, access);
+    if (h < 0) return WholeRead::cannot_open;
+    constexpr std::size_t piece = 65536;
+    std::vector<uint8_t> bytes;
+    WholeRead result = WholeRead::ok;
+    // One byte past the limit tells a file that is too long from one that fills it exactly.
+    const std::size_t want = limit == whole_file_unlimited ? limit : limit + 1;
+    while (bytes.size() < want) {
+        std::size_t at = bytes.size();
+        bytes.resize(at + std::min(piece, want - at));
+        long n = file_read(h, bytes.data() + at, bytes.size() - at);
+        bytes.resize(at + static_cast<std::size_t>(std::max(n, 0L)));
+        if (n < 0) result = WholeRead::read_error;
+        if (n <= 0) break;
+    }
+    file_close(h);
+    if (result != WholeRead::ok) return result;
+    if (bytes.size() > limit) {
+        bytes.resize(limit);
+        result = WholeRead::too_long;
+    }
+    out.swap(bytes);
+    return result;
+}
+
+bool file_rewrite(const std::string& target, FileBytes bytes) {
+    Scratch s;
+    return scratch_write(target, bytes, s) && scratch_replace(s);
 }
 
 int rewrite_files(const std::vector<FileRewrite>& files) {
     const std::size_t n = files.size();
+    std::vector<Scratch> scratch(n);
     for (std::size_t i = 0; i < n; ++i) {
-        if (scratch_write(files[i].scratch, files[i].bytes)) continue;
-        for (std::size_t j = 0; j < i; ++j) file_delete(files[j].scratch);
+        if (scratch_write(files[i].target, files[i].bytes, scratch[i])) continue;
+        for (std::size_t j = 0; j < i; ++j) scratch_discard(scratch[j]);
         return static_cast<int>(i + 1);
     }
     for (std::size_t i = 0; i < n; ++i) {
-        if (scratch_replace(files[i].scratch, files[i].target)) continue;
-        for (std::size_t j = i + 1; j < n; ++j) file_delete(files[j].scratch);
+        if (scratch_replace(scratch[i])) continue;
+        for (std::size_t j = i + 1; j < n; ++j) scratch_discard(scratch[j]);
         for (std::size_t j = i; j-- > 0;) {
             const FileRewrite& f = files[j];
-            if (f.old) file_rewrite(f.target, f.scratch, *f.old);
+            if (f.old) file_rewrite(f.target, *f.old);
             else file_delete(f.target);
         }
         return static_cast<int>(i + 1);
     }
     return 0;
+}
+
+CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again) {
+    constexpr std::size_t piece = 16384;
+    auto* buffer = static_cast<uint8_t*>(memory_allocate(piece));
+    if (!buffer) return CopyResult::no_memory;
+    int in = -1;
+    if (!with_retry(again, [&] { return (in = file_open(source, open_read)) >= 0; })) {
+        memory_release(buffer);
+        return CopyResult::source_failed;
+    }
+    long length = file_length(in);
+    const bool device = is_device_name(target);
+    Scratch s;
+    bool opened = false;
+    if (length >= 0 && !handle_names_file(in, target)) {
+        opened = with_retry(again, [&] {
+            if (device) return (s.handle = file_create(target)) >= 0;
+            return scratch_open(target, s);
+        });
+    } else if (length >= 0) {
+        set_last_error(err_access_denied);  // a file is never copied onto itself
+    }
+    if (!opened) {
+        file_close(in);
+        memory_release(buffer);
+        return length < 0 ? CopyResult::source_failed : CopyResult::target_failed;
+    }
+    CopyResult result = CopyResult::ok;
+    long copied = 0;
+    for (;;) {
+        long got = 0;
+        if (!with_retry(again, [&] { return (got = file_read(in, buffer, piece)) >= 0; })) {
+            result = CopyResult::source_failed;
+            break;
+        }
+        if (got == 0) break;
+        long put = 0;
+        if (!with_retry(again, [&] { return (put = file_write(s.handle, buffer, static_cast<std::size_t>(got))) >= 0; }) ||
+            put != got) {
+            result = CopyResult::write_failed;
+            break;
+        }
+        copied += got;
+    }
+    file_close(in);
+    memory_release(buffer);
+    // A source that grew or shrank while it was read gives no copy of either state.
+    if (result == CopyResult::ok && !device && copied != length) result = CopyResult::source_failed;
+    if (device) return file_close(s.handle) == 0 || result != CopyResult::ok ? result : CopyResult::write_failed;
+    bool finished = file_commit(s.handle) == 0;
+    finished = file_close(s.handle) == 0 && finished;
+    s.handle = -1;
+    if (result == CopyResult::ok && !finished) result = CopyResult::write_failed;
+    if (result != CopyResult::ok) {
+        scratch_discard(s);
+        return result;
+    }
+    return scratch_replace(s) ? CopyResult::ok : CopyResult::write_failed;
 }
 
 }  // namespace platform

@@ -1,12 +1,24 @@
-// Whole-file rewrites through a scratch file: the new bytes are written under the scratch name
-// (every write checked) and forced to disk, then the scratch file takes the target's name
-// (file_replace), so a target is either its old file or its whole new one.
+// Whole files: reads with a size limit, rewrites through a scratch file and copies.
+//
+// A rewrite writes the new bytes to a scratch file beside the target (every write checked), forces
+// them to disk and renames the scratch file over the target, so a target is either its old file
+// or its whole new one. The scratch file is the layer's own: created exclusively under a hidden
+// name, removed on every failure. A read-only target is refused before anything is written; the
+// new file keeps the old one's permission bits (and owner and group when running as root); a
+// target that is a symbolic link is replaced at the file it names when that file is inside the
+// drive, otherwise refused. A rename gives the name a new file: a hard link to the old file keeps
+// the old contents (the one difference from writing in place).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/dos_file.h"
 
 namespace platform {
 
@@ -16,21 +28,24 @@ struct FileBytes {
     std::size_t size = 0;
 };
 
-// Creates scratch, writes the bytes whole (a short count is a failure), commits and closes it.
-// True; or false with the scratch file removed.
-bool scratch_write(const std::string& scratch, FileBytes bytes);
+enum class WholeRead { ok, cannot_open, read_error, too_long };
 
-// Puts a written scratch file in target's place (a missing target is created). True; or false
-// with the scratch file removed and target as it was.
-bool scratch_replace(const std::string& scratch, const std::string& target);
+// For file_read_whole: no size limit.
+constexpr std::size_t whole_file_unlimited = std::numeric_limits<std::size_t>::max();
 
-// scratch_write, then scratch_replace. True, or false with target as it was and no scratch left.
-bool file_rewrite(const std::string& target, const std::string& scratch, FileBytes bytes);
+// Reads a whole file of at most limit bytes into out. The file is opened with access (open_read,
+// or open_read_write where a file that may not be written is to count as missing). too_long: the
+// file holds more, and out holds its first limit bytes. cannot_open leaves last_error() set.
+WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::vector<uint8_t>& out,
+                          int access = open_read);
+
+// Replaces a file's contents with bytes (a missing target is created). True; or false with the
+// target as it was and no scratch file left.
+bool file_rewrite(const std::string& target, FileBytes bytes);
 
 // One file of a rewrite_files list.
 struct FileRewrite {
     std::string target;
-    std::string scratch;              // in the target's directory
     FileBytes bytes;                  // the new contents
     std::optional<FileBytes> old;     // the target's contents now; none: it does not exist
 };
@@ -42,5 +57,24 @@ struct FileRewrite {
 // contents: callers order the list so that this state is still consistent. No scratch file is
 // left. 0, or the 1-based position of the file whose write or replace failed.
 int rewrite_files(const std::vector<FileRewrite>& files);
+
+enum class CopyResult {
+    ok,
+    no_memory,      // no copy buffer
+    source_failed,  // the source cannot be opened or read, or changed length while it was read
+    target_failed,  // the target cannot be made (a read-only file, a directory, no such path...)
+    write_failed,   // a short write (a full disk), or the copy could not be put in place
+};
+
+// Answers whether a step that failed is to be tried again (a drive-error handler that asked for a
+// retry); empty: never.
+using StepRetry = std::function<bool()>;
+
+// Copies a file of any length onto target: through a scratch file that replaces target only once
+// it is complete, so a failed copy leaves an existing target as it was. A device target (PRN, NUL,
+// CON ...) is written directly. A source and target that are one host file are refused
+// (target_failed) before anything is written. Each failed open, read or write is tried again while
+// again() answers true.
+CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again = {});
 
 }  // namespace platform

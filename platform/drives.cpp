@@ -61,15 +61,6 @@ std::vector<std::string> split_host(const std::string& rel) {
     return parts;
 }
 
-// The part of path below dir when dir is a component-wise prefix of it.
-std::optional<std::string> below(const std::string& dir, const std::string& path) {
-    if (dir == "/") return path.empty() || path[0] != '/' ? std::nullopt : std::optional(path.substr(1));
-    if (path.compare(0, dir.size(), dir) != 0) return std::nullopt;
-    if (path.size() == dir.size()) return std::string();
-    if (path[dir.size()] != '/') return std::nullopt;
-    return path.substr(dir.size() + 1);
-}
-
 // The drive whose host directory is the longest prefix of a host path, with the rest of the path.
 std::optional<std::pair<char, std::string>> drive_of_host_path(const std::string& path) {
     std::optional<std::pair<char, std::string>> best;
@@ -81,7 +72,7 @@ std::optional<std::pair<char, std::string>> drive_of_host_path(const std::string
         char real[PATH_MAX];
         if (::realpath(host->c_str(), real) && forms[0] != real) forms.emplace_back(real);
         for (const auto& form : forms) {
-            auto rest = below(form, path);
+            auto rest = host_below(form, path);
             if (rest && (!best || form.size() > best_len)) {
                 best = std::pair(static_cast<char>('A' + i), *rest);
                 best_len = form.size();
@@ -129,6 +120,14 @@ void set_cwd_from_host() {
     g_drives[found->first - 'A'].cwd = split_host(found->second);
 }
 }  // namespace
+
+std::optional<std::string> host_below(const std::string& dir, const std::string& path) {
+    if (dir == "/") return path.empty() || path[0] != '/' ? std::nullopt : std::optional(path.substr(1));
+    if (path.compare(0, dir.size(), dir) != 0) return std::nullopt;
+    if (path.size() == dir.size()) return std::string();
+    if (path[dir.size()] != '/') return std::nullopt;
+    return path.substr(dir.size() + 1);
+}
 
 std::string ascii_lower(std::string s) {
     for (char& c : s)

@@ -105,10 +105,13 @@ const DirCache* cache_for(const std::string& dir) {
 // An errno of a failed directory read that is more than "cannot be listed".
 bool read_failure_matters(int err) { return err != ENOENT && err != ENOTDIR && err != EACCES && err != EPERM; }
 
-bool entry_exists(const std::string& dir, const std::string& name, int& err) {
+bool entry_exists(const std::string& dir, const std::string& name, int& err, bool* is_link) {
     ++g_stats.direct;
     struct stat st;
-    if (no_eintr([&] { return ::lstat(host_join(dir, name).c_str(), &st); }) == 0) return true;
+    if (no_eintr([&] { return ::lstat(host_join(dir, name).c_str(), &st); }) == 0) {
+        if (is_link) *is_link = S_ISLNK(st.st_mode);
+        return true;
+    }
     if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) err = errno;
     return false;
 }
@@ -117,13 +120,15 @@ bool entry_exists(const std::string& dir, const std::string& name, int& err) {
 
 LookupStats& lookup_stats() { return g_stats; }
 
-std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno) {
+std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno,
+                                       bool* is_link) {
     host_errno = 0;
-    if (entry_exists(host_dir, name, host_errno)) return name;
+    if (is_link) *is_link = false;
+    if (entry_exists(host_dir, name, host_errno, is_link)) return name;
     if (host_errno) return std::nullopt;
     std::string upper = dos_upper(name);
     if (upper != name) {
-        if (entry_exists(host_dir, upper, host_errno)) return upper;
+        if (entry_exists(host_dir, upper, host_errno, is_link)) return upper;
         if (host_errno) return std::nullopt;
     }
     const DirCache* cache = cache_for(host_dir);
@@ -133,6 +138,10 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
     }
     auto it = cache->names.find(upper);
     if (it == cache->names.end()) return std::nullopt;
+    if (is_link) {
+        struct stat st;
+        *is_link = ::lstat(host_join(host_dir, it->second.chosen).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
     return it->second.chosen;
 }
 

@@ -35,6 +35,9 @@ public:
     std::string printed() const;
 };
 
+// Scratch files of whole-file rewrites and copies left anywhere on the test drives (none should be).
+int scratch_files_left();
+
 // Scripted keyboard.
 void keys_push(Key key);
 void keys_push_text(const std::string& text);         // printable characters with their scan codes

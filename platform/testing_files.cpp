@@ -75,6 +75,15 @@ std::string Environment::host_dir(char drive) const {
     return dir ? *dir : std::string();
 }
 
+int scratch_files_left() {
+    int n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(g_root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        if (detail::is_scratch_name(it->path().filename().string())) ++n;
+    return n;
+}
+
 std::string Environment::printed() const {
     std::ifstream in(g_root + "/printer.out", std::ios::binary);
     std::ostringstream out;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/dos_rewrite.h"
 #include "printer_files/results.h"
 #include "printer_files/table_file.h"
 #include "printer_files/whole_file.h"
@@ -19,11 +20,11 @@ int write_controls(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int controls_read_all(std::vector<uint8_t>& bytes, SlotDirectory& directory) {
-    switch (read_whole_file(controls_file, bytes)) {
-    case ReadWhole::ok: break;
-    case ReadWhole::cannot_open: return pf_cfg_cannot_open;
-    case ReadWhole::read_error: return pf_cfg_read_error;
-    case ReadWhole::too_long: return pf_cfg_too_long;
+    switch (platform::file_read_whole(controls_file, max_file_size, bytes)) {
+    case platform::WholeRead::ok: break;
+    case platform::WholeRead::cannot_open: return pf_cfg_cannot_open;
+    case platform::WholeRead::read_error: return pf_cfg_read_error;
+    case platform::WholeRead::too_long: return pf_cfg_too_long;
     }
     return slot_directory_read(bytes.data(), bytes.size(), directory);
 }

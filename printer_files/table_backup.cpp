@@ -2,6 +2,7 @@
 
 #include "platform/dos_disk.h"
 #include "platform/dos_file.h"
+#include "platform/dos_rewrite.h"
 #include "printer_files/whole_file.h"
 
 namespace printer_files {
@@ -68,10 +69,10 @@ int table_backup(FirstSaveBackup& backup) {
             // Going on skips this copy and the ones after it.
             return ask_proceed(p) ? 1 : 0;
         }
-        switch (copy_file_whole(step.source, step.target)) {
-        case 0: break;
-        case 1: show(p.message_box, step.cannot_find); return 0;
-        case 2: show(p.message_box, step.cannot_open); return 0;
+        switch (platform::file_copy(step.source, step.target)) {
+        case platform::CopyResult::ok: break;
+        case platform::CopyResult::source_failed: show(p.message_box, step.cannot_find); return 0;
+        case platform::CopyResult::target_failed: show(p.message_box, step.cannot_open); return 0;
         default: show(p.message_box, step.cannot_write); return 0;
         }
     }

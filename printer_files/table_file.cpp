@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/dos_file.h"
+#include "platform/dos_rewrite.h"
 #include "printer_files/controls_format.h"
 #include "printer_files/results.h"
 #include "printer_files/whole_file.h"
@@ -10,11 +11,11 @@
 namespace printer_files {
 
 int table_read_all(std::vector<uint8_t>& bytes, bool whole_records) {
-    switch (read_whole_file(table_file, bytes)) {
-    case ReadWhole::ok: break;
-    case ReadWhole::cannot_open: return pf_tbl_cannot_open;
-    case ReadWhole::read_error: return pf_tbl_read_error;
-    case ReadWhole::too_long: return pf_tbl_too_long;
+    switch (platform::file_read_whole(table_file, max_file_size, bytes)) {
+    case platform::WholeRead::ok: break;
+    case platform::WholeRead::cannot_open: return pf_tbl_cannot_open;
+    case platform::WholeRead::read_error: return pf_tbl_read_error;
+    case platform::WholeRead::too_long: return pf_tbl_too_long;
     }
     if (whole_records && bytes.size() % record_size != 0) return pf_tbl_damaged;
     return 0;

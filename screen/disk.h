@@ -1,4 +1,4 @@
-// Current directory, disk figures, copying a file into a directory, and the printer.
+// Current directory, disk figures and the printer.
 #pragma once
 
 #include <string>
@@ -9,9 +9,6 @@ std::string current_dir();
 long disk_size(char drive);
 // Free bytes, asked again while the drive-error handler asks for a retry; 0 when the user gave up.
 long disk_free_retry(char drive);
-// Copies the file into the directory under its own name; 0, or -1 on failure (the target, when it
-// existed, is left as it was).
-int copy_file_to_dir(const std::string& directory, const std::string& file_path);
 // The text, a line feed and a carriage return to the printer.
 void print_line(const std::string& text);
 void print_form_feed();

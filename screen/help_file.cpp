@@ -15,25 +15,6 @@ void put_le(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// The directory part of a path, with its final separator.
-std::string directory_of(const std::string& path) {
-    std::size_t cut = path.find_last_of("\\/:");
-    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}
-
-// Reads the whole of an existing file into out. 1 when read, 0 when there is no such file, -1 when
-// it cannot be read.
-int read_old(const std::string& path, std::string& out) {
-    int handle = platform::file_open(path, platform::open_read);
-    if (handle < 0) return platform::last_error() == platform::err_file_not_found ? 0 : -1;
-    out.clear();
-    char buffer[4096];
-    long n = 0;
-    while ((n = platform::file_read(handle, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
-    platform::file_close(handle);
-    return n < 0 ? -1 : 1;
-}
-
 }  // namespace
 
 std::string help_index_name(const std::string& help_file) {
@@ -78,17 +59,19 @@ int help_write_files(const std::string& help_file, const std::vector<std::string
     // Both files are written whole before either old one is replaced, so that a failed write
     // leaves the old pair together.
     const std::string index_file = help_index_name(help_file);
-    const std::string help_scratch = directory_of(help_file) + "QPHELP.$$$";
-    const std::string index_scratch = directory_of(index_file) + "QPINDEX.$$$";
     // Should the index fail to follow the help file, the old help file is put back.
-    std::string old_body;
-    int old_state = read_old(help_file, old_body);
-    if (old_state < 0) return -1;
+    std::vector<uint8_t> old_body;
     std::optional<platform::FileBytes> old;
-    if (old_state > 0) old = platform::FileBytes{old_body.data(), old_body.size()};
+    switch (platform::file_read_whole(help_file, platform::whole_file_unlimited, old_body)) {
+    case platform::WholeRead::ok: old = platform::FileBytes{old_body.data(), old_body.size()}; break;
+    case platform::WholeRead::cannot_open:
+        if (platform::last_error() != platform::err_file_not_found) return -1;
+        break;
+    default: return -1;
+    }
     return platform::rewrite_files({
-               {help_file, help_scratch, {body.data(), body.size()}, old},
-               {index_file, index_scratch, {index.data(), index.size()}, std::nullopt},
+               {help_file, {body.data(), body.size()}, old},
+               {index_file, {index.data(), index.size()}, std::nullopt},
            }) == 0
                ? 0
                : -1;

@@ -1,11 +1,15 @@
-// The drive-error handler and the file operations that repeat while the user asks for a retry.
+// The drive-error handler, the file operations that repeat while the user asks for a retry, and
+// the copy of a file into a directory.
 #include <cstdio>
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/dos_rewrite.h"
+#include "platform/video.h"
 #include "screen/msgline.h"
 #include "screen/safe_file.h"
 #include "screen/screen.h"
+#include "screen/text.h"
 
 namespace {
 
@@ -88,4 +92,23 @@ std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count,
 int safe_find_first(const std::string& pattern, uint8_t attributes, platform::FindData& out) {
     return with_retry([&] { return platform::find_first(pattern, attributes, out); },
                       static_cast<int>(platform::err_no_more_files));
+}
+
+int copy_file_to_dir(const std::string& directory, const std::string& file_path) {
+    std::string target = directory;
+    dir_slash(target, true);
+    std::size_t cut = file_path.find_last_of("\\:");
+    target += cut == std::string::npos ? file_path : file_path.substr(cut + 1);
+    state = 0;
+    platform::CopyResult result = platform::file_copy(file_path, target, [] {
+        if (state != 1) return false;
+        state = 0;
+        return true;
+    });
+    if (result == platform::CopyResult::target_failed) {
+        platform::console_write(std::string("Unable to open file: ") + platform::error_text(platform::last_error()) +
+                                "\r\n");
+        wait_key();
+    }
+    return result == platform::CopyResult::ok ? 0 : -1;
 }

@@ -1,4 +1,5 @@
-// File operations that survive a drive that is not ready, and the drive-error handler.
+// File operations that survive a drive that is not ready, the drive-error handler, and copying a
+// file into a directory.
 //
 // Each safe operation sets the drive-error state to 0, performs the platform operation and repeats
 // it while the handler leaves the state at 1 (the user asked for a retry). State 27 means the user
@@ -31,3 +32,10 @@ std::size_t safe_fread(void* buffer, std::size_t size, std::size_t count, platfo
 std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
 // find_first; err_no_more_files when given up.
 int safe_find_first(const std::string& pattern, uint8_t attributes, platform::FindData& out);
+
+// Copies the file into the directory under its own name (the part after the last "\" or ":"),
+// retrying a step while the drive-error handler asks for it. 0, or -1 on failure: no buffer, a
+// source that cannot be read, a target that cannot be made (said on the screen, then a key is
+// awaited), a short write (a full disk). A failed copy leaves an existing target as it was; a
+// file is never copied onto itself.
+int copy_file_to_dir(const std::string& directory, const std::string& file_path);

@@ -2,6 +2,8 @@
 // Private to platform/.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -31,6 +33,9 @@ std::string host_join(const std::string& dir, const std::string& name);
 // The directory part of a host path ("/" for a name in the root).
 std::string host_parent(const std::string& host_path);
 bool host_is_directory(const std::string& host_path);
+// The part of a host path below a directory when the directory is a component-wise prefix of it
+// ("" for the directory itself).
+std::optional<std::string> host_below(const std::string& dir, const std::string& path);
 
 // ---- drive table ----
 struct DriveEntry {
@@ -54,15 +59,34 @@ struct DosPath {
 // Parses a DOS path; relative paths are put below the drive's current directory. False for a
 // malformed path or a drive that does not exist (last_error set).
 bool parse_path(const std::string& text, DosPath& out);
+// What a resolution is for. A symbolic link on the way is followed only when what it names is
+// inside the drive's host directory; a link leaving the drive (or dangling) makes the name missing
+// for a call that reads and refused (access denied) for one that writes. A link at the last
+// component is followed, or kept as the entry itself for calls that act on names (delete, rename).
+struct ResolveFor {
+    Resolve mode = Resolve::existing;
+    bool writing = false;
+    bool follow_last = true;
+    bool missing_is_path = false;  // a missing last name is err_path_not_found (directory calls)
+    int refused_last = err_access_denied;  // a writing call's code for a last name refused
+};
 // Resolves a parsed path below its drive root (the drive must have passed drive_gate); asks the
-// critical-error hook for host errors that are critical.
+// critical-error hook for host errors that are critical. Links followed give host paths below the
+// drive's host directory as the drive table names it.
+std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& how);
 std::optional<std::string> resolve_parsed(const DosPath& p, Resolve mode);
 // resolve_parsed for calls that report a missing name as a missing path (directory calls, a
 // rename's target): err_file_not_found becomes err_path_not_found; other codes are kept.
 std::optional<std::string> resolve_as_path(const DosPath& p, Resolve mode);
+// The host path a symbolic link of a drive leads to, when it stays inside the drive's host
+// directory (as a path below the drive table's directory); nothing for a link leaving the drive,
+// a dangling link or a loop.
+std::optional<std::string> link_inside_drive(char drive, const std::string& host_link);
 // Case-insensitive lookup of one name in a host directory: the host name chosen, or nothing
-// (host_errno set to the errno of a failure other than "no such entry", else 0).
-std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno);
+// (host_errno set to the errno of a failure other than "no such entry", else 0). is_link tells
+// whether the entry found is a symbolic link.
+std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno,
+                                       bool* is_link = nullptr);
 // Forgets what a directory read found.
 void cache_invalidate(const std::string& host_dir);
 // A change this program makes to a directory keeps its cache when the cache was up to date just
@@ -104,8 +128,41 @@ bool fault_write_protected(char drive);
 std::size_t fault_write_allowance(std::size_t n);
 void fault_bytes_written(std::size_t n);
 
-// ---- other services' resets and settings ----
+// ---- handles ----
+// Makes a handle of a host descriptor of a plain file opened with O_NONBLOCK; the descriptor is
+// closed on failure (access denied). With refuse_read_only a file without write permission is
+// refused, as DOS refuses it.
+int handle_for_file(int fd, char drive, bool writable, bool refuse_read_only);
+// A handle of the DOS device the last component of a path names.
+int handle_for_device(const std::string& dos_path);
+// True when a handle is open on the host file of that device and inode.
+bool handle_is_file(int handle, dev_t dev, ino_t ino);
+// True when a handle is open on the file a DOS path names (a copy onto itself). Counts no call.
+bool handle_names_file(int handle, const std::string& dos_path);
 void handles_reset();
+
+// ---- scratch files of whole-file rewrites ----
+// A scratch file beside the file it will replace, under a hidden name no DOS program can see or
+// type, created exclusively.
+struct Scratch {
+    int handle = -1;
+    std::string host;         // the scratch file
+    std::string target_host;  // the file it replaces (a link inside the drive followed)
+    char drive = 0;
+};
+// True for a host name the scratch files are given.
+bool is_scratch_name(const std::string& host_name);
+// Creates the scratch file for target (one file call, a create for the fault plan). A target that
+// exists must be a plain file that may be written (a read-only one is refused before anything is
+// written); the scratch file gets its permission bits (and owner and group when running as root).
+// False with last_error set.
+bool scratch_open(const std::string& target, Scratch& out);
+// Renames the closed scratch file over its target (one file call, a rename for the fault plan).
+bool scratch_put_in_place(const Scratch& s);
+// Closes and removes a scratch file that is not used (never fails, counts no call).
+void scratch_discard(Scratch& s);
+
+// ---- other services' resets and settings ----
 void printer_configure(const std::string& setting);
 void printer_set_file(const std::string& host_path);
 void printer_reset();

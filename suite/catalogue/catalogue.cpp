@@ -255,8 +255,7 @@ int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const
 
     if (kept.empty()) return safe_unlink(path) == 0 ? 0 : 1;
     if (kept == old) return 0;
-    const std::string scratch = directory_file(directory, catalogue_scratch_name);
-    return platform::file_rewrite(path, scratch, {kept.data(), kept.size()}) ? 0 : 1;
+    return platform::file_rewrite(path, {kept.data(), kept.size()}) ? 0 : 1;
 }
 
 long catalogue_count(const std::string& directory) {

@@ -14,9 +14,6 @@
 #include "suite/catalogue/catalogue_record.h"
 
 constexpr const char* catalogue_file_name = "QUILLPAD.DAT";
-// Scratch file of a catalogue rewrite, in the forms directory. Not qptrn.$$$: the forms directory
-// may be the program's directory, where the tag list being worked through lives under that name.
-constexpr const char* catalogue_scratch_name = "QUILLPAD.$$W";
 constexpr int catalogue_index_size = 100;
 
 using CategoryTexts = std::array<std::string, record_category_count>;

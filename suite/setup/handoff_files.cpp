@@ -13,8 +13,6 @@ namespace setup {
 
 namespace {
 
-constexpr const char* param_scratch_name = "QP3PARAM.$$W";
-constexpr const char* transfer_scratch_name = "QPTRN.$$W";
 // Lines of a list are read into a buffer of this size (at most 79 characters and the zero).
 constexpr int list_line_buffer = 80;
 // A single-form file is far smaller; a bigger one is left alone without being read.
@@ -25,29 +23,25 @@ constexpr long transfer_read_max = 65536;
 int qp3param_write() {
     if (platform::file_exists(param_file_name)) platform::file_delete(param_file_name);
 
-    int handle = platform::file_open(settings_file_name, platform::open_read_write);
-    if (handle < 0) return 1;
     // The work buffer is 100 bytes; a longer file is read only that far.
-    uint8_t buffer[100];
-    long length = platform::file_length(handle);
-    long want = length < 0 ? 0 : (length > 100 ? 100 : length);
-    long got = want > 0 ? platform::file_read(handle, buffer, static_cast<std::size_t>(want)) : 0;
-    platform::file_close(handle);
-    if (got <= 0) return 1;
+    std::vector<uint8_t> buffer;
+    platform::WholeRead read = platform::file_read_whole(settings_file_name, 100, buffer, platform::open_read_write);
+    if ((read != platform::WholeRead::ok && read != platform::WholeRead::too_long) || buffer.empty()) return 1;
+    const std::size_t got = buffer.size();
 
     std::string bytes;
     if (got > 4 && buffer[4] != 0) {
-        for (long i = 4; i < got && buffer[i] != 0; ++i) bytes += static_cast<char>(buffer[i]);
+        for (std::size_t i = 4; i < got && buffer[i] != 0; ++i) bytes += static_cast<char>(buffer[i]);
     }
     bytes += '\0';
-    return platform::file_rewrite(param_file_name, param_scratch_name, {bytes.data(), bytes.size()}) ? 0 : -1;
+    return platform::file_rewrite(param_file_name, {bytes.data(), bytes.size()}) ? 0 : -1;
 }
 
 int transfer_write_form(const std::string& directory, const std::string& name) {
     std::string text = directory;
     if (text.empty() || text.back() != '\\') text += '\\';
     text += name;
-    return platform::file_rewrite(transfer_file_name, transfer_scratch_name, {text.data(), text.size()}) ? 0 : -1;
+    return platform::file_rewrite(transfer_file_name, {text.data(), text.size()}) ? 0 : -1;
 }
 
 int transfer_write_list(const std::vector<std::string>& names) {
@@ -61,15 +55,11 @@ int transfer_write_list(const std::vector<std::string>& names) {
             return -1;
         }
     }
-    platform::Stream* s = platform::stream_open(transfer_scratch_name, "wt");
-    if (s == nullptr) return -1;
-    bool ok = true;
-    for (const std::string& n : names) ok = ok && platform::stream_puts(n + "\n", s) == 0;
-    ok = ok && platform::stream_puts(transfer_end_mark, s) == 0;
-    ok = platform::stream_close(s) == 0 && ok;
-    if (ok && platform::file_replace(transfer_scratch_name, transfer_file_name) == 0) return 0;
-    platform::file_delete(transfer_scratch_name);
-    return -1;
+    // A DOS text file: every line ends in CR LF.
+    std::string text;
+    for (const std::string& n : names) text += n + "\r\n";
+    text += transfer_end_mark;
+    return platform::file_rewrite(transfer_file_name, {text.data(), text.size()}) ? 0 : -1;
 }
 
 int transfer_read_list(std::vector<std::string>& names) {

@@ -7,8 +7,6 @@ namespace setup {
 
 namespace {
 
-constexpr const char* settings_scratch_name = "QP3.$$W";
-
 // A digit byte of the file in 0..max, or nothing.
 bool digit_value(uint8_t byte, int max, int& out) {
     int value = byte - '0';
@@ -28,16 +26,11 @@ Settings settings_defaults() {
 int settings_read(Settings& out) {
     out = settings_defaults();
     if (!platform::file_exists(settings_file_name)) return settings_missing;
-    int handle = platform::file_open(settings_file_name, platform::open_read);
-    if (handle < 0) return settings_invalid;
-    long length = platform::file_length(handle);
-    uint8_t buffer[settings_file_max];
-    long got = -1;
-    if (length >= 5 && length <= settings_file_max) {
-        got = platform::file_read(handle, buffer, static_cast<std::size_t>(length));
-    }
-    platform::file_close(handle);
-    if (got != length || length < 5) return settings_invalid;
+    std::vector<uint8_t> buffer;
+    if (platform::file_read_whole(settings_file_name, settings_file_max, buffer) != platform::WholeRead::ok ||
+        buffer.size() < 5)
+        return settings_invalid;
+    const std::size_t got = buffer.size();
 
     int status = settings_ok;
     Settings s = settings_defaults();
@@ -48,7 +41,7 @@ int settings_read(Settings& out) {
     s.postscript = buffer[4] != 0 ? 1 : 0;
     if (s.postscript) {
         std::string text;
-        for (long i = 4; i < got && buffer[i] != 0; ++i) text += static_cast<char>(buffer[i]);
+        for (std::size_t i = 4; i < got && buffer[i] != 0; ++i) text += static_cast<char>(buffer[i]);
         s.options = PostScriptOptions{};
         if (postscript_text_parse(text, s.options) != 0 ||
             text.size() > static_cast<std::size_t>(postscript_text_max)) {
@@ -82,7 +75,7 @@ int settings_write(const Settings& settings) {
     std::vector<uint8_t> bytes = settings_bytes(settings);
     // Never write what settings_read would refuse.
     if (bytes.size() > static_cast<std::size_t>(settings_file_max)) return -1;
-    return platform::file_rewrite(settings_file_name, settings_scratch_name, {bytes.data(), bytes.size()}) ? 0 : -1;
+    return platform::file_rewrite(settings_file_name, {bytes.data(), bytes.size()}) ? 0 : -1;
 }
 
 }  // namespace setup

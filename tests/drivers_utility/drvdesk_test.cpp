@@ -354,7 +354,7 @@ TEST_F(Drvdesk, QuillpadSysIsUpdatedAfterEveryItem) {
     expected[5] = 9;
     expected[6] = 0;
     EXPECT_EQ(read_file("quillpad.sys"), expected);
-    EXPECT_FALSE(exists_any_case("quillpad.$sy"));
+    EXPECT_EQ(pt::scratch_files_left(), 0);
 }
 
 TEST_F(Drvdesk, AFailedRewriteLeavesQuillpadSysAsItWas) {
@@ -374,7 +374,7 @@ TEST_F(Drvdesk, AFailedRewriteLeavesQuillpadSysAsItWas) {
         EXPECT_EQ(du::quillpad_sys_update(7, 0x0505), -1);
         platform::faults_clear();
         EXPECT_EQ(read_file("quillpad.sys"), original);
-        EXPECT_FALSE(exists_any_case("quillpad.$sy"));
+        EXPECT_EQ(pt::scratch_files_left(), 0);
     }
     EXPECT_EQ(du::quillpad_sys_update(7, 0x0505), 0);
     EXPECT_EQ(read_file("quillpad.sys")[5], 7);

@@ -36,7 +36,7 @@ TEST_F(Qpcmd, CopiesTheFontFile) {
     ::mkdir((c + "/fonts").c_str(), 0755);
     EXPECT_EQ(platform::run_command("COPY EXTEND.PS FONTS"), 0);
     EXPECT_EQ(read("fonts/EXTEND.PS"), font);
-    EXPECT_FALSE(harness::file_exists(c + "/QPCMD.$$$"));
+    EXPECT_EQ(platform::testing::scratch_files_left(), 0);
 }
 
 TEST_F(Qpcmd, RefusesWhatItCannotDo) {

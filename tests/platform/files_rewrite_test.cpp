@@ -1,5 +1,6 @@
 // Whole-file rewrites through scratch files: single files and lists kept together under faults.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,31 +17,41 @@ namespace {
 
 FileBytes bytes_of(const std::string& s) { return {s.data(), s.size()}; }
 
+class RewriteTest : public FilesTest {
+protected:
+    // Every host entry of C:'s root, hidden ones included.
+    std::set<std::string> entries() const {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(c())) out.insert(e.path().filename());
+        return out;
+    }
+};
+
 }  // namespace
 
-TEST_F(FilesTest, FileRewriteReplacesOrCreatesTheTarget) {
+TEST_F(RewriteTest, FileRewriteReplacesOrCreatesTheTarget) {
     write_file(c("OLD.DAT"), "old contents");
-    EXPECT_TRUE(file_rewrite("old.dat", "old.$da", bytes_of("new")));
+    EXPECT_TRUE(file_rewrite("old.dat", bytes_of("new")));
     EXPECT_EQ(read_file(c("OLD.DAT")), "new");
     // No bytes: the target is emptied, not left as it was.
-    EXPECT_TRUE(file_rewrite("old.dat", "old.$da", bytes_of("")));
+    EXPECT_TRUE(file_rewrite("old.dat", bytes_of("")));
     EXPECT_TRUE(std::filesystem::exists(c("OLD.DAT")));
     EXPECT_EQ(read_file(c("OLD.DAT")), "");
-    EXPECT_TRUE(file_rewrite("fresh.dat", "fresh.$da", bytes_of("made")));
+    EXPECT_TRUE(file_rewrite("fresh.dat", bytes_of("made")));
     EXPECT_EQ(read_file(c("FRESH.DAT")), "made");
-    for (const char* scratch : {"OLD.$DA", "FRESH.$DA"}) EXPECT_FALSE(std::filesystem::exists(c(scratch))) << scratch;
+    EXPECT_EQ(entries(), (std::set<std::string>{"FRESH.DAT", "OLD.DAT"}));
 }
 
 // Three files, the last one new. Every file call of the rewrite fails in turn: the result names the
 // file that failed, writes first, then replaces in order, and every target is as it was (the new one
 // absent again) with no scratch file left.
-TEST_F(FilesTest, RewriteFilesEachCallFailingLeavesEveryTargetAsItWas) {
+TEST_F(RewriteTest, RewriteFilesEachCallFailingLeavesEveryTargetAsItWas) {
     const std::string old_a = "alpha old", old_b = "beta old, longer";
     const std::string new_a = "alpha NEW", new_b = "beta NEW", new_c = "gamma NEW";
     const std::vector<FileRewrite> list = {
-        {"a.dat", "a.$da", bytes_of(new_a), bytes_of(old_a)},
-        {"b.dat", "b.$da", bytes_of(new_b), bytes_of(old_b)},
-        {"c.dat", "c.$da", bytes_of(new_c), std::nullopt},
+        {"a.dat", bytes_of(new_a), bytes_of(old_a)},
+        {"b.dat", bytes_of(new_b), bytes_of(old_b)},
+        {"c.dat", bytes_of(new_c), std::nullopt},
     };
     auto reset = [&] {
         write_file(c("A.DAT"), old_a);
@@ -48,7 +59,7 @@ TEST_F(FilesTest, RewriteFilesEachCallFailingLeavesEveryTargetAsItWas) {
         std::filesystem::remove(c("C.DAT"));
     };
     auto no_scratch = [&](const std::string& what) {
-        for (const char* s : {"A.$DA", "B.$DA", "C.$DA"}) EXPECT_FALSE(std::filesystem::exists(c(s))) << what << s;
+        for (const std::string& name : entries()) EXPECT_TRUE(name == "A.DAT" || name == "B.DAT" || name == "C.DAT") << what << name;
     };
 
     reset();

@@ -60,7 +60,7 @@ std::vector<Operation> operations() {
 
 void remove_scratch_files() {
     for (const std::string& name : dir_listing())
-        if (name.find('$') != std::string::npos) std::filesystem::remove(*platform::drive_host_dir('C') + "/" + name);
+        if (is_scratch_name(name)) std::filesystem::remove(*platform::drive_host_dir('C') + "/" + name);
 }
 
 }  // namespace

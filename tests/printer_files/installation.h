@@ -39,7 +39,7 @@ protected:
         EXPECT_EQ(get_file("quillpad.cfg"), cfg) << "quillpad.cfg\n" << hex(get_file("quillpad.cfg"));
     }
     void expect_no_scratch() {
-        for (const std::string& name : dir_listing()) EXPECT_EQ(name.find('$'), std::string::npos) << name;
+        for (const std::string& name : dir_listing()) EXPECT_TRUE(is_scratch_name(name) == false) << name;
     }
 
     platform::testing::Environment env;

@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 #include "platform/faults.h"
+#include "platform/testing.h"
 #include "screen/help.h"
 #include "screen/help_file.h"
 
@@ -79,8 +80,7 @@ TEST_F(HelpTest, FailedWriteKeepsTheOldPairOfFiles) {
         platform::faults_clear();
         EXPECT_EQ(read_file("FORG.KST"), body) << c.what;
         EXPECT_EQ(read_file("FORG.NDX"), index) << c.what;
-        for (const char* scratch : {"/QPHELP.$$$", "/QPINDEX.$$$"})
-            EXPECT_FALSE(std::filesystem::exists(env.host_dir('C') + scratch)) << c.what << scratch;
+        EXPECT_EQ(platform::testing::scratch_files_left(), 0) << c.what;
     }
 }
 
@@ -133,8 +133,7 @@ TEST_F(HelpTest, EachFileCallFailingLeavesTheOldOrTheNewPair) {
                     EXPECT_EQ(read_file("FORG.NDX"), old_index) << what;
                 }
             }
-            for (const char* scratch : {"/QPHELP.$$$", "/QPINDEX.$$$"})
-                EXPECT_FALSE(std::filesystem::exists(env.host_dir('C') + scratch)) << what << scratch;
+            EXPECT_EQ(platform::testing::scratch_files_left(), 0) << what;
         }
         // The index replace, the last call, is among the failures.
         EXPECT_GT(failed, 0) << c.what;

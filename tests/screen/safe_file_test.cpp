@@ -1,4 +1,9 @@
-// The retrying file operations and the drive-error handler, through the platform's fault plan.
+// The retrying file operations, the drive-error handler and the copy into a directory, through the
+// platform's fault plan.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "fixture.h"
@@ -55,6 +60,9 @@ TEST_F(SafeFileTest, RetryAfterClosingTheDoorCompletesEachOperation) {
          }},
         {"safe_unlink", [this] { return safe_unlink("A:\\DATA.DAT") == 0 && read_file("DATA.DAT", 'A').empty(); }},
         {"disk_free_retry", [] { return disk_free_retry('A') > 0; }},
+        {"copy_file_to_dir", [this] {
+             return copy_file_to_dir("C:\\", "A:\\DATA.DAT") == 0 && read_file("DATA.DAT") == "0123456789";
+         }},
     };
     for (const Case& c : cases) {
         write_file("DATA.DAT", "0123456789", 'A');
@@ -86,6 +94,8 @@ TEST_F(SafeFileTest, EscGivesEachFailureResult) {
     EXPECT_EQ(safe_fopen("A:\\DATA.DAT", "rb"), nullptr);
     push_key(key_esc);
     EXPECT_EQ(disk_free_retry('A'), 0);
+    push_key(key_esc);
+    EXPECT_EQ(copy_file_to_dir("C:\\", "A:\\DATA.DAT"), -1);
     EXPECT_EQ(pt::keys_left(), 0u);
     EXPECT_EQ(pt::screen_row_text(24), std::string(80, ' '));
     platform::faults_clear();
@@ -153,6 +163,95 @@ TEST_F(SafeFileTest, NoMemoryForThePromptFailsTheCall) {
     EXPECT_EQ(safe_access("A:\\DATA.DAT"), 27);
     pt::memory_refuse(0);
     EXPECT_EQ(pt::keys_left(), 0u);
+}
+
+class CopyFileTest : public ScreenTest {
+protected:
+    // Every host entry of a drive's root, hidden ones included.
+    std::set<std::string> entries(char drive) {
+        std::set<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(env.host_dir(drive))) out.insert(e.path().filename());
+        return out;
+    }
+    void expect_open_failure_said() {
+        EXPECT_EQ(pt::keys_left(), 0u);
+        std::string screen = pt::screen_dump();
+        EXPECT_NE(screen.find("Unable to open file"), std::string::npos) << screen;
+    }
+};
+
+TEST_F(CopyFileTest, CopiesUnderItsOwnNameAndLeavesNothingElse) {
+    std::string data(40000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    write_file("TAXES.FRM", data);
+    std::filesystem::create_directories(env.host_dir('A') + "/BACK");
+    EXPECT_EQ(copy_file_to_dir(" A:\\BACK ", "C:\\TAXES.FRM"), 0);
+    EXPECT_EQ(read_file("BACK/TAXES.FRM", 'A'), data);
+    EXPECT_EQ(copy_file_to_dir("A:", "C:TAXES.FRM"), 0);  // the name after the ":"
+    EXPECT_EQ(read_file("TAXES.FRM", 'A'), data);
+    EXPECT_EQ(entries('A'), (std::set<std::string>{"BACK", "TAXES.FRM"}));
+
+    EXPECT_EQ(copy_file_to_dir("A:\\", "C:\\MISSING.FRM"), -1);
+    pt::memory_refuse(1);
+    EXPECT_EQ(copy_file_to_dir("A:\\", "C:\\TAXES.FRM"), -1);
+}
+
+// A file copied onto itself is refused before anything is written; a user's file named like the
+// old fixed scratch name is an ordinary file.
+TEST_F(CopyFileTest, OntoItselfIsRefusedAndNoScratchNameIsAUsersFile) {
+    write_file("TAXES.FRM", "taxes");
+    push_key('x');
+    EXPECT_EQ(copy_file_to_dir("C:\\", "TAXES.FRM"), -1);
+    EXPECT_EQ(read_file("TAXES.FRM"), "taxes");
+    write_file("QPCOPY.$$$", "a user's file");
+    push_key('x');
+    EXPECT_EQ(copy_file_to_dir("C:\\", "QPCOPY.$$$"), -1);
+    EXPECT_EQ(read_file("QPCOPY.$$$"), "a user's file");
+    EXPECT_EQ(copy_file_to_dir("A:\\", "C:\\QPCOPY.$$$"), 0);
+    EXPECT_EQ(read_file("QPCOPY.$$$", 'A'), "a user's file");
+    EXPECT_EQ(entries('A'), (std::set<std::string>{"QPCOPY.$$$"}));
+}
+
+TEST_F(CopyFileTest, FullDiskKeepsTheOldTargetAndLeavesNoPartialFile) {
+    write_file("TAXES.FRM", std::string(40000, 'n'));
+    write_file("TAXES.FRM", "old contents", 'A');
+    platform::FaultPlan plan;
+    plan.disk_full_after = 20000;
+    platform::faults_set(plan);
+    EXPECT_EQ(copy_file_to_dir("A:\\", "C:\\TAXES.FRM"), -1);
+    platform::faults_clear();
+    EXPECT_EQ(read_file("TAXES.FRM", 'A'), "old contents");
+    EXPECT_EQ(entries('A'), (std::set<std::string>{"TAXES.FRM"}));
+
+    platform::faults_set(plan);
+    EXPECT_EQ(copy_file_to_dir("B:\\", "C:\\TAXES.FRM"), -1);
+    platform::faults_clear();
+    EXPECT_TRUE(std::filesystem::is_empty(env.host_dir('B')));
+}
+
+// A target that cannot be made says so and waits for a key: no such directory, a directory in the
+// way, a read-only file (left as it was).
+TEST_F(CopyFileTest, TargetThatCannotBeMadeSaysSoAndWaitsForAKey) {
+    write_file("TAXES.FRM", "new");
+    push_key('x');
+    EXPECT_EQ(copy_file_to_dir("A:\\NODIR", "C:\\TAXES.FRM"), -1);
+    expect_open_failure_said();
+
+    std::filesystem::create_directories(env.host_dir('A') + "/TAXES.FRM");
+    push_key('x');
+    EXPECT_EQ(copy_file_to_dir("A:\\", "C:\\TAXES.FRM"), -1);
+    expect_open_failure_said();
+    std::filesystem::remove(env.host_dir('A') + "/TAXES.FRM");
+
+    write_file("TAXES.FRM", "old", 'B');
+    ASSERT_EQ(::chmod((env.host_dir('B') + "/TAXES.FRM").c_str(), 0444), 0);
+    push_key('x');
+    EXPECT_EQ(copy_file_to_dir("B:\\", "C:\\TAXES.FRM"), -1);
+    expect_open_failure_said();
+    EXPECT_EQ(read_file("TAXES.FRM", 'B'), "old");
+    struct stat st;
+    ASSERT_EQ(::stat((env.host_dir('B') + "/TAXES.FRM").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST_F(CatalogueTest, RewriteRemovesDecidedRecordsAndKeepsThoseBeyondTheIndex) {
     catalogue_index_free(index);
     EXPECT_EQ(asked, (std::vector<std::string>{"F3      ", "F5      "}));
     EXPECT_EQ(read("QUILLPAD.DAT"), all.substr(0, 3 * 799) + all.substr(4 * 799));
-    EXPECT_FALSE(exists("QUILLPAD.$$W"));
+    EXPECT_EQ(platform::testing::scratch_files_left(), 0);
 }
 
 TEST_F(CatalogueTest, StoppedOrFailedRewriteLeavesTheCatalogueAsItWas) {
@@ -278,7 +278,7 @@ TEST_F(CatalogueTest, StoppedOrFailedRewriteLeavesTheCatalogueAsItWas) {
         EXPECT_EQ(read("QUILLPAD.DAT"), all);
     }
     catalogue_index_free(index);
-    EXPECT_FALSE(exists("QUILLPAD.$$W"));
+    EXPECT_EQ(platform::testing::scratch_files_left(), 0);
     EXPECT_EQ(read("qptrn.$$$"), "TAGS\n@@@@@@@@") << "the tag list is not the rewrite's scratch file";
 }
 
@@ -319,7 +319,7 @@ TEST_F(CatalogueTest, EveryFailedFileCallLeavesTheOldOrTheNewCatalogue) {
             const std::string now = read("QUILLPAD.DAT");
             EXPECT_TRUE(now == before || now == after) << "call " << n << (from_then_on ? " on" : "");
             // A scratch file can stay only when its own removal failed too.
-            EXPECT_TRUE(from_then_on || !exists("QUILLPAD.$$W")) << "call " << n;
+            EXPECT_TRUE(from_then_on || platform::testing::scratch_files_left() == 0) << "call " << n;
         }
     }
 }

@@ -97,7 +97,7 @@ TEST_F(HandoffFiles, ListWithUnreadableNameIsRefused) {
     EXPECT_EQ(setup::transfer_write_list({"INVOICE", "ORDER"}), -1);
     platform::faults_clear();
     EXPECT_EQ(read_file(transfer), "KEEP");
-    EXPECT_FALSE(file_exists(c + "/QPTRN.$$W"));
+    EXPECT_EQ(platform::testing::scratch_files_left(), 0);
 }
 
 TEST_F(HandoffFiles, ReadingAListStopsAtTheEndMark) {

@@ -123,7 +123,7 @@ TEST_F(SettingsFile, FailedRewriteKeepsTheOldFile) {
         EXPECT_EQ(setup::settings_write(s), -1) << k.what;
         platform::faults_clear();
         EXPECT_EQ(read_file(sys), old) << k.what;
-        EXPECT_FALSE(file_exists(env.host_dir('C') + "/QP3.$$W")) << k.what;
+        EXPECT_EQ(platform::testing::scratch_files_left(), 0) << k.what;
     }
 }
 
