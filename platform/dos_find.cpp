@@ -116,6 +116,9 @@ int find_first(const std::string& pattern, uint8_t attributes, FindData& out) {
     std::optional<std::string> dir;
     std::vector<std::pair<std::string, std::string>> names;
     bool listing = attributes != attr_volume && !name_pattern.empty();
+    // A plain 8.3 name matches only itself: it is looked up like any name (the same twin rule)
+    // instead of reading the whole directory.
+    bool one_name = listing && is_valid_83_name(name_pattern);
     for (;;) {
         // A missing last directory is a missing path; a critical failure keeps its own code.
         dir = resolve_as_path(p, Resolve::existing);
@@ -125,6 +128,14 @@ int find_first(const std::string& pattern, uint8_t attributes, FindData& out) {
             return last_error();
         }
         if (!listing) break;
+        if (one_name) {
+            int err = 0;
+            auto host = lookup_name(*dir, name_pattern, err);
+            if (host) names.emplace_back(dos_upper(*host), *host);
+            if (host || err == 0) break;
+            if (!host_failure(p.drive, err, err_path_not_found)) return last_error();
+            continue;
+        }
         bool ok = false;
         names = directory_names(*dir, ok);
         if (ok) break;
@@ -150,8 +161,15 @@ int find_first(const std::string& pattern, uint8_t attributes, FindData& out) {
         }
         for (const auto& [upper, host] : names) {
             if (!is_valid_83_name(host) || !dos_name_matches(upper, name_pattern)) continue;
+            std::string path = host_join(*dir, host);
             struct stat st;
-            if (::stat(host_join(*dir, host).c_str(), &st) != 0) continue;
+            if (::lstat(path.c_str(), &st) != 0) continue;
+            // A link is shown only when it leads to something inside the drive, as an open of it
+            // would follow it.
+            if (S_ISLNK(st.st_mode)) {
+                auto inside = link_inside_drive(p.drive, path);
+                if (!inside || ::stat(inside->c_str(), &st) != 0) continue;
+            }
             if (S_ISDIR(st.st_mode) ? !(attributes & attr_directory) : !S_ISREG(st.st_mode)) continue;
             snap->entries.push_back(entry_from_stat(upper, st));
         }

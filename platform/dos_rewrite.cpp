@@ -117,8 +117,10 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
         set_last_error(err_access_denied);  // a file is never copied onto itself
     }
     if (!opened) {
+        int error = last_error();  // what the target's failure was, for the caller's message
         file_close(in);
         memory_release(buffer);
+        set_last_error(error);
         return length < 0 ? CopyResult::source_failed : CopyResult::target_failed;
     }
     CopyResult result = CopyResult::ok;

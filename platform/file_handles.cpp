@@ -55,6 +55,12 @@ long ok(long result) {
     return result;
 }
 
+// A handle just added, or -1 with last_error kept (the table is full).
+int added(int handle) {
+    if (handle >= 0) set_last_error(0);
+    return handle;
+}
+
 // The fault plan's not-ready and write-protect drives also stop calls on open handles.
 bool handle_gate(char drive, bool writing) {
     for (;;) {
@@ -106,7 +112,7 @@ int handle_for_file(int fd, char drive, bool writable, bool refuse_read_only) {
     h.fd = fd;
     h.drive = drive;
     h.writable = writable;
-    return static_cast<int>(ok(add_handle(h)));
+    return added(add_handle(h));
 }
 
 // Devices never become files: NUL, AUX and COM1-4 discard what is written and read nothing,
@@ -124,7 +130,7 @@ int handle_for_device(const std::string& dos_path) {
         h.kind = Kind::console;
     else
         h.kind = Kind::nul;
-    return static_cast<int>(ok(add_handle(h)));
+    return added(add_handle(h));
 }
 
 bool handle_is_file(int handle, dev_t dev, ino_t ino) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 
 #include "platform/dos_file.h"
@@ -392,8 +393,11 @@ bool scratch_open(const std::string& target, Scratch& out) {
         // rules for new names (upper case); O_EXCL keeps it from ever being a file that exists.
         static unsigned serial = 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            char name[48];
-            std::snprintf(name, sizeof name, "%s%d-%u", scratch_prefix, static_cast<int>(::getpid()), serial++);
+            struct timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            char name[64];
+            std::snprintf(name, sizeof name, "%s%d-%u-%ld", scratch_prefix, static_cast<int>(::getpid()), serial++,
+                          static_cast<long>(now.tv_nsec));
             std::string scratch = host_join(dir, name);
             int fd = no_eintr([&] {
                 return ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);

@@ -182,10 +182,9 @@ void cache_clear() { g_cache.clear(); }
 
 std::vector<std::pair<std::string, std::string>> directory_names(const std::string& host_dir, bool& ok) {
     std::vector<std::pair<std::string, std::string>> out;
-    // Every listing reads the directory again; what it found serves the lookups that follow.
-    g_cache.erase(host_dir);
-    DirIdentity id;
-    const DirCache* cache = identity_of(host_dir, id) ? read_into_cache(host_dir, id) : nullptr;
+    // A listing reads the directory unless the cache holds it unchanged; what it read serves the
+    // lookups that follow.
+    const DirCache* cache = cache_for(host_dir);
     ok = cache != nullptr;
     if (!ok) return out;
     for (const auto& [upper, sp] : cache->names) out.emplace_back(upper, sp.chosen);

@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/detail/files.h"
 #include "tests/platform/files_fixture.h"
 
 using namespace platform;

@@ -122,13 +122,24 @@ TEST_F(FilesTest, CreateOpensOnlyPlainWritableFiles) {
         const char* name;
         int error;  // of file_create; file_create_new always gives err_file_exists
     } cases[] = {{"trap.dat", err_access_denied}, {"PIPE.DAT", err_access_denied}, {"LOCKED.DAT", err_access_denied}};
+    int asked = 0;
+    set_critical_hook([&](char, CriticalError) {
+        ++asked;
+        return CriticalAnswer::fail;
+    });
     for (const auto& k : cases) {
+        // Opened for writing: refused at once (a FIFO with no reader is no drive that is not ready).
+        for (int access : {open_write, open_read_write}) {
+            EXPECT_EQ(file_open(k.name, access), -1) << k.name;
+            EXPECT_EQ(last_error(), err_access_denied) << k.name;
+        }
         EXPECT_EQ(file_create(k.name), -1) << k.name;
         EXPECT_EQ(last_error(), k.error) << k.name;
         EXPECT_EQ(file_create_new(k.name), -1) << k.name;
         EXPECT_EQ(last_error(), err_file_exists) << k.name;
         EXPECT_EQ(stream_open(k.name, "w"), nullptr) << k.name;
     }
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(read_file(outside), "keep");
     EXPECT_EQ(read_file(c("Locked.Dat")), "protected");
     struct stat st;

@@ -137,7 +137,8 @@ TEST_F(FilesTest, CurrentDirectoryPerDrive) {
 }
 
 TEST_F(FilesTest, DeviceNamesAreNeverFiles) {
-    for (const char* dev : {"NUL", "nul.txt", "C:\\FORMS\\PRN.FRM", "con", "Aux", "COM1", "com4.x", "LPT1", "lpt3"})
+    for (const char* dev : {"NUL", "nul.txt", "C:\\FORMS\\PRN.FRM", "con", "Aux", "COM1", "com4.x", "LPT1", "lpt3",
+                            "C:\\CON\\", "nul//"})
         EXPECT_TRUE(is_device_name(dev)) << dev;
     for (const char* plain : {"NULL", "COM5", "LPT4", "CONFIG.SYS", "PRNX", "A:\\NUL\\X.TXT"})
         EXPECT_FALSE(is_device_name(plain)) << plain;
@@ -151,8 +152,13 @@ TEST_F(FilesTest, DeviceNamesAreNeverFiles) {
     EXPECT_EQ(file_write(h, "to printer\f", 11), 11);
     file_close(h);
     EXPECT_EQ(env.printed(), "to printer\f");
+    // A separator after the name does not make a host file of it.
+    h = file_create("C:\\NUL\\");
+    ASSERT_GE(h, 5);
+    file_close(h);
+    EXPECT_EQ(make_directory("C:\\CON\\"), -1);
     struct stat st;
-    for (const char* n : {"NUL.DAT", "nul.dat", "LPT1", "lpt1"}) EXPECT_NE(::stat(c(n).c_str(), &st), 0) << n;
+    for (const char* n : {"NUL.DAT", "nul.dat", "LPT1", "lpt1", "NUL", "CON"}) EXPECT_NE(::stat(c(n).c_str(), &st), 0) << n;
     EXPECT_FALSE(resolve_path("PRN", Resolve::create));
     EXPECT_EQ(file_delete("NUL"), -1);
 }
@@ -233,12 +239,9 @@ TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
     EXPECT_FALSE(resolve_path("BIG\\NONE.DAT"));
     EXPECT_EQ(stats.directory_reads, reads);
 
-    // A listing reads the directory again, and what it read serves the lookups after it.
+    // A listing of the unchanged directory uses what was read.
     FindData f;
     ASSERT_EQ(find_first("BIG\\*.DAT", 0, f), 0);
-    EXPECT_EQ(stats.directory_reads, reads + 1);
-    reads = stats.directory_reads;
-    EXPECT_EQ(resolve_path("BIG\\F7.DAT").value_or(""), c("big/f7.dat"));
     EXPECT_EQ(stats.directory_reads, reads);
 
     // Changes made through the layer keep the cache right without reading again.
@@ -256,6 +259,12 @@ TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
     ::usleep(20 * 1000);
     ::unlink(c("big/f2.dat").c_str());
     EXPECT_FALSE(resolve_path("BIG\\F2.DAT"));
+    ::usleep(20 * 1000);
+    write_file(c("big/new.dat"), "x");
+    reads = stats.directory_reads;
+    ASSERT_EQ(find_first("BIG\\NEW*.DAT", 0, f), 0);
+    EXPECT_EQ(f.name, "NEW.DAT");
+    EXPECT_EQ(stats.directory_reads, reads + 1);
 }
 
 TEST_F(FilesTest, PrinterFileJoinsItsTwinInTheCurrentDirectory) {

@@ -1,11 +1,20 @@
-// Whole-file rewrites through scratch files: single files and lists kept together under faults.
+// Whole files: rewrites through scratch files (single files and lists kept together under faults),
+// what a replace keeps of the old file, reads with a limit and copies.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/dos_error.h"
+#include "platform/dos_file.h"
+#include "platform/dos_find.h"
 #include "platform/dos_rewrite.h"
 #include "platform/faults.h"
+#include "platform/printer.h"
 #include "tests/platform/files_fixture.h"
 
 using namespace platform;
@@ -113,4 +122,178 @@ TEST_F(RewriteTest, RewriteFilesEachCallFailingLeavesEveryTargetAsItWas) {
         EXPECT_FALSE(std::filesystem::exists(c("C.DAT"))) << cs.what;
         no_scratch(cs.what);
     }
+}
+
+namespace {
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// The three ways a whole file is replaced, each writing "new" over C:\T.DAT.
+struct Replacer {
+    const char* what;
+    std::function<bool()> run;
+};
+std::vector<Replacer> replacers() {
+    static const std::string bytes = "new";
+    return {
+        {"file_rewrite", [] { return file_rewrite("t.dat", bytes_of(bytes)); }},
+        {"rewrite_files", [] { return rewrite_files({{"t.dat", bytes_of(bytes), bytes_of("old")}}) == 0; }},
+        {"file_copy", [] { return file_copy("SRC.DAT", "T.DAT") == CopyResult::ok; }},
+        {"file_replace", [] {
+             int h = file_create("SCR.DAT");
+             bool ok = h >= 0 && file_write(h, bytes.data(), bytes.size()) == 3 && file_close(h) == 0;
+             return ok && file_replace("SCR.DAT", "T.DAT") == 0;
+         }},
+    };
+}
+
+}  // namespace
+
+// DOS refuses to write a read-only file: no way of replacing one changes it.
+TEST_F(RewriteTest, ReadOnlyTargetIsRefusedByEveryReplace) {
+    write_file(c("SRC.DAT"), "new");
+    for (const Replacer& r : replacers()) {
+        write_file(c("T.DAT"), "old");
+        ASSERT_EQ(::chmod(c("T.DAT").c_str(), 0444), 0);
+        EXPECT_FALSE(r.run()) << r.what;
+        EXPECT_EQ(last_error(), err_access_denied) << r.what;
+        EXPECT_EQ(read_file(c("T.DAT")), "old") << r.what;
+        EXPECT_EQ(mode_of(c("T.DAT")), 0444u) << r.what;
+        ::unlink(c("SCR.DAT").c_str());
+        EXPECT_EQ(entries(), (std::set<std::string>{"SRC.DAT", "T.DAT"})) << r.what;
+        ::chmod(c("T.DAT").c_str(), 0644);
+    }
+}
+
+// The new file keeps the old one's permission bits, and its owner and group where that can be
+// kept (running as root); a new target gets what a create gives.
+TEST_F(RewriteTest, ReplacedFileKeepsPermissionsAndOwner) {
+    write_file(c("SRC.DAT"), "new");
+    const bool root = ::geteuid() == 0;
+    for (const Replacer& r : replacers()) {
+        for (mode_t mode : {0600u, 0640u, 0664u, 0751u}) {
+            write_file(c("T.DAT"), "old");
+            ASSERT_EQ(::chmod(c("T.DAT").c_str(), mode), 0);
+            if (root) {
+                ASSERT_EQ(::chown(c("T.DAT").c_str(), 4321, 4322), 0);
+            }
+            EXPECT_TRUE(r.run()) << r.what << " " << std::oct << mode;
+            EXPECT_EQ(read_file(c("T.DAT")), "new") << r.what;
+            EXPECT_EQ(mode_of(c("T.DAT")), mode) << r.what;
+            if (root) {
+                struct stat st {};
+                ::stat(c("T.DAT").c_str(), &st);
+                EXPECT_EQ(st.st_uid, 4321u) << r.what;
+                EXPECT_EQ(st.st_gid, 4322u) << r.what;
+            }
+        }
+    }
+    ::unlink(c("T.DAT").c_str());
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_TRUE(file_rewrite("t.dat", bytes_of("fresh")));
+    EXPECT_EQ(mode_of(c("T.DAT")), 0666u & ~mask);
+}
+
+// The scratch file is the layer's own: a user's files named like the old fixed scratch names, or
+// like a scratch file a killed run left, are never touched, and none is left or listed.
+TEST_F(RewriteTest, ScratchFilesNeverMeetAUsersFile) {
+    for (const char* user : {"QPCOPY.$$$", "QP3.$$W", "T.$DA", ".qp-scratch-1-0-0"}) write_file(c(user), "user");
+    write_file(c("SRC.DAT"), "new");
+    for (const Replacer& r : replacers()) EXPECT_TRUE(r.run()) << r.what;
+    for (const char* user : {"QPCOPY.$$$", "QP3.$$W", "T.$DA", ".qp-scratch-1-0-0"})
+        EXPECT_EQ(read_file(c(user)), "user") << user;
+    EXPECT_EQ(entries(), (std::set<std::string>{".qp-scratch-1-0-0", "QP3.$$W", "QPCOPY.$$$", "SRC.DAT", "T.$DA", "T.DAT"}));
+    FindData f;
+    for (int r = find_first("*.*", attr_directory, f); r == 0; r = find_next(f)) {
+        EXPECT_NE(f.name[0], '.') << f.name;
+    }
+}
+
+// One host file under two names (a hard link, a case twin's other spelling) is never copied onto
+// itself; a rename over a hard link leaves the other name with the old contents.
+TEST_F(RewriteTest, CopyOntoItselfIsRefusedBeforeAnythingIsWritten) {
+    write_file(c("A.DAT"), "contents");
+    ASSERT_EQ(::link(c("A.DAT").c_str(), c("B.DAT").c_str()), 0);
+    for (const char* target : {"B.DAT", "a.dat"}) {
+        EXPECT_EQ(file_copy("A.DAT", target), CopyResult::target_failed) << target;
+        EXPECT_EQ(last_error(), err_access_denied) << target;
+        EXPECT_EQ(read_file(c("A.DAT")), "contents") << target;
+    }
+    EXPECT_EQ(entries(), (std::set<std::string>{"A.DAT", "B.DAT"}));
+    ASSERT_TRUE(file_rewrite("A.DAT", bytes_of("new")));
+    EXPECT_EQ(read_file(c("A.DAT")), "new");
+    EXPECT_EQ(read_file(c("B.DAT")), "contents");
+}
+
+// A file made and then not handed out (the handle table full) is not left behind.
+TEST_F(RewriteTest, NoFileIsLeftWhenNoHandleCanBeHadForIt) {
+    write_file(c("OPEN.DAT"), "x");
+    std::vector<int> handles;
+    for (int h; (h = file_open("OPEN.DAT", open_read)) >= 0;) handles.push_back(h);
+    ASSERT_EQ(last_error(), err_too_many_open_files);
+    EXPECT_LT(file_create("NEW.DAT"), 0);
+    EXPECT_EQ(last_error(), err_too_many_open_files);
+    EXPECT_FALSE(file_rewrite("T.DAT", bytes_of("x")));
+    for (int h : handles) file_close(h);
+    EXPECT_EQ(entries(), (std::set<std::string>{"OPEN.DAT"}));
+}
+
+// Whole-file reads: up to the limit, a longer file told apart (with its first bytes), the access
+// asked for.
+TEST_F(RewriteTest, WholeFileReadKeepsToItsLimit) {
+    write_file(c("FIVE.DAT"), "12345");
+    struct Case {
+        std::size_t limit;
+        WholeRead result;
+        const char* bytes;
+    } cases[] = {{6, WholeRead::ok, "12345"}, {5, WholeRead::ok, "12345"}, {4, WholeRead::too_long, "1234"},
+                 {0, WholeRead::too_long, ""}, {whole_file_unlimited, WholeRead::ok, "12345"}};
+    for (const Case& k : cases) {
+        std::vector<uint8_t> out{'x'};
+        EXPECT_EQ(file_read_whole("five.dat", k.limit, out), k.result) << k.limit;
+        EXPECT_EQ(std::string(out.begin(), out.end()), k.bytes) << k.limit;
+    }
+    std::vector<uint8_t> out{'x'};
+    EXPECT_EQ(file_read_whole("none.dat", 10, out), WholeRead::cannot_open);
+    EXPECT_EQ(last_error(), err_file_not_found);
+    ASSERT_EQ(::chmod(c("FIVE.DAT").c_str(), 0444), 0);
+    EXPECT_EQ(file_read_whole("five.dat", 10, out, open_read_write), WholeRead::cannot_open);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "x") << "left alone on failure";
+    std::string big(200000, 'b');
+    write_file(c("BIG.DAT"), big);
+    EXPECT_EQ(file_read_whole("big.dat", whole_file_unlimited, out), WholeRead::ok);
+    EXPECT_EQ(out.size(), big.size());
+}
+
+// A copy under every file call failing in turn: the target is its old contents or the whole new
+// one, and no scratch file is left; a device target is written directly.
+TEST_F(RewriteTest, FileCopyEachCallFailingLeavesTheOldOrTheNewTarget) {
+    const std::string data(40000, 'd');
+    write_file(c("SRC.DAT"), data);
+    write_file(c("T.DAT"), "old");
+    faults_set({});
+    ASSERT_EQ(file_copy("SRC.DAT", "T.DAT"), CopyResult::ok);
+    const long calls = faults_call_count();
+    for (long k = 1; k <= calls; ++k) {
+        write_file(c("T.DAT"), "old");
+        FaultPlan plan;
+        plan.fail_call = k;
+        faults_set(plan);
+        CopyResult r = file_copy("SRC.DAT", "T.DAT");
+        faults_clear();
+        const std::string now = read_file(c("T.DAT"));
+        EXPECT_EQ(now, r == CopyResult::ok ? data : "old") << "call " << k;
+        EXPECT_EQ(entries(), (std::set<std::string>{"SRC.DAT", "T.DAT"})) << "call " << k;
+    }
+    EXPECT_EQ(file_copy("SRC.DAT", "PRN"), CopyResult::ok);
+    platform::printer_close();
+    EXPECT_EQ(env.printed(), data);
+    EXPECT_EQ(file_copy("MISSING.DAT", "T.DAT"), CopyResult::source_failed);
+    EXPECT_EQ(file_copy("SRC.DAT", "NODIR\\T.DAT"), CopyResult::target_failed);
+    EXPECT_EQ(last_error(), err_path_not_found);
 }

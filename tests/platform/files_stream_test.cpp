@@ -132,6 +132,33 @@ TEST_F(FilesTest, StreamWriteCountsAreShortOnAFullDisk) {
     EXPECT_EQ(read_file(c("BIG.TXT")).size(), 10000u);
 }
 
+// A text-mode write cut short counts the characters whose whole translated form reached the disk:
+// lines of nine letters and a newline take eleven bytes each.
+TEST_F(FilesTest, TextModeShortWriteCountsWholeCharacters) {
+    std::string data;
+    for (int i = 0; i < 500; ++i) data += "aaaaaaaaa\n";
+    struct Case {
+        long room;           // bytes the disk takes
+        std::size_t count;   // characters reported written
+    } cases[] = {
+        {4000, 3637},  // 363 lines and 7 letters
+        {3992, 3629},  // 362 lines, 9 letters and the CR of a newline whose LF did not fit
+        {3993, 3630},  // 363 lines exactly
+        {1, 1},
+    };
+    for (const Case& k : cases) {
+        FaultPlan plan;
+        plan.disk_full_after = k.room;
+        faults_set(plan);
+        Stream* s = stream_open("CUT.TXT", "w");
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(stream_write(data.data(), 1, data.size(), s), k.count) << k.room;
+        stream_close(s);
+        faults_clear();
+        EXPECT_EQ(read_file(c("CUT.TXT")).size(), static_cast<std::size_t>(k.room)) << k.room;
+    }
+}
+
 TEST_F(FilesTest, StreamOpenFailures) {
     EXPECT_EQ(stream_open("NONE.TXT", "r"), nullptr);
     EXPECT_EQ(last_error(), err_file_not_found);
