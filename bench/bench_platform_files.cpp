@@ -1,6 +1,7 @@
 // Cost of DOS name lookups in a directory of 10,000 host entries: direct lookups, the cost of one
 // directory read in direct lookups, and lookups that need the directory (names stored in lower
-// case on the host) with the per-directory cache warm, and new names created in that directory.
+// case on the host) with the per-directory cache warm, new names created in that directory, full
+// searches with the directory read or its names cached, and searches for one name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,10 +54,20 @@ int main() {
     double direct_us = per_call_us(entries, [&](int i) { resolve_path("C:\\UPPER\\" + name(i, false)); });
     // Before any search: a search leaves what it read for the lookups after it.
     double cold_us = per_call_us(1, [&](int) { resolve_path("C:\\LOWER\\" + name(0, true)); });
-    double scan_us = per_call_us(20, [&](int) {
+    auto scan = [&] {
         FindData f;
         for (int r = find_first("C:\\LOWER\\*.*", 0, f); r == 0; r = find_next(f)) {
         }
+    };
+    // A search reads the directory unless its names are cached and it has not changed since.
+    double scan_read_us = per_call_us(20, [&](int) {
+        detail::cache_invalidate(lower_dir);
+        scan();
+    });
+    double scan_us = per_call_us(20, [&](int) { scan(); });
+    double one_name_us = per_call_us(entries, [&](int i) {
+        FindData f;
+        find_first("C:\\UPPER\\" + name(i, false), 0, f);
     });
     double warm_us = per_call_us(entries, [&](int i) { resolve_path("C:\\LOWER\\" + name(i, true)); });
     double missing_us = per_call_us(entries, [&](int i) { resolve_path("C:\\LOWER\\X" + std::to_string(i)); });
@@ -72,8 +83,11 @@ int main() {
     std::printf("directory of %d entries\n", entries);
     std::printf("  host lstat                               %8.2f us\n", stat_us);
     std::printf("  lookup found directly (upper-case host)  %8.2f us\n", direct_us);
-    std::printf("  full directory search (find first/next)  %8.0f us = %.0f direct lookups\n", scan_us,
+    std::printf("  full directory search, directory read    %8.0f us = %.0f direct lookups\n", scan_read_us,
+                scan_read_us / direct_us);
+    std::printf("  full directory search, names cached      %8.0f us = %.0f direct lookups\n", scan_us,
                 scan_us / direct_us);
+    std::printf("  search for one name (no wildcards)       %8.2f us\n", one_name_us);
     std::printf("  lookup needing the directory, cold       %8.0f us\n", cold_us);
     std::printf("  lookup needing the directory, cached     %8.2f us\n", warm_us);
     std::printf("  lookup of a missing name, cached         %8.2f us\n", missing_us);

@@ -166,3 +166,46 @@ TEST_F(FilesTest, ListingAndOpenAgreeOnEveryTwin) {
     EXPECT_EQ(read_file(c("Forms/Ef.Txt")), "");
     EXPECT_EQ(read_file(c("Forms/eF.tXt")).size(), 6u);
 }
+
+// A search for one plain name looks that name up (a name found directly reads no directory), with
+// the twin rule of an open of that name, and reports it as a listing would.
+TEST_F(FilesTest, SearchForOneNameLooksItUp) {
+    ::mkdir(c("forms").c_str(), 0777);
+    for (int i = 0; i < 30; ++i) write_file(c("forms/f" + std::to_string(i) + ".frm"), "x");
+    write_file(c("forms/tax.frm"), "lower");
+    write_file(c("forms/TAX.FRM"), "upper!");
+    write_file(c("forms/toolongname.frm"), "long");
+    ::mkdir(c("forms/Sub").c_str(), 0777);
+    struct Case {
+        const char* pattern;
+        uint8_t attributes;
+        const char* name;  // "" when nothing is found
+        uint32_t size;
+        bool direct;       // found without reading a directory
+    } cases[] = {
+        {"forms\\TAX.FRM", 0, "TAX.FRM", 6, true},
+        {"forms\\tax.frm", 0, "TAX.FRM", 5, true},  // the exact spelling, as an open of it reads
+        {"forms\\F7.FRM", 0, "F7.FRM", 1, false},
+        {"forms\\NONE.FRM", 0, "", 0, false},
+        {"forms\\SUB", 0, "", 0, false},
+        {"forms\\SUB", attr_directory, "SUB", 0, false},
+        {"forms\\TOOLONGNAME.FRM", 0, "", 0, false},  // no 8.3 name: searched as a pattern
+    };
+    auto& stats = detail::lookup_stats();
+    for (const Case& k : cases) {
+        const long reads = stats.directory_reads;
+        FindData f;
+        int r = find_first(k.pattern, k.attributes, f);
+        if (k.direct) {
+            EXPECT_EQ(stats.directory_reads, reads) << k.pattern;
+        }
+        if (*k.name == '\0') {
+            EXPECT_EQ(r, err_no_more_files) << k.pattern;
+            continue;
+        }
+        ASSERT_EQ(r, 0) << k.pattern;
+        EXPECT_EQ(f.name, k.name) << k.pattern;
+        EXPECT_EQ(f.size, k.size) << k.pattern;
+        EXPECT_EQ(find_next(f), err_no_more_files) << k.pattern;
+    }
+}
