@@ -15,6 +15,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/dos_rewrite.h"
 #include "screen/help_file.h"
 
 namespace {
@@ -31,24 +32,6 @@ bool dos_path_of(const std::string& host, std::string& dos) {
     for (char& c : dos)
         if (c == '/') c = '\\';
     return true;
-}
-
-bool read_whole(const std::string& dos_path, std::string& out) {
-    const int handle = platform::file_open(dos_path, platform::open_read);
-    if (handle < 0) return false;
-    const long length = platform::file_length(handle);
-    bool ok = length >= 0;
-    if (ok) {
-        out.assign(static_cast<std::size_t>(length), '\0');
-        long done = 0;
-        while (ok && done < length) {
-            const long n = platform::file_read(handle, out.data() + done, static_cast<std::size_t>(length - done));
-            if (n <= 0) ok = false;
-            else done += n;
-        }
-    }
-    platform::file_close(handle);
-    return ok;
 }
 
 }  // namespace
@@ -73,11 +56,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string source;
-    if (!read_whole(source_dos, source)) {
+    std::vector<uint8_t> source_bytes;
+    if (platform::file_read_whole(source_dos, platform::whole_file_unlimited, source_bytes) != platform::WholeRead::ok) {
         std::fprintf(stderr, "mkhelp: cannot read %s: %s\n", argv[1],
                      platform::error_text(platform::last_error()));
         return 1;
     }
+    source.assign(source_bytes.begin(), source_bytes.end());
     std::vector<std::string> topics;
     std::string error;
     if (!helpsrc::parse_help_source(source, source_name, static_cast<int>(count), topics, error)) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -378,6 +379,30 @@ TEST_F(Drvdesk, AFailedRewriteLeavesQuillpadSysAsItWas) {
     }
     EXPECT_EQ(du::quillpad_sys_update(7, 0x0505), 0);
     EXPECT_EQ(read_file("quillpad.sys")[5], 7);
+}
+
+// A quillpad.sys that is a symbolic link to a file of the same drive is updated in that file and
+// stays a link; one leading out of the drive is no quillpad.sys at all and is not written.
+TEST_F(Drvdesk, AQuillpadSysLinkIsUpdatedWhereItLeads) {
+    const std::vector<uint8_t> original = sys_bytes(3, 2, 0x0505);
+    write_file("settings.bin", original);
+    fs::create_symlink("settings.bin", file("quillpad.sys"));
+    EXPECT_EQ(du::quillpad_sys_update(7, 0x0505), 0);
+    EXPECT_TRUE(fs::is_symlink(file("quillpad.sys")));
+    EXPECT_EQ(read_file("settings.bin")[5], 7);
+
+    fs::remove(file("quillpad.sys"));
+    const fs::path outside = fs::path(env_.host_dir('C')).parent_path() / "outside.sys";
+    {
+        std::ofstream out(outside, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(original.data()), static_cast<std::streamsize>(original.size()));
+    }
+    fs::create_symlink(outside, file("quillpad.sys"));
+    EXPECT_EQ(du::quillpad_sys_update(7, 0x0505), 0);
+    EXPECT_TRUE(fs::is_symlink(file("quillpad.sys")));
+    std::ifstream in(outside, std::ios::binary);
+    EXPECT_EQ(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}), original);
+    fs::remove(outside);
 }
 
 TEST_F(Drvdesk, AReadOnlyQuillpadSysIsLeftAlone) {

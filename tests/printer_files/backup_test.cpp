@@ -1,10 +1,14 @@
 // The first-save backup and its questions and messages.
 #include "printer_files/table_backup.h"
 
+#include <sys/stat.h>
+
 #include <functional>
 
+#include "platform/dos_path.h"
 #include "platform/faults.h"
 #include "printer_files/controls_file.h"
+#include "printer_files/results.h"
 #include "printer_files/table_file.h"
 #include "tests/printer_files/installation.h"
 
@@ -184,5 +188,37 @@ TEST_F(Backup, CopiesAControlsFileLongerThanTheOldBufferWhole) {
         EXPECT_EQ(get_file("cfg.bak"), cfg);
     }
     EXPECT_TRUE(log.messages.empty());
+    expect_no_scratch();
+}
+
+// Read-only printer files are never replaced: not the backup copy, not the table or the controls
+// file; each failure gives the usual message or result, and every file keeps its bytes and mode.
+TEST_F(Backup, ReadOnlyFilesAreLeftAsTheyAre) {
+    auto host = [](const std::string& name) { return *platform::drive_host_dir('C') + "/" + name; };
+    auto mode = [&](const std::string& name) {
+        struct stat st {};
+        ::stat(host(name).c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    put_file("TBL.BAK", {'o', 'l', 'd'});
+    ASSERT_EQ(::chmod(host("TBL.BAK").c_str(), 0444), 0);
+    EXPECT_EQ(table_backup(backup), 0);
+    EXPECT_EQ(log.messages, std::vector<std::string>{"  Cannot open  TBL.BAK  file "});
+    EXPECT_EQ(get_file("tbl.bak"), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(mode("TBL.BAK"), 0444u);
+
+    backup.pending = false;
+    for (const char* name : {"QUILLPAD.TBL", "QUILLPAD.CFG"}) ASSERT_EQ(::chmod(host(name).c_str(), 0444), 0) << name;
+    PrinterRecord r = record_decode(in.records[0].data());
+    attribute_name_set(r, 1, "Changed");
+    EXPECT_EQ(table_write_record(1, r, backup), pf_tbl_write_failed);
+    ControlsView v;
+    ASSERT_EQ(controls_open(2, true, v), 2);
+    EXPECT_EQ(controls_save_section(2, v.section, backup), pf_cfg_write_failed);
+    int current = 0;
+    EXPECT_LT(printer_delete({3}, backup, current), 0);
+    expect_files(in.tbl, in.cfg);
+    EXPECT_EQ(mode("QUILLPAD.TBL"), 0444u);
+    EXPECT_EQ(mode("QUILLPAD.CFG"), 0444u);
     expect_no_scratch();
 }

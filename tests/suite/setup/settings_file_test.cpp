@@ -1,5 +1,6 @@
 // QP3.SYS: writing, reading, defaults, damaged and oversized files, failed rewrites.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -125,6 +126,28 @@ TEST_F(SettingsFile, FailedRewriteKeepsTheOldFile) {
         EXPECT_EQ(read_file(sys), old) << k.what;
         EXPECT_EQ(platform::testing::scratch_files_left(), 0) << k.what;
     }
+}
+
+// A rewrite keeps the file's permissions; a read-only file is not written at all.
+TEST_F(SettingsFile, RewriteKeepsPermissionsAndNeverWritesAReadOnlyFile) {
+    const std::string old = std::string("0101\0\0", 6);
+    auto mode = [&] {
+        struct stat st {};
+        ::stat(sys.c_str(), &st);
+        return st.st_mode & 0777;
+    };
+    write_file(sys, old);
+    ASSERT_EQ(::chmod(sys.c_str(), 0600), 0);
+    ASSERT_EQ(setup::settings_write(setup::settings_defaults()), 0);
+    EXPECT_NE(read_file(sys), old);
+    EXPECT_EQ(mode(), 0600u);
+
+    write_file(sys, old);
+    ASSERT_EQ(::chmod(sys.c_str(), 0444), 0);
+    EXPECT_EQ(setup::settings_write(setup::settings_defaults()), -1);
+    EXPECT_EQ(read_file(sys), old);
+    EXPECT_EQ(mode(), 0444u);
+    EXPECT_EQ(platform::testing::scratch_files_left(), 0);
 }
 
 }  // namespace
