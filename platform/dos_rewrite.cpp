@@ -144,7 +144,10 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
     memory_release(buffer);
     // A source that grew or shrank while it was read gives no copy of either state.
     if (result == CopyResult::ok && !device && copied != length) result = CopyResult::source_failed;
-    if (device) return file_close(s.handle) == 0 || result != CopyResult::ok ? result : CopyResult::write_failed;
+    if (device) {
+        bool closed = file_close(s.handle) == 0;
+        return result == CopyResult::ok && !closed ? CopyResult::write_failed : result;
+    }
     bool finished = file_commit(s.handle) == 0;
     finished = file_close(s.handle) == 0 && finished;
     s.handle = -1;

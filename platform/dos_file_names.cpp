@@ -142,10 +142,9 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
         int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC);
         mode_t mode = (attributes & attr_read_only) ? 0444 : 0666;
         struct stat before;
-        bool existed = false;
+        bool existed = ::lstat(host.c_str(), &before) == 0;
         // A FIFO, socket or device node is not opened at all; a read-only file is not truncated.
         // (A directory is left to the open, which refuses it.)
-        plain_or_missing(host, before, existed);
         if (existed && !S_ISDIR(before.st_mode) && (!S_ISREG(before.st_mode) || read_only(before)))
             return fail(exclusive ? err_file_exists : err_access_denied);
         CacheMark mark = cache_mark(host_parent(host));
@@ -443,7 +442,7 @@ bool scratch_put_in_place(const Scratch& s) {
 
 bool handle_names_file(int handle, const std::string& dos_path) {
     DosPath p;
-    if (!parse_path(dos_path, p) || is_device_name(dos_path) || !drive_entry(p.drive).host) return false;
+    if (!parse_path(dos_path, p) || is_device_name(dos_path) || !drive_ready(p.drive)) return false;
     auto host = resolve_parsed(p, Resolve::existing);
     struct stat st;
     return host && ::stat(host->c_str(), &st) == 0 && handle_is_file(handle, st.st_dev, st.st_ino);
