@@ -374,7 +374,7 @@ namespace {
 constexpr const char* scratch_prefix = ".qp-scratch-";
 }  // namespace
 
-bool is_scratch_name(const std::string& host_name) { return host_name.rfind(scratch_prefix, 0) == 0; }
+bool is_scratch_name(const std::string& host_name) { return ascii_lower(host_name).rfind(scratch_prefix, 0) == 0; }
 
 bool scratch_open(const std::string& target, Scratch& out) {
     out = Scratch{};

@@ -150,7 +150,7 @@ struct Scratch {
     std::string target_host;  // the file it replaces (a link inside the drive followed)
     char drive = 0;
 };
-// True for a host name the scratch files are given.
+// True for a name of the scratch files' kind, in any letter case. No DOS path reaches one.
 bool is_scratch_name(const std::string& host_name);
 // Creates the scratch file for target (one file call, a create for the fault plan). A target that
 // exists must be a plain file that may be written (a read-only one is refused before anything is

@@ -212,6 +212,15 @@ TEST_F(RewriteTest, ScratchFilesNeverMeetAUsersFile) {
     for (int r = find_first("*.*", attr_directory, f); r == 0; r = find_next(f)) {
         EXPECT_NE(f.name[0], '.') << f.name;
     }
+    // Nor can a DOS name reach one, in any letter case.
+    for (const char* name : {".qp-scratch-1-0-0", ".QP-SCRATCH-1-0-0"}) {
+        EXPECT_FALSE(file_exists(name)) << name;
+        EXPECT_LT(file_open(name, open_read), 0) << name;
+        EXPECT_LT(file_create(name), 0) << name;
+        EXPECT_EQ(last_error(), err_access_denied) << name;
+        EXPECT_NE(file_delete(name), 0) << name;
+    }
+    EXPECT_EQ(read_file(c(".qp-scratch-1-0-0")), "user");
 }
 
 // One host file under two names (a hard link, a case twin's other spelling) is never copied onto
