@@ -388,8 +388,8 @@ bool scratch_open(const std::string& target, Scratch& out) {
         if (!replaceable(host, st, exists)) return -1;
         const std::string dir = host_parent(host);
         CacheMark mark = cache_mark(dir);
-        // A dot-name: DOS searches never show it and no DOS name reaches it with the layer's
-        // rules for new names (upper case); O_EXCL keeps it from ever being a file that exists.
+        // A dot-name: DOS searches never show it and no DOS path reaches it (the resolution
+        // refuses the form); O_EXCL keeps it from ever being a file that exists.
         static unsigned serial = 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
             struct timespec now {};

@@ -199,8 +199,8 @@ TEST_F(RewriteTest, ReplacedFileKeepsPermissionsAndOwner) {
     EXPECT_EQ(mode_of(c("T.DAT")), 0666u & ~mask);
 }
 
-// The scratch file is the layer's own: a user's files named like the old fixed scratch names, or
-// like a scratch file a killed run left, are never touched, and none is left or listed.
+// The scratch file is the layer's own: a user's files with scratch-like DOS names (QPCOPY.$$$,
+// QP3.$$W), or a scratch file a killed run left, are never touched, and none is left or listed.
 TEST_F(RewriteTest, ScratchFilesNeverMeetAUsersFile) {
     for (const char* user : {"QPCOPY.$$$", "QP3.$$W", "T.$DA", ".qp-scratch-1-0-0"}) write_file(c(user), "user");
     write_file(c("SRC.DAT"), "new");

@@ -52,7 +52,7 @@ Bytes get_file(const std::string& dos_name);
 bool has_file(const std::string& dos_name);
 // Names of all files in the current directory of C:, sorted.
 std::vector<std::string> dir_listing();
-// A scratch file of a rewrite (hidden) or of the old fixed scratch names.
+// A scratch file of a rewrite (hidden) or any name with a "$" (scratch-like DOS names).
 inline bool is_scratch_name(const std::string& host_name) {
     return host_name.find('$') != std::string::npos || host_name.rfind('.', 0) == 0;
 }

@@ -196,8 +196,8 @@ TEST_F(CopyFileTest, CopiesUnderItsOwnNameAndLeavesNothingElse) {
     EXPECT_EQ(copy_file_to_dir("A:\\", "C:\\TAXES.FRM"), -1);
 }
 
-// A file copied onto itself is refused before anything is written; a user's file named like the
-// old fixed scratch name is an ordinary file.
+// A file copied onto itself is refused before anything is written; a user's file with a
+// scratch-like name (QPCOPY.$$$) is an ordinary file.
 TEST_F(CopyFileTest, OntoItselfIsRefusedAndNoScratchNameIsAUsersFile) {
     write_file("TAXES.FRM", "taxes");
     push_key('x');
