@@ -159,7 +159,8 @@ bool is_scratch_name(const std::string& host_name);
 bool scratch_open(const std::string& target, Scratch& out);
 // Renames the closed scratch file over its target (one file call, a rename for the fault plan).
 bool scratch_put_in_place(const Scratch& s);
-// Closes and removes a scratch file that is not used (never fails, counts no call).
+// Closes (a file call, when still open) and removes a scratch file that is not used; the removal
+// never fails and counts no call, so a fault plan failing every call still leaves none.
 void scratch_discard(Scratch& s);
 
 // ---- other services' resets and settings ----
