@@ -50,4 +50,11 @@ int ask_yes_no(const char* prompt) {
     return answer;
 }
 
+int ask_yes_no_until_answered(const char* prompt) {
+    for (;;) {
+        int answer = ask_yes_no(prompt);
+        if (answer == 'Y' || answer == 'N') return answer;
+    }
+}
+
 }  // namespace drivers_utility

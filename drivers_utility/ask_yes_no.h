@@ -8,4 +8,7 @@ namespace drivers_utility {
 // answer is also left as the first character of the input buffer.
 int ask_yes_no(const char* prompt);
 
+// Asks again until the answer is Y or N (Esc asks again); 'Y' or 'N'.
+int ask_yes_no_until_answered(const char* prompt);
+
 }  // namespace drivers_utility

@@ -1,9 +1,12 @@
 #include "drivers_utility/main_menu.h"
 
 #include "drivers_utility/change_driver_screen.h"
+#include "drivers_utility/delete_printers.h"
 #include "drivers_utility/features_screen.h"
+#include "drivers_utility/limit_printer_list.h"
 #include "drivers_utility/quillpad_sys.h"
 #include "drivers_utility/startup.h"
+#include "drivers_utility/transfer_drivers.h"
 #include "drivers_utility/utility_state.h"
 #include "windows/menu.h"
 #include "windows/win_kernel.h"
@@ -11,14 +14,14 @@
 namespace drivers_utility {
 
 const MainMenuItem main_menu_items[main_menu_item_count] = {
-    {" [F1]  Limit Printers List", nullptr},
+    {" [F1]  Limit Printers List", limit_printer_list},
     {" [F2]  Available Features ", features_screen},
     {" [F3]  Change Driver      ", change_driver_screen},
     {" [F4]  Change Escape Codes", nullptr},
     {" [F5]  Redefine Characters", nullptr},
     {" [F6]  Copy a Printer     ", nullptr},
-    {" [F7]  Delete Printer     ", nullptr},
-    {" [F8]  Transfer Drivers   ", nullptr},
+    {" [F7]  Delete Printer     ", delete_printers},
+    {" [F8]  Transfer Drivers   ", transfer_drivers},
 };
 
 const char main_menu_help[] =

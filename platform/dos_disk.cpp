@@ -47,4 +47,10 @@ int disk_free(char drive, DiskFree& out) {
     return 0;
 }
 
+long long disk_free_bytes(char drive) {
+    DiskFree f;
+    if (disk_free(drive, f) != 0) return -1;
+    return static_cast<long long>(f.sectors_per_cluster) * f.bytes_per_sector * f.free_clusters;
+}
+
 }  // namespace platform

@@ -17,4 +17,8 @@ struct DiskFree {
 // fields cap what a big host disk reports at 2,147,450,880 bytes.
 int disk_free(char drive, DiskFree& out);
 
+// The free bytes of those figures (free clusters x sectors per cluster x bytes per sector), or -1
+// when the drive cannot tell.
+long long disk_free_bytes(char drive);
+
 }  // namespace platform

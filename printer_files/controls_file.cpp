@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
 #include "printer_files/results.h"
 #include "printer_files/table_file.h"
@@ -130,6 +131,67 @@ int printer_copy(int model, std::string_view name, FirstSaveBackup& backup) {
     }
 }
 
+int printers_without(const std::vector<uint8_t>& table, const std::vector<uint8_t>& controls,
+                     const std::vector<int>& numbers, std::vector<uint8_t>& new_table,
+                     std::vector<uint8_t>& new_controls) {
+    if (table.size() % record_size != 0) return pf_tbl_damaged;
+    int count = static_cast<int>(table.size() / record_size);
+    std::set<int> gone(numbers.begin(), numbers.end());
+    if (std::any_of(gone.begin(), gone.end(), [count](int n) { return n < 1 || n > count; }))
+        return pf_no_such_printer;
+    SlotDirectory dir;
+    if (int rc = slot_directory_read(controls.data(), controls.size(), dir); rc != 0) return rc;
+
+    // The sections to cut, in printer order. A printer whose slot holds no section (0, beyond the
+    // count, never used) has nothing to cut: only its record goes. A section that a printer staying
+    // also uses, through its slot or another slot word at the same offset, is not cut: the removal
+    // is refused.
+    std::vector<int> slots;
+    std::set<uint16_t> kept_offsets;
+    for (int n = 1; n <= count; ++n) {
+        int slot = table[(n - 1) * record_size + 30];
+        if (!slot_has_section(slot, dir)) continue;
+        if (gone.count(n)) slots.push_back(slot);
+        else kept_offsets.insert(dir.offset(slot));
+    }
+    for (int s : slots)
+        if (kept_offsets.count(dir.offset(s))) return pf_slot_shared;
+
+    std::vector<uint8_t> cut = controls;
+    if (int rc = controls_bytes_remove(cut, slots); rc != 0) return rc;
+    std::vector<uint8_t> kept = table;
+    table_bytes_remove(kept, std::vector<int>(gone.begin(), gone.end()));
+    new_controls.swap(cut);
+    new_table.swap(kept);
+    return 0;
+}
+
+namespace {
+
+// Replaces a pair of printer files under the given names, the table first: should the controls file
+// then fail to follow (and the table not go back), the printers left in the new table still name
+// their own, uncut sections in the old controls file. A null old contents marks a file that does
+// not exist yet.
+int pair_replace(const std::string& table_path, const std::vector<uint8_t>& new_table,
+                 const std::vector<uint8_t>* old_table, const std::string& controls_path,
+                 const std::vector<uint8_t>& new_controls, const std::vector<uint8_t>* old_controls) {
+    switch (rewrite_pair({table_path, &new_table, old_table}, {controls_path, &new_controls, old_controls})) {
+    case 0: return 0;
+    case 1: return pf_tbl_write_failed;
+    default: return pf_cfg_write_failed;
+    }
+}
+
+// The contents of a file that may be missing: 0 with has set as found, or the cannot_open result
+// when the file is there but cannot be read whole.
+int read_if_present(const std::string& path, std::vector<uint8_t>& bytes, bool& has, int cannot_open) {
+    has = platform::file_exists(path);
+    if (!has) return 0;
+    return platform::file_read_whole(path, max_file_size, bytes) == platform::WholeRead::ok ? 0 : cannot_open;
+}
+
+}  // namespace
+
 int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer) {
     std::vector<uint8_t> table;
     if (int rc = table_read_all(table, true); rc != 0) return rc;
@@ -144,36 +206,22 @@ int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int
     std::vector<uint8_t> file;
     SlotDirectory dir;
     if (int rc = controls_read_all(file, dir); rc != 0) return rc;
-
-    // The sections to cut, in printer order. A printer whose slot holds no section (0, beyond the
-    // count, never used) has nothing to cut: only its record goes. A section that a printer staying
-    // also uses, through its slot or another slot word at the same offset, is not cut: the deletion
-    // is refused.
-    std::vector<int> slots;
-    std::set<uint16_t> kept_offsets;
-    for (int n = 1; n <= count; ++n) {
-        int slot = table[(n - 1) * record_size + 30];
-        if (!slot_has_section(slot, dir)) continue;
-        if (gone.count(n)) slots.push_back(slot);
-        else kept_offsets.insert(dir.offset(slot));
-    }
-    for (int s : slots)
-        if (kept_offsets.count(dir.offset(s))) return pf_slot_shared;
-
-    std::vector<uint8_t> new_file = file;
-    if (int rc = controls_bytes_remove(new_file, slots); rc != 0) return rc;
-    std::vector<uint8_t> new_table = table;
-    table_bytes_remove(new_table, std::vector<int>(gone.begin(), gone.end()));
-
-    // The table goes first: should the controls file then fail to follow, the printers left still
-    // name their own, uncut sections.
-    switch (rewrite_pair({table_file, &new_table, &table}, {controls_file, &new_file, &file})) {
-    case 0: break;
-    case 1: return pf_tbl_write_failed;
-    default: return pf_cfg_write_failed;
-    }
+    std::vector<uint8_t> new_table, new_file;
+    if (int rc = printers_without(table, file, numbers, new_table, new_file); rc != 0) return rc;
+    if (int rc = pair_replace(table_file, new_table, &table, controls_file, new_file, &file); rc != 0) return rc;
     current_printer = 0;
     return 0;
+}
+
+int printer_pair_write(const std::string& drive, const std::vector<uint8_t>& table,
+                       const std::vector<uint8_t>& controls) {
+    const std::string table_path = drive + table_file, controls_path = drive + controls_file;
+    std::vector<uint8_t> old_table, old_controls;
+    bool has_table = false, has_controls = false;
+    if (int rc = read_if_present(table_path, old_table, has_table, pf_tbl_cannot_open); rc != 0) return rc;
+    if (int rc = read_if_present(controls_path, old_controls, has_controls, pf_cfg_cannot_open); rc != 0) return rc;
+    return pair_replace(table_path, table, has_table ? &old_table : nullptr, controls_path, controls,
+                        has_controls ? &old_controls : nullptr);
 }
 
 }  // namespace printer_files

@@ -3,6 +3,7 @@
 // through scratch files renamed over the old names, so a failure leaves the files as they were.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,23 @@ int printer_copy(int model, std::string_view name, FirstSaveBackup& backup);
 // current printer becomes 0. 0, or a negative result (pf_cannot_delete_all, pf_no_such_printer,
 // pf_slot_shared when a section to cut is also a remaining printer's, ...).
 int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer);
+
+// The bytes of both files without the listed printers (1-based): their records go, and the
+// sections that only they use are cut (controls_bytes_remove); the slot words and the count stay.
+// A printer whose slot holds no section loses only its record. 0, or pf_tbl_damaged,
+// pf_no_such_printer, pf_cfg_damaged, pf_slot_shared (nothing is filled in then).
+int printers_without(const std::vector<uint8_t>& table, const std::vector<uint8_t>& controls,
+                     const std::vector<int>& numbers, std::vector<uint8_t>& new_table,
+                     std::vector<uint8_t>& new_controls);
+
+// Writes a pair of printer files as quillpad.tbl and quillpad.cfg in the current directory of a
+// drive ("A:", or "" for the current directory) as one step: both scratch files are written
+// before either name is replaced, the table first, and a failed second replace puts the table back
+// as it was (or deletes it again when there was none). 0, or pf_tbl_cannot_open /
+// pf_cfg_cannot_open when a file already there cannot be read whole (nothing is written),
+// pf_tbl_write_failed, pf_cfg_write_failed.
+int printer_pair_write(const std::string& drive, const std::vector<uint8_t>& table,
+                       const std::vector<uint8_t>& controls);
 
 // Reads quillpad.cfg whole and its directory: pf_cfg_cannot_open, pf_cfg_read_error,
 // pf_cfg_too_long, pf_cfg_damaged.

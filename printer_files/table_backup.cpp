@@ -1,5 +1,7 @@
 #include "printer_files/table_backup.h"
 
+#include <algorithm>
+
 #include "platform/dos_disk.h"
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
@@ -29,11 +31,7 @@ void show(const std::function<void(const std::string&)>& hook, const std::string
 }
 
 // Free bytes on the current drive; 0 when the drive cannot tell, so the user is asked.
-unsigned long long free_bytes() {
-    platform::DiskFree f;
-    if (platform::disk_free(0, f) != 0) return 0;
-    return static_cast<unsigned long long>(f.sectors_per_cluster) * f.bytes_per_sector * f.free_clusters;
-}
+long long free_bytes() { return std::max(platform::disk_free_bytes(0), 0LL); }
 
 // Asks until Y or N; true for Y.
 bool ask_proceed(const BackupPrompts& p) {
@@ -65,7 +63,7 @@ int table_backup(FirstSaveBackup& backup) {
             show(p.message_box, step.cannot_find);
             return 0;
         }
-        if (free_bytes() < static_cast<unsigned long long>(n) + 1000) {
+        if (free_bytes() < static_cast<long long>(n) + 1000) {
             // Going on skips this copy and the ones after it.
             return ask_proceed(p) ? 1 : 0;
         }

@@ -1,5 +1,7 @@
 #include "printer_files/whole_file.h"
 
+#include <optional>
+
 #include "platform/dos_rewrite.h"
 
 namespace printer_files {
@@ -7,6 +9,11 @@ namespace printer_files {
 namespace {
 
 platform::FileBytes bytes_of(const std::vector<uint8_t>& bytes) { return {bytes.data(), bytes.size()}; }
+
+std::optional<platform::FileBytes> old_of(const std::vector<uint8_t>* bytes) {
+    if (bytes == nullptr) return std::nullopt;
+    return bytes_of(*bytes);
+}
 
 }  // namespace
 
@@ -19,8 +26,8 @@ int rewrite_pair(const FileChange& first, const FileChange& second) {
     // that fail too, the first file holds its new state; the callers order the pair so that this
     // state is still consistent.
     return platform::rewrite_files({
-        {first.path, bytes_of(*first.bytes), bytes_of(*first.old_bytes)},
-        {second.path, bytes_of(*second.bytes), bytes_of(*second.old_bytes)},
+        {first.path, bytes_of(*first.bytes), old_of(first.old_bytes)},
+        {second.path, bytes_of(*second.bytes), old_of(second.old_bytes)},
     });
 }
 

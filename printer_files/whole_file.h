@@ -13,11 +13,12 @@ bool rewrite_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Replaces two files together. Both scratch files are written before either name is replaced; the
 // first file is replaced first. If the second replace fails the first file is written back from
-// first_old. 0 on success, 1 when the first file could not be written, 2 for the second.
+// its old_bytes (a first file that did not exist, old_bytes null, is deleted again). 0 on success,
+// 1 when the first file could not be written, 2 for the second.
 struct FileChange {
     std::string path;
     const std::vector<uint8_t>* bytes;
-    const std::vector<uint8_t>* old_bytes;
+    const std::vector<uint8_t>* old_bytes;  // null: the file does not exist yet
 };
 int rewrite_pair(const FileChange& first, const FileChange& second);
 

@@ -1,0 +1,104 @@
+#include "drivers_utility/limit_printer_list.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "drivers_utility/ask_yes_no.h"
+#include "drivers_utility/printer_tags.h"
+#include "drivers_utility/transfer_drivers.h"
+#include "drivers_utility/utility_state.h"
+#include "platform/dos_disk.h"
+#include "platform/dos_path.h"
+#include "printer_files/controls_file.h"
+#include "printer_files/results.h"
+#include "printer_files/table_file.h"
+#include "windows/prompt.h"
+#include "windows/slots.h"
+#include "windows/win_kernel.h"
+
+namespace drivers_utility {
+
+const char limit_printer_list_help[] =
+    "[\x18][\x19]:Move Menu-Bar    [Enter]:Tag Printer(s) you NEED    [Esc]:Install/Exit";
+
+namespace {
+
+// The size of a file there, 0 when there is none.
+long size_there(const std::string& name) { return std::max(file_found_size(name), 0L); }
+
+// True when the printer files on the drive are the ones in the current directory: the current
+// drive, or another letter that leads to the same host file.
+bool same_as_local(char letter) {
+    if (letter == platform::current_drive()) return true;
+    auto local = platform::resolve_path(printer_files::table_file);
+    auto there = platform::resolve_path(std::string(1, letter) + ":" + printer_files::table_file);
+    return local && there && *local == *there;
+}
+
+// Ends the screen with a message.
+int fail(const PrinterTags& tags, int result) {
+    windows::message_box(printer_files::printer_files_message(result).c_str());
+    printer_tags_close(tags);
+    return 1;
+}
+
+}  // namespace
+
+int limit_printer_list() {
+    PrinterTags tags;
+    if (!printer_tags_open(tags)) return 0;
+    // A printer is needed once tagged; the untagged ones are removed.
+    printer_tags_run(tags, limit_printer_list_help);
+    if (!tags.any_enter) {
+        printer_tags_close(tags);
+        return 0;
+    }
+    const std::vector<int> removed = printer_tags_where(tags, false);
+    if (static_cast<int>(removed.size()) == tags.count) {
+        windows::message_box(" ERROR - You did not select a printer to install ");
+        printer_tags_close(tags);
+        return 1;
+    }
+
+    // Both files as they are here, and the pair without the removed printers.
+    std::vector<uint8_t> table, controls, new_table, new_controls;
+    if (int rc = printer_files::table_read_all(table, true); rc != 0) return fail(tags, rc);
+    printer_files::SlotDirectory directory;
+    if (int rc = printer_files::controls_read_all(controls, directory); rc != 0) return fail(tags, rc);
+    if (int rc = printer_files::printers_without(table, controls, removed, new_table, new_controls); rc != 0)
+        return fail(tags, rc);
+    printer_tags_drop(tags, removed);
+
+    if (ask_yes_no_until_answered("  Is this list of Printer(s) correct ? (Y/N) ") == 'N') {
+        printer_tags_close(tags);
+        return 0;
+    }
+    char letter = drive_ask("Type Destination Drive Letter : ", true);
+    if (letter == 0) {
+        printer_tags_close(tags);
+        return 1;
+    }
+
+    const std::string drive = std::string(1, letter) + ":";
+    const long needed = static_cast<long>(new_table.size() + new_controls.size()) -
+                        size_there(drive + printer_files::controls_file) -
+                        size_there(drive + printer_files::table_file);
+    if (platform::disk_free_bytes(letter) < needed + 1000) {
+        windows::message_box(" Insufficient disk space, Select FEWER Printers ");
+        printer_tags_close(tags);
+        return 1;
+    }
+
+    // The reduced pair replaces the local files when written here: the first-save backup keeps
+    // the removed printers.
+    if (same_as_local(letter)) printer_files::first_save_backup(utility.backup);
+    win_colour(windows::status_window(), 5, 1, 15);
+    windows::help_line("                        INSTALLING  Printer  Driver");
+    if (int rc = printer_files::printer_pair_write(drive, new_table, new_controls); rc != 0) return fail(tags, rc);
+    utility.current_printer = 0;
+    printer_tags_close(tags);
+    return 0;
+}
+
+}  // namespace drivers_utility

@@ -1,0 +1,96 @@
+#include "drivers_utility/transfer_drivers.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_case.h"
+#include "platform/dos_disk.h"
+#include "platform/dos_find.h"
+#include "platform/dos_path.h"
+#include "platform/dos_rewrite.h"
+#include "windows/prompt.h"
+#include "windows/slots.h"
+#include "windows/win_kernel.h"
+
+namespace drivers_utility {
+
+namespace {
+
+void message(const std::string& text, int mode = 0) { windows::message_box(text.c_str(), mode); }
+
+// The input buffer as it was, put back when the screen ends.
+struct InputBufferKept {
+    char saved[windows::input_buffer_size];
+    InputBufferKept() { std::memcpy(saved, windows::input_buffer, sizeof saved); }
+    ~InputBufferKept() { std::memcpy(windows::input_buffer, saved, sizeof saved); }
+    InputBufferKept(const InputBufferKept&) = delete;
+    InputBufferKept& operator=(const InputBufferKept&) = delete;
+};
+
+}  // namespace
+
+long file_found_size(const std::string& name) {
+    platform::FindData found;
+    if (platform::find_first(name, 0, found) != 0) return -1;
+    return static_cast<long>(found.size);
+}
+
+bool drive_valid(const std::string& name) {
+    if (name.size() < 2 || name[1] != ':') return false;
+    char letter = platform::dos_upper(name[0]);
+    if (letter < 'A' || letter > 'Z') return false;
+    return platform::current_directory(letter).has_value() && platform::drive_ready(letter);
+}
+
+char drive_ask(const char* prompt, bool allow_current) {
+    for (;;) {
+        if (windows::prompt_key(windows::status_window(), prompt, "P") == 0) return 0;
+        char letter = windows::input_buffer[0];
+        bool valid = drive_valid(std::string(1, letter) + ":");
+        if (valid && (allow_current || letter != platform::current_drive())) return letter;
+        windows::message_box(" Invalid Drive Specification.");
+    }
+}
+
+int copy_to_drive(char letter, const std::string& source) {
+    const long size = file_found_size(source);
+    if (size < 0) return 0;
+    windows::help_line(("Copying   " + source).c_str());
+
+    std::string target = source;
+    target[0] = letter;
+    const long old_size = file_found_size(target);
+    const long needed = old_size >= 0 ? size - old_size : size + 128;
+    const long long free_bytes = platform::disk_free_bytes(letter);
+    if (needed + 512 > 0 && free_bytes < needed + 512) {
+        char text[96];
+        std::snprintf(text, sizeof text, "No disk space on %c:. %ld Needed. %lld bytes left.", letter,
+                      needed + 512, free_bytes);
+        message(text, 29);
+        return 0;
+    }
+    switch (platform::file_copy(source, target)) {
+    case platform::CopyResult::ok: return 1;
+    case platform::CopyResult::source_failed: message("  Cannot read  " + source + " "); return 0;
+    case platform::CopyResult::target_failed: message("  Cannot create  " + target + " "); return 0;
+    default: message("  Cannot write  " + target + "  - nothing was changed there "); return 0;
+    }
+}
+
+int transfer_drivers() {
+    InputBufferKept kept;
+    const char current = platform::current_drive();
+    char letter = drive_ask("Type Drive Letter : ", false);
+    if (letter == 0) return 0;
+
+    win_colour(windows::status_window(), 5, 1, 15);
+    windows::help_line("Copying ");
+    std::string source = std::string(1, current) + ":QUILLPAD.TBL";
+    copy_to_drive(letter, source);
+    std::size_t dot = source.find('.');
+    if (dot != std::string::npos && dot < 14) source.replace(dot, std::string::npos, ".CFG");
+    copy_to_drive(letter, source);
+    return 1;
+}
+
+}  // namespace drivers_utility

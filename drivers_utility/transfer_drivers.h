@@ -1,0 +1,29 @@
+// Main-menu item F8 "Transfer Drivers": quillpad.tbl and quillpad.cfg copied unchanged to another
+// drive, and the drive checks the limited printer list shares.
+#pragma once
+
+#include <string>
+
+namespace drivers_utility {
+
+// The size of a file as a directory search finds it, or -1 when there is none.
+long file_found_size(const std::string& name);
+
+// True when the name is a drive ("X:", either case) that exists and is ready.
+bool drive_valid(const std::string& name);
+
+// Asks for a drive letter on the status line until it names a valid drive (the current drive
+// only when allow_current); " Invalid Drive Specification." otherwise. The upper-case letter, or 0
+// for Esc.
+char drive_ask(const char* prompt, bool allow_current);
+
+// Copies the file source ("C:QUILLPAD.TBL") to the same name on drive letter after a space check,
+// through a scratch file on that drive renamed into place, so a copy that fails leaves an earlier
+// one there as it was. 1 when copied; 0 when the source is missing, space is short or the copy
+// failed (its message shown).
+int copy_to_drive(char letter, const std::string& source);
+
+// Runs the screen: 1 when the copy was attempted, 0 when the user left with Esc.
+int transfer_drivers();
+
+}  // namespace drivers_utility
