@@ -1,6 +1,7 @@
 #include "drivers_utility/main_menu.h"
 
 #include "drivers_utility/change_driver_screen.h"
+#include "drivers_utility/copy_printer.h"
 #include "drivers_utility/delete_printers.h"
 #include "drivers_utility/features_screen.h"
 #include "drivers_utility/limit_printer_list.h"
@@ -19,7 +20,7 @@ const MainMenuItem main_menu_items[main_menu_item_count] = {
     {" [F3]  Change Driver      ", change_driver_screen},
     {" [F4]  Change Escape Codes", nullptr},
     {" [F5]  Redefine Characters", nullptr},
-    {" [F6]  Copy a Printer     ", nullptr},
+    {" [F6]  Copy a Printer     ", copy_printer},
     {" [F7]  Delete Printer     ", delete_printers},
     {" [F8]  Transfer Drivers   ", transfer_drivers},
 };

@@ -1,0 +1,13 @@
+// Main-menu item F6 "Copy a Printer": a new last printer that starts as an exact copy of an
+// existing one under a new name.
+#pragma once
+
+namespace drivers_utility {
+
+extern const char copy_printer_help[];
+
+// Runs the screen, copying one printer after another until Esc in the printer list. 0 when the
+// user leaves the list with Esc, 1 after Esc at the name or a message.
+int copy_printer();
+
+}  // namespace drivers_utility
