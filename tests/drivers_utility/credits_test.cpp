@@ -3,7 +3,7 @@
 
 #include "drivers_utility/credits.h"
 #include "platform/keyboard.h"
-#include "tests/drivers_utility/five_printers.h"
+#include "tests/drivers_utility/printer_screen.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "drivers_utility/utility_state.h"
 #include "platform/faults.h"
 #include "platform/keyboard.h"
-#include "tests/drivers_utility/five_printers.h"
+#include "tests/drivers_utility/printer_screen.h"
 #include "windows/menu.h"
 #include "windows/win_kernel.h"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/drivers_utility/five_printers.h"
 #include "tests/drivers_utility/printer_fixture.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
@@ -134,7 +135,9 @@ TEST_F(DrvdeskE2e, AShortQuillpadSysIsDeletedAtTheFirstReturnToTheMenu) {
     s.send_text("n");
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     EXPECT_TRUE(scratch_.find("quillpad.sys").has_value());
-    s.send_keys({"F1"});
+    s.send_keys({"F1"});  // no printer files: a message, then back to the menu
+    ASSERT_TRUE(s.wait_for_text("Cannot open  Quillpad.tbl  file")) << s.dump();
+    s.send_keys({"Enter"});
     EXPECT_TRUE(harness::wait_until([&] { return !scratch_.find("quillpad.sys").has_value(); }));
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     s.send_keys({"Escape"});
@@ -221,6 +224,77 @@ TEST_F(DrvdeskE2e, EditsOnBothFieldScreensAreSavedAndShownAfterARestart) {
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     s.send_keys({"Escape"});
     EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+// The five fixture printers in the scratch directory, and the bytes of a file there.
+class DrvdeskPrintersE2e : public DrvdeskE2e {
+protected:
+    void SetUp() override {
+        DrvdeskE2e::SetUp();
+        if (IsSkipped()) return;
+        scratch_.write("quillpad.sys", sys_bytes(13));  // current printer 2
+        scratch_.write("quillpad.tbl", text(five_printers::table()));
+        scratch_.write("quillpad.cfg", text(five_printers::controls()));
+    }
+    static std::string text(const five_printers::Bytes& b) { return std::string(b.begin(), b.end()); }
+    five_printers::Bytes bytes(const std::string& name) const {
+        std::string s = scratch_.read(name).value_or("");
+        return five_printers::Bytes(s.begin(), s.end());
+    }
+    // The list's row r (interior at screen row 10, column 23).
+    static std::string list_row(harness::TmuxSession& s, int r) { return s.text_at(10 + r, 23, 33); }
+};
+
+TEST_F(DrvdeskPrintersE2e, DeletingTwoPrintersLeavesThreeInTheListAndTheFiles) {
+    auto& s = start("");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"F7"});
+    ASSERT_TRUE(s.wait_for_text("[Enter]:Tag Printer to DELETE")) << s.dump();
+    // The list opens on printer 2; each Enter moves on to the printer after.
+    s.send_keys({"Enter", "Down", "Enter"});
+    ASSERT_TRUE(harness::wait_until([&] { return list_row(s, 4).substr(0, 3) == "*4."; })) << s.dump();
+    EXPECT_EQ(list_row(s, 2).substr(0, 3), "*2.") << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("Are you sure you want to DELETE tagged printers ? (Y/N)")) << s.dump();
+    s.send_text("y");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    ASSERT_TRUE(harness::wait_until([&] { return bytes("quillpad.tbl").size() == 3 * 129u; }));
+    five_printers::expect_pair_of(bytes("quillpad.tbl"), bytes("quillpad.cfg"), {1, 3, 5});
+    EXPECT_TRUE(scratch_.find("tbl.bak").has_value());
+
+    // The list now holds the three printers left, and opens on printer 1.
+    s.send_keys({"F7"});
+    ASSERT_TRUE(s.wait_for_text("[Enter]:Tag Printer to DELETE")) << s.dump();
+    const char* left[] = {"Printer One", "Printer Three", "Printer Five"};
+    for (int r = 1; r <= 3; ++r) {
+        const std::string name = left[r - 1];
+        EXPECT_EQ(list_row(s, r), " " + std::to_string(r) + "." + std::string(30 - name.size(), ' ') + name) << s.dump();
+    }
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}
+
+TEST_F(DrvdeskPrintersE2e, ACopiedPrinterIsFoundAtTheEndOfTheList) {
+    auto& s = start("");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"F6"});
+    ASSERT_TRUE(s.wait_for_text("[Enter]:Select Printer to COPY")) << s.dump();
+    s.send_keys({"Down", "Enter"});  // printer 3
+    ASSERT_TRUE(s.wait_for_text(" Type Name of NEW printer :")) << s.dump();
+    s.send_text("Copy Of Three");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text(" 6. Copy Of Three")) << s.dump();
+    EXPECT_EQ(list_row(s, 6), " 6. Copy Of Three                ") << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+    const five_printers::Bytes tbl = bytes("quillpad.tbl");
+    ASSERT_EQ(tbl.size(), 6 * 129u);
+    EXPECT_EQ(std::string(tbl.begin() + 5 * 129, tbl.begin() + 5 * 129 + 13), "Copy Of Three");
+    EXPECT_EQ(tbl[5 * 129 + 30], 6);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "drivers_utility/transfer_drivers.h"
 #include "platform/dos_path.h"
 #include "platform/faults.h"
-#include "tests/drivers_utility/five_printers.h"
+#include "tests/drivers_utility/printer_screen.h"
 #include "windows/prompt.h"
 
 namespace {

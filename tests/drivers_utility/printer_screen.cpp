@@ -1,0 +1,51 @@
+#include "tests/drivers_utility/printer_screen.h"
+
+#include <algorithm>
+
+#include "drivers_utility/startup.h"
+#include "drivers_utility/utility_state.h"
+#include "platform/video.h"
+#include "windows/keys.h"
+#include "windows/slots.h"
+#include "windows/win_kernel.h"
+
+namespace five_printers {
+
+namespace pt = platform::testing;
+
+void Screen::SetUp() {
+    drivers_utility::utility = drivers_utility::UtilityState{};
+    platform::video_set_mode(3);
+    windows::colour_video_mode = 3;
+    windows::keys_reset();
+    ASSERT_EQ(win_startup(), 0);
+    drivers_utility::windows_build();
+    pf_test::put_pair(table(), controls());
+    pt::on_key_read([this] {
+        statuses_.push_back(pt::screen_row_text(24));
+        std::vector<std::string> rows;
+        for (int r = 0; r <= 6; ++r) rows.push_back(pt::screen_text(10 + r, 23, 33));
+        lists_.push_back(rows);
+        if (pt::keys_left() == 0 && !later_.empty()) {
+            pt::keys_push_text(later_.front());
+            later_.pop_front();
+        }
+    });
+}
+
+void Screen::TearDown() {
+    pt::on_key_read(nullptr);
+    if (win_kernel_ready()) win_shutdown();
+}
+
+bool Screen::status_showed(const std::string& text) const {
+    return std::any_of(statuses_.begin(), statuses_.end(),
+                       [&](const std::string& s) { return s.find(text) != std::string::npos; });
+}
+
+std::string Screen::list_row_at(std::size_t n, int r) const {
+    if (n == 0) return pt::screen_text(10 + r, 23, 33);
+    return n <= lists_.size() ? lists_[n - 1][static_cast<std::size_t>(r)] : std::string("(no such read)");
+}
+
+}  // namespace five_printers
