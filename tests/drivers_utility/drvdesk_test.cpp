@@ -252,7 +252,7 @@ TEST_F(Drvdesk, AfterAnItemTheBarStandsOnTheLastChoice) {
         int bar_row;  // screen row of the bar when the menu is back
     } cases[] = {
         {{sc::f3}, "\x1b\x1b", 11},  // Esc in the printer list, then in the menu
-        {{sc::f8}, "\x1b", 16},
+        {{sc::f8}, "\x1b\x1b", 16},  // Esc at the drive letter, then in the menu
         {{sc::down, sc::down, sc::down}, "\r\x1b", 12},
     };
     fixture::write(env_.host_dir('C'));
@@ -266,7 +266,8 @@ TEST_F(Drvdesk, AfterAnItemTheBarStandsOnTheLastChoice) {
         for (uint8_t s : c.scans) pt::keys_push_scan(s);
         pt::keys_push_text(c.keys);
         EXPECT_EQ(du::drvdesk_main({}), 0);
-        ASSERT_EQ(bars.size(), c.scans.size() + std::string(c.keys).size());
+        // Every key is read with a bar shown but the drive letter of F8.
+        ASSERT_EQ(bars.size(), c.scans.size() + std::string(c.keys).size() - (c.scans[0] == sc::f8 ? 1 : 0));
         EXPECT_EQ(bars.front(), 9);
         EXPECT_EQ(bars.back(), c.bar_row);
     }
@@ -428,11 +429,11 @@ TEST_F(Drvdesk, AShortQuillpadSysAsksTheQuestionAndIsDeletedAtTheFirstReturn) {
     write_file("quillpad.sys", short_file);
     bool existed_in_menu = false;
     pt::on_key_read([&] {
-        if (pt::keys_left() == 2) existed_in_menu = fs::exists(file("quillpad.sys"));
+        if (pt::keys_left() == 3) existed_in_menu = fs::exists(file("quillpad.sys"));
     });
     pt::keys_push_text("y");
     pt::keys_push_scan(sc::f1);
-    pt::keys_push_text("\x1b");
+    pt::keys_push_text(" \x1b");  // the message of F1 without printer files, then Esc in the menu
     EXPECT_EQ(du::drvdesk_main({}), 0);
     EXPECT_TRUE(existed_in_menu);
     EXPECT_FALSE(fs::exists(file("quillpad.sys")));
