@@ -20,35 +20,21 @@ int delete_printers() {
     PrinterTags tags;
     if (!printer_tags_open(tags)) return 0;
     printer_tags_run(tags, delete_printers_help);
-    if (!tags.any_enter) {
-        printer_tags_close(tags);
-        return 0;
-    }
-    if (ask_yes_no_until_answered("  Are you sure you want to DELETE tagged printers ? (Y/N) ") == 'N') {
-        printer_tags_close(tags);
-        return 0;
-    }
+    if (!tags.any_enter) return printer_tags_close(tags);
+    if (ask_yes_no_until_answered("  Are you sure you want to DELETE tagged printers ? (Y/N) ") == 'N')
+        return printer_tags_close(tags);
     const std::vector<int> gone = printer_tags_where(tags, true);
-    if (static_cast<int>(gone.size()) == tags.count) {
-        windows::message_box(printer_files::printer_files_message(printer_files::pf_cannot_delete_all).c_str());
-        printer_tags_close(tags);
-        return 1;
-    }
+    if (static_cast<int>(gone.size()) == tags.count) return printer_tags_fail(tags, printer_files::pf_cannot_delete_all);
 
     printer_files::first_save_backup(utility.backup);
     win_colour(windows::status_window(), 5, 1, 15);
     windows::help_line("                          DELETING  Printer  Driver");
     // Both files are rewritten as one step; the list on screen loses its rows only once they are.
-    int rc = printer_files::printer_delete(gone, utility.backup, utility.current_printer);
-    if (rc != 0) {
-        windows::message_box(printer_files::printer_files_message(rc).c_str());
-        printer_tags_close(tags);
-        return 1;
-    }
+    if (int rc = printer_files::printer_delete(gone, utility.backup, utility.current_printer); rc != 0)
+        return printer_tags_fail(tags, rc);
     printer_tags_drop(tags, gone);
     utility.current_printer = 0;
-    printer_tags_close(tags);
-    return 0;
+    return printer_tags_close(tags);
 }
 
 }  // namespace drivers_utility

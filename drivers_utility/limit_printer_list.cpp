@@ -36,13 +36,6 @@ bool same_as_local(char letter) {
     return local && there && *local == *there;
 }
 
-// Ends the screen with a message.
-int fail(const PrinterTags& tags, int result) {
-    windows::message_box(printer_files::printer_files_message(result).c_str());
-    printer_tags_close(tags);
-    return 1;
-}
-
 }  // namespace
 
 int limit_printer_list() {
@@ -50,55 +43,40 @@ int limit_printer_list() {
     if (!printer_tags_open(tags)) return 0;
     // A printer is needed once tagged; the untagged ones are removed.
     printer_tags_run(tags, limit_printer_list_help);
-    if (!tags.any_enter) {
-        printer_tags_close(tags);
-        return 0;
-    }
+    if (!tags.any_enter) return printer_tags_close(tags);
     const std::vector<int> removed = printer_tags_where(tags, false);
-    if (static_cast<int>(removed.size()) == tags.count) {
-        windows::message_box(" ERROR - You did not select a printer to install ");
-        printer_tags_close(tags);
-        return 1;
-    }
+    if (static_cast<int>(removed.size()) == tags.count)
+        return printer_tags_fail(tags, " ERROR - You did not select a printer to install ");
 
     // Both files as they are here, and the pair without the removed printers.
     std::vector<uint8_t> table, controls, new_table, new_controls;
-    if (int rc = printer_files::table_read_all(table, true); rc != 0) return fail(tags, rc);
+    if (int rc = printer_files::table_read_all(table, true); rc != 0) return printer_tags_fail(tags, rc);
     printer_files::SlotDirectory directory;
-    if (int rc = printer_files::controls_read_all(controls, directory); rc != 0) return fail(tags, rc);
+    if (int rc = printer_files::controls_read_all(controls, directory); rc != 0) return printer_tags_fail(tags, rc);
     if (int rc = printer_files::printers_without(table, controls, removed, new_table, new_controls); rc != 0)
-        return fail(tags, rc);
+        return printer_tags_fail(tags, rc);
     printer_tags_drop(tags, removed);
 
-    if (ask_yes_no_until_answered("  Is this list of Printer(s) correct ? (Y/N) ") == 'N') {
-        printer_tags_close(tags);
-        return 0;
-    }
+    if (ask_yes_no_until_answered("  Is this list of Printer(s) correct ? (Y/N) ") == 'N') return printer_tags_close(tags);
     char letter = drive_ask("Type Destination Drive Letter : ", true);
-    if (letter == 0) {
-        printer_tags_close(tags);
-        return 1;
-    }
+    if (letter == 0) return printer_tags_close(tags, 1);
 
     const std::string drive = std::string(1, letter) + ":";
     const long needed = static_cast<long>(new_table.size() + new_controls.size()) -
                         size_there(drive + printer_files::controls_file) -
                         size_there(drive + printer_files::table_file);
-    if (platform::disk_free_bytes(letter) < needed + 1000) {
-        windows::message_box(" Insufficient disk space, Select FEWER Printers ");
-        printer_tags_close(tags);
-        return 1;
-    }
+    if (platform::disk_free_bytes(letter) < needed + 1000)
+        return printer_tags_fail(tags, " Insufficient disk space, Select FEWER Printers ");
 
     // The reduced pair replaces the local files when written here: the first-save backup keeps
     // the removed printers.
     if (same_as_local(letter)) printer_files::first_save_backup(utility.backup);
     win_colour(windows::status_window(), 5, 1, 15);
     windows::help_line("                        INSTALLING  Printer  Driver");
-    if (int rc = printer_files::printer_pair_write(drive, new_table, new_controls); rc != 0) return fail(tags, rc);
+    if (int rc = printer_files::printer_pair_write(drive, new_table, new_controls); rc != 0)
+        return printer_tags_fail(tags, rc);
     utility.current_printer = 0;
-    printer_tags_close(tags);
-    return 0;
+    return printer_tags_close(tags);
 }
 
 }  // namespace drivers_utility

@@ -90,10 +90,21 @@ std::vector<int> printer_tags_where(const PrinterTags& tags, bool tagged) {
     return out;
 }
 
-void printer_tags_close(const PrinterTags& tags) {
-    if (tags.window < 0) return;
-    win_hide(tags.window);
-    win_set_level(tags.window, tags.old_level);
+int printer_tags_close(const PrinterTags& tags, int result) {
+    if (tags.window >= 0) {
+        win_hide(tags.window);
+        win_set_level(tags.window, tags.old_level);
+    }
+    return result;
+}
+
+int printer_tags_fail(const PrinterTags& tags, const std::string& message) {
+    windows::message_box(message.c_str());
+    return printer_tags_close(tags, 1);
+}
+
+int printer_tags_fail(const PrinterTags& tags, int result) {
+    return printer_tags_fail(tags, printer_files::printer_files_message(result));
 }
 
 }  // namespace drivers_utility

@@ -2,6 +2,7 @@
 // quillpad.tbl, a "*" in column 0 of each tagged row, and rows taken out of the list on screen.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace drivers_utility {
@@ -34,7 +35,11 @@ void printer_tags_drop(const PrinterTags& tags, const std::vector<int>& numbers)
 // The printers (1-based, ascending) whose tag is set, or clear when tagged is false.
 std::vector<int> printer_tags_where(const PrinterTags& tags, bool tagged);
 
-// Hides the list and gives it back its old level.
-void printer_tags_close(const PrinterTags& tags);
+// Hides the list and gives it back its old level; returns result, for the screen to return.
+int printer_tags_close(const PrinterTags& tags, int result = 0);
+// Shows a message on the status line, then closes the list; 1.
+int printer_tags_fail(const PrinterTags& tags, const std::string& message);
+// The same with the message of a printer files result.
+int printer_tags_fail(const PrinterTags& tags, int result);
 
 }  // namespace drivers_utility

@@ -21,19 +21,6 @@ using five_printers::expect_pair_of;
 
 class DeletePrinters : public five_printers::Screen {
 protected:
-    // The line of printer n in the list.
-    static std::string line(int n, int p, char mark = ' ') {
-        std::string name = five_printers::name(p);
-        return std::string(1, mark) + std::to_string(n) + "." + std::string(30 - name.size(), ' ') + name;
-    }
-    // Tags printers 2 and 4 (the list opens on printer 1; each Enter moves to the printer after).
-    static void tag_2_and_4() {
-        press(sc::down);
-        type("\r");  // 2
-        press(sc::down);
-        type("\r");  // 4
-        type("\x1b");
-    }
     // Buffer row r of the list's window.
     static std::string buffer_row(int r) {
         char text[33];
@@ -46,25 +33,25 @@ TEST_F(DeletePrinters, Printers2And4GoFromBothFilesAndFromTheList) {
     du::utility.current_printer = 4;
     // Opens on the current printer + 1: Home first to count from printer 1.
     press(sc::home);
-    tag_2_and_4();
+    tag_printers_2_and_4();
     type("Y");
     EXPECT_EQ(du::delete_printers(), 0);
 
     // At the question the two printers carry their "*".
     const std::size_t question = statuses_.size();
     EXPECT_NE(statuses_.back().find("Are you sure you want to DELETE tagged printers ? (Y/N)"), std::string::npos);
-    EXPECT_EQ(list_row_at(question, 2), line(2, 2, '*'));
-    EXPECT_EQ(list_row_at(question, 4), line(4, 4, '*'));
-    EXPECT_EQ(list_row_at(question, 3), line(3, 3));
+    EXPECT_EQ(list_row_at(question, 2), five_printers::list_line(2, 2, '*'));
+    EXPECT_EQ(list_row_at(question, 4), five_printers::list_line(4, 4, '*'));
+    EXPECT_EQ(list_row_at(question, 3), five_printers::list_line(3, 3));
 
     expect_pair_of(file("quillpad.tbl"), file("quillpad.cfg"), {1, 3, 5});
     EXPECT_EQ(file("tbl.bak"), five_printers::table());
     EXPECT_EQ(file("cfg.bak"), five_printers::controls());
     EXPECT_EQ(du::utility.current_printer, 0);
     // The old printers 1, 3 and 5 are rows 1-3; the rows after them are blank.
-    EXPECT_EQ(buffer_row(1), line(1, 1));
-    EXPECT_EQ(buffer_row(2), line(3, 3));
-    EXPECT_EQ(buffer_row(3), line(5, 5));
+    EXPECT_EQ(buffer_row(1), five_printers::list_line(1, 1));
+    EXPECT_EQ(buffer_row(2), five_printers::list_line(3, 3));
+    EXPECT_EQ(buffer_row(3), five_printers::list_line(5, 5));
     EXPECT_EQ(buffer_row(4), std::string(33, ' '));
     EXPECT_EQ(list_row_at(0, 1), std::string(33, ' ')) << "the list is hidden again";
 }
@@ -121,7 +108,7 @@ TEST_F(DeletePrinters, EachFileCallFailedInTurnLeavesAMatchingPair) {
     const Bytes old_tbl = five_printers::table(), old_cfg = five_printers::controls();
     du::utility.backup.pending = false;
     press(sc::home);
-    tag_2_and_4();
+    tag_printers_2_and_4();
     type("Y");
     platform::faults_clear();
     ASSERT_EQ(du::delete_printers(), 0);
@@ -134,7 +121,7 @@ TEST_F(DeletePrinters, EachFileCallFailedInTurnLeavesAMatchingPair) {
             pf_test::put_pair(old_tbl, old_cfg);
             du::utility.current_printer = 0;
             press(sc::home);
-            tag_2_and_4();
+            tag_printers_2_and_4();
             type("Y");
             for (int i = 0; i < 3; ++i) later(" ");  // a message for the failure
             platform::FaultPlan plan;

@@ -265,11 +265,8 @@ TEST_F(DrvdeskPrintersE2e, DeletingTwoPrintersLeavesThreeInTheListAndTheFiles) {
     // The list now holds the three printers left, and opens on printer 1.
     s.send_keys({"F7"});
     ASSERT_TRUE(s.wait_for_text("[Enter]:Tag Printer to DELETE")) << s.dump();
-    const char* left[] = {"Printer One", "Printer Three", "Printer Five"};
-    for (int r = 1; r <= 3; ++r) {
-        const std::string name = left[r - 1];
-        EXPECT_EQ(list_row(s, r), " " + std::to_string(r) + "." + std::string(30 - name.size(), ' ') + name) << s.dump();
-    }
+    const int left[] = {1, 3, 5};
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(list_row(s, r), five_printers::list_line(r, left[r - 1])) << s.dump();
     s.send_keys({"Escape"});
     ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
     s.send_keys({"Escape"});

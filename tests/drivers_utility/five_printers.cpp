@@ -40,6 +40,11 @@ Bytes controls() {
     return b.bytes();
 }
 
+std::string list_line(int n, int p, char mark) {
+    const std::string text = name(p);
+    return std::string(1, mark) + std::to_string(n) + "." + std::string(30 - text.size(), ' ') + text;
+}
+
 void expect_pair_of(const Bytes& tbl, const Bytes& cfg, const std::vector<int>& printers) {
     EXPECT_EQ(tbl, records(printers));
     std::size_t size = controls().size();

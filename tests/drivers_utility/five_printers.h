@@ -22,6 +22,9 @@ Bytes controls();
 // The records of the listed printers, in that order.
 Bytes records(const std::vector<int>& printers);
 
+// The list line of printer p shown as number n, with the tag mark in column 0: " %d.%30s".
+std::string list_line(int n, int p, char mark = ' ');
+
 // Checks that a pair holds exactly the listed printers (in order) with their own sections, as a
 // removal leaves them: the records as they were, every section byte for byte at its slot word,
 // the count word kept, the file shorter by the cut sections, and the slot words of the printers

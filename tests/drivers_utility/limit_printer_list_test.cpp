@@ -19,13 +19,6 @@ using five_printers::expect_pair_of;
 
 class LimitPrinterList : public five_printers::Screen {
 protected:
-    // Tags printers 2 and 4 as needed (the list opens on printer 1).
-    static void need_2_and_4() {
-        press(sc::down);
-        type("\r");
-        press(sc::down);
-        type("\r\x1b");
-    }
     static void expect_local_files_unchanged() {
         EXPECT_EQ(file("quillpad.tbl"), five_printers::table());
         EXPECT_EQ(file("quillpad.cfg"), five_printers::controls());
@@ -33,7 +26,7 @@ protected:
 };
 
 TEST_F(LimitPrinterList, ToAnotherDriveTheLocalFilesStayAndTheListShowsOnlyThePrintersNeeded) {
-    need_2_and_4();
+    tag_printers_2_and_4();
     type("Y");
     type("Q ");  // no such drive
     type("A");
@@ -58,7 +51,7 @@ TEST_F(LimitPrinterList, ToAnotherDriveTheLocalFilesStayAndTheListShowsOnlyThePr
 }
 
 TEST_F(LimitPrinterList, ToTheCurrentDriveTheLocalFilesAreReducedAfterTheBackup) {
-    need_2_and_4();
+    tag_printers_2_and_4();
     type("YC");
     EXPECT_EQ(du::limit_printer_list(), 0);
     expect_pair_of(file("quillpad.tbl"), file("quillpad.cfg"), {2, 4});
@@ -70,7 +63,7 @@ TEST_F(LimitPrinterList, ToTheCurrentDriveTheLocalFilesAreReducedAfterTheBackup)
 TEST_F(LimitPrinterList, AnOlderPairOnTheDestinationIsReplaced) {
     pf_test::put_file("A:quillpad.tbl", five_printers::records({5, 5}));
     pf_test::put_file("A:quillpad.cfg", Bytes(900, 'o'));
-    need_2_and_4();
+    tag_printers_2_and_4();
     type("YA");
     EXPECT_EQ(du::limit_printer_list(), 0);
     expect_pair_of(file("A:quillpad.tbl"), file("A:quillpad.cfg"), {2, 4});
@@ -115,7 +108,7 @@ TEST_F(LimitPrinterList, TooLittleSpaceOnTheDestinationWritesNothing) {
     platform::FaultPlan plan;
     plan.free_bytes = 0;
     platform::faults_set(plan);
-    need_2_and_4();
+    tag_printers_2_and_4();
     type("YA ");
     EXPECT_EQ(du::limit_printer_list(), 1);
     platform::faults_clear();
@@ -139,7 +132,7 @@ TEST_F(LimitPrinterList, EachFileCallFailedInTurnLeavesAMatchingPair) {
                 pf_test::put_file("A:quillpad.cfg", older_cfg);
             }
             du::utility.backup.pending = false;
-            need_2_and_4();
+            tag_printers_2_and_4();
             type(std::string("Y") + drive);
             for (int i = 0; i < 3; ++i) later(" ");
             platform::FaultPlan plan;

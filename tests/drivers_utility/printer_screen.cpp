@@ -4,6 +4,7 @@
 
 #include "drivers_utility/startup.h"
 #include "drivers_utility/utility_state.h"
+#include "platform/keyboard.h"
 #include "platform/video.h"
 #include "windows/keys.h"
 #include "windows/slots.h"
@@ -36,6 +37,13 @@ void Screen::SetUp() {
 void Screen::TearDown() {
     pt::on_key_read(nullptr);
     if (win_kernel_ready()) win_shutdown();
+}
+
+void Screen::tag_printers_2_and_4() {
+    press(platform::scan::down);
+    type("\r");
+    press(platform::scan::down);
+    type("\r\x1b");
 }
 
 bool Screen::status_showed(const std::string& text) const {

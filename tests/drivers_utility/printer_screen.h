@@ -21,6 +21,9 @@ protected:
     // Keys: typed text ("\r" is Enter, "\x1b" Esc) and extended keys by scan code.
     static void type(const std::string& text) { platform::testing::keys_push_text(text); }
     static void press(uint8_t scan) { platform::testing::keys_push_scan(scan); }
+    // Tags printers 2 and 4 in a tagging list that opens on printer 1 (each Enter moves on to the
+    // printer after), then Esc.
+    static void tag_printers_2_and_4();
     // Keys typed only once the script has run out (after a message that discards typed keys).
     void later(const std::string& text) { later_.push_back(text); }
 
