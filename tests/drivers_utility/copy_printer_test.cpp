@@ -72,9 +72,7 @@ TEST_F(CopyPrinter, CopiesInARowAndTheThirtiethCharacterBeeps) {
     EXPECT_EQ(tbl[5 * 129 + 30], 6);
     EXPECT_EQ(std::string(tbl.begin() + 6 * 129, tbl.begin() + 6 * 129 + 6), "Again ");
     EXPECT_EQ(tbl[6 * 129 + 30], 7);
-    int beeps = 0;
-    for (auto tone : pt::sounds()) beeps += tone == std::make_pair(7000u, 5000u);
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(tones(7000, 5000), 1);
     // Printer 7's section is the copy of printer 6's, itself printer 1's.
     const Bytes cfg = file("quillpad.cfg");
     const Bytes s1 = five_printers::section(1);

@@ -2,26 +2,15 @@
 
 #include <algorithm>
 
-#include "drivers_utility/startup.h"
-#include "drivers_utility/utility_state.h"
 #include "platform/keyboard.h"
-#include "platform/video.h"
-#include "windows/keys.h"
-#include "windows/slots.h"
-#include "windows/win_kernel.h"
 
 namespace five_printers {
 
 namespace pt = platform::testing;
 
 void Screen::SetUp() {
-    drivers_utility::utility = drivers_utility::UtilityState{};
-    platform::video_set_mode(3);
-    windows::colour_video_mode = 3;
-    windows::keys_reset();
-    ASSERT_EQ(win_startup(), 0);
-    drivers_utility::windows_build();
-    pf_test::put_pair(table(), controls());
+    UtilityScreen::SetUp();
+    pf_test::put_pair(five_printers::table(), five_printers::controls());
     pt::on_key_read([this] {
         statuses_.push_back(pt::screen_row_text(24));
         std::vector<std::string> rows;
@@ -36,7 +25,7 @@ void Screen::SetUp() {
 
 void Screen::TearDown() {
     pt::on_key_read(nullptr);
-    if (win_kernel_ready()) win_shutdown();
+    UtilityScreen::TearDown();
 }
 
 void Screen::tag_printers_2_and_4() {

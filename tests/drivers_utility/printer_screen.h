@@ -1,4 +1,4 @@
-// The utility's windows on the in-memory screen with scripted keys, over the five printers.
+// The utility's screens on the five printers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,20 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
 #include "tests/drivers_utility/five_printers.h"
+#include "tests/drivers_utility/screen_fixture.h"
 
 namespace five_printers {
 
-// The utility's windows and menus as drvdesk builds them, over the five printers in C:\.
-class Screen : public ::testing::Test {
+// The utility's windows and menus as drvdesk builds them, over the five printers in C:\, with
+// what the screen showed at each key read kept.
+class Screen : public screen_test::UtilityScreen {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Keys: typed text ("\r" is Enter, "\x1b" Esc) and extended keys by scan code.
-    static void type(const std::string& text) { platform::testing::keys_push_text(text); }
-    static void press(uint8_t scan) { platform::testing::keys_push_scan(scan); }
     // Tags printers 2 and 4 in a tagging list that opens on printer 1 (each Enter moves on to the
     // printer after), then Esc.
     static void tag_printers_2_and_4();
@@ -36,7 +34,6 @@ protected:
     static Bytes file(const std::string& dos_name) { return pf_test::get_file(dos_name); }
     static bool has(const std::string& dos_name) { return pf_test::has_file(dos_name); }
 
-    platform::testing::Environment env_;
     std::vector<std::string> statuses_;
     std::vector<std::vector<std::string>> lists_;  // the list's rows 0..6 at each key read
     std::deque<std::string> later_;
