@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "drivers_utility/credits.h"
 #include "drivers_utility/printer_select.h"
 #include "drivers_utility/utility_state.h"
 #include "platform/keyboard.h"
@@ -14,8 +15,6 @@
 #include "windows/win_kernel.h"
 
 namespace drivers_utility {
-
-void (*features_credits)() = nullptr;
 
 namespace {
 
@@ -118,7 +117,7 @@ int browse(int w, pf::PrinterRecord& record) {
                 windows::sound_wrong_key();
                 continue;
             }
-            if (features_credits != nullptr) features_credits();
+            show_credits();
             step(1);
         } else {
             windows::sound_wrong_key();  // F1 and every other key

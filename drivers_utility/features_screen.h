@@ -23,10 +23,6 @@ enum FeaturesField : int {
 extern const Field features_fields[features_field_count];
 extern const Layout features_layout;
 
-// Opens the credits window (Alt+S, then C, while browsing); none until that window exists, and
-// the keys then only step to the next printer.
-extern void (*features_credits)();
-
 // Runs the screen; returns to the main menu.
 int features_screen();
 

@@ -10,13 +10,7 @@ namespace {
 namespace du = drivers_utility;
 using namespace screen_test;
 
-class FeaturesScreen : public UtilityScreen {
-protected:
-    void TearDown() override {
-        du::features_credits = nullptr;
-        UtilityScreen::TearDown();
-    }
-};
+using FeaturesScreen = UtilityScreen;
 
 TEST_F(FeaturesScreen, DrawsTheLayoutAndThePrinterAtTheirRowsAndColumns) {
     std::vector<std::pair<std::string, std::string>> seen;  // expected, found
@@ -99,18 +93,20 @@ TEST_F(FeaturesScreen, BrowsingStepsThroughThePrintersAndEnterChoosesOne) {
         {"before the first", 0, {{0, sc::page_up}}, 0, 1, 0, 0},
         {"down and up", 0, {{0, sc::page_down}, {0, sc::page_up}}, 0, 0, 0, 0},
         {"F1 and a letter", 1, {{0, sc::f1}, {'x', 0x2D}}, 1, 0, 2, 0},
-        {"Alt+S then C", 0, {{0, alt_s}, {'c', 0x2E}}, 1, 0, 0, 1},
+        {"Alt+S then C", 0, {{0, alt_s}, {'c', 0x2E}, {0, sc::f1}}, 1, 0, 0, 1},  // F1 closes the credits
         {"Alt+S then another key", 0, {{0, alt_s}, {'x', 0x2D}}, 0, 0, 1, 0},
     };
-    static int credits = 0;
-    du::features_credits = [] { ++credits; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        credits = 0;
         const int edge_before = tones(17000, 15000), wrong_before = tones(7000, 5000);
         du::utility.current_printer = c.start;
         std::string name;
-        look_at_key(c.keys.size() + 1, [&] { name = main_text(1, 24, 29); });
+        int credits = 0;  // key reads with the credits window (menu 1's title row at 5, 29) shown
+        std::size_t reads = 0;
+        pt::on_key_read([&] {
+            if (pt::screen_text(5, 29, 20) == "  Quillpad Credits  ") ++credits;
+            if (++reads == c.keys.size() + 1) name = main_text(1, 24, 29);
+        });
         for (const platform::Key& k : c.keys) pt::keys_push(k);
         type("\r\x1b");  // Enter, then Esc in the editor: nothing edited, nothing asked
         du::features_screen();
@@ -120,6 +116,7 @@ TEST_F(FeaturesScreen, BrowsingStepsThroughThePrintersAndEnterChoosesOne) {
         EXPECT_EQ(tones(7000, 5000) - wrong_before, c.wrong_tones);
         EXPECT_EQ(credits, c.credits);
         EXPECT_EQ(pt::keys_left(), 0u);
+        pt::on_key_read(nullptr);
     }
     // Esc while browsing leaves the current printer as it was.
     du::utility.current_printer = 0;
