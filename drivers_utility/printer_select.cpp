@@ -1,5 +1,6 @@
 #include "drivers_utility/printer_select.h"
 
+#include <algorithm>
 #include <string>
 
 #include "drivers_utility/startup.h"
@@ -31,22 +32,28 @@ void printer_name_show(const printer_files::PrinterRecord& record) {
               name_column, name.c_str());
 }
 
-int printer_select(printer_files::PrinterRecord& record) {
+int printer_list_fill() {
     printer_files::TableList list;
     int count = printer_files::table_list(list, utility.current_printer);
-    if (count < 0) {
-        windows::message_box(printer_files::printer_files_message(count).c_str());
-        return 0;
-    }
+    if (count < 0) return count;
     windows::menu_begin(printer_list_menu, "");
     int listed = 0;
     for (const std::string& line : list.lines) {
         if (!windows::menu_add(printer_list_menu, line.c_str())) break;  // the list holds 100
         ++listed;
     }
+    return listed;
+}
+
+int printer_select(printer_files::PrinterRecord& record, const char* help) {
+    int listed = printer_list_fill();
+    if (listed < 0) {
+        windows::message_box(printer_files::printer_files_message(listed).c_str());
+        return 0;
+    }
     if (listed == 0) return 0;
     int n = windows::menu_run(printer_list_menu, listed, std::min(utility.current_printer + 1, listed),
-                              0, windows::no_preset_key, nullptr);
+                              0, windows::no_preset_key, help);
     if (n == 0) return 0;
     utility.current_printer = n - 1;
     if (printer_files::table_read_record(n, record) != static_cast<long>(printer_files::record_size)) {

@@ -5,11 +5,15 @@
 
 namespace drivers_utility {
 
-// Lists the printers of quillpad.tbl in menu 3, opening on the current printer, and reads the one
-// chosen into record; it becomes the current printer and its name is shown in the main window.
-// The printer's number (1-based), or 0 for Esc, an empty table or a table that cannot be read
-// (its message shown).
-int printer_select(printer_files::PrinterRecord& record);
+// Fills menu 3 with the printers of quillpad.tbl (at most the 100 it holds) and returns the number
+// listed, or the table_list result when the table cannot be read.
+int printer_list_fill();
+
+// Lists the printers of quillpad.tbl in menu 3, opening on the current printer, with the help line
+// (the menus' own when none), and reads the one chosen into record; it becomes the current
+// printer and its name is shown in the main window. The printer's number (1-based), or 0 for Esc,
+// an empty table or a table that cannot be read (its message shown).
+int printer_select(printer_files::PrinterRecord& record, const char* help = nullptr);
 
 // Shows a printer's name at row 1, column 24 of the main window.
 void printer_name_show(const printer_files::PrinterRecord& record);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "drivers_utility/printer_select.h"
 #include "drivers_utility/startup.h"
 #include "drivers_utility/utility_state.h"
 #include "printer_files/results.h"
-#include "printer_files/table_file.h"
 #include "windows/menu.h"
 #include "windows/prompt.h"
 #include "windows/slots.h"
@@ -17,19 +17,6 @@ namespace drivers_utility {
 namespace {
 constexpr int max_view_rows = 10;
 }  // namespace
-
-int printer_list_fill() {
-    printer_files::TableList list;
-    int count = printer_files::table_list(list, utility.current_printer);
-    if (count < 0) return count;
-    windows::menu_begin(printer_list_menu, "");
-    int listed = 0;
-    for (const std::string& line : list.lines) {
-        if (!windows::menu_add(printer_list_menu, line.c_str())) break;  // the list holds 100
-        ++listed;
-    }
-    return listed;
-}
 
 bool printer_tags_open(PrinterTags& tags) {
     int count = printer_list_fill();

@@ -15,10 +15,6 @@ struct PrinterTags {
     bool any_enter = false;  // Enter was pressed at least once
 };
 
-// Fills menu 3 with the printers of quillpad.tbl (the printer selection's list) and returns the
-// number listed, or the table_list result when the table cannot be read.
-int printer_list_fill();
-
 // Lists the printers and shows the list for tagging: level 255 (the old one kept), role 1 white
 // on blue and painted over the whole window, placed at menu 3's position. False, with the message
 // shown, when quillpad.tbl cannot be read; the list is then not shown.
