@@ -5,9 +5,12 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "drivers_utility/transfer_drivers.h"
 #include "platform/dos_path.h"
@@ -21,6 +24,14 @@ namespace du = drivers_utility;
 using five_printers::Bytes;
 
 using TransferDrivers = five_printers::Screen;
+
+// The names in a host directory, hidden ones too, sorted.
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 TEST_F(TransferDrivers, DriveValidTakesOnlyDrivesThatExistAndAreReady) {
     platform::drive_map('B', env_.host_dir('B') + "/no-such-dir");
@@ -98,7 +109,7 @@ TEST_F(TransferDrivers, ACopyThatCannotBeMadeIsToldAndAnEarlierCopyStays) {
         platform::faults_clear();
         EXPECT_TRUE(status_showed(c.message));
         EXPECT_EQ(file("A:quillpad.tbl"), earlier);
-        EXPECT_FALSE(has("A:quillpad.$tb"));
+        EXPECT_EQ(names_in(env_.host_dir('A')), std::vector<std::string>{"QUILLPAD.TBL"}) << "no scratch file left";
         EXPECT_EQ(platform::testing::keys_left(), 0u);
     }
     EXPECT_EQ(du::copy_to_drive('A', "C:NOSUCH.TBL"), 0) << "a missing source";
@@ -142,7 +153,7 @@ TEST_F(TransferDrivers, ARealSmallDiskette) {
     EXPECT_EQ(du::copy_to_drive('A', "C:QUILLPAD.TBL"), 0);
     EXPECT_TRUE(status_showed("  Cannot write  A:QUILLPAD.TBL "));
     EXPECT_EQ(file("A:quillpad.tbl"), old);
-    EXPECT_FALSE(std::filesystem::exists(dir + "/QUILLPAD.$TB"));
+    EXPECT_EQ(names_in(dir), std::vector<std::string>{"QUILLPAD.TBL"}) << "no scratch file left";
 
     platform::drive_map('A', env_.host_dir('A'));
     umount2(dir.c_str(), MNT_DETACH);
