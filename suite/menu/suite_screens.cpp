@@ -1,6 +1,7 @@
 #include "suite/menu/suite_screens.h"
 
 #include "suite/manager/forms_manager.h"
+#include "suite/setup/config_screen.h"
 
 // This file holds these two functions and nothing else: the menu's tests link stand-ins in its
 // place.
@@ -8,6 +9,6 @@ namespace menu {
 
 int run_forms_manager() { return forms_manager(); }
 
-int run_configuration() { return 0; }
+int run_configuration() { return setup::configuration(); }
 
 }  // namespace menu

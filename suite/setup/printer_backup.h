@@ -1,0 +1,15 @@
+// The copy of the printer files made before the driver installation: quillpad.tbl to TBL.BAK and
+// quillpad.cfg to CFG.BAK.
+#pragma once
+
+namespace setup {
+
+constexpr const char* table_backup_name = "TBL.BAK";
+constexpr const char* controls_backup_name = "CFG.BAK";
+
+// Copies both printer files to their backups as one step: the backups are replaced only once both
+// new copies are written, so a missing or unreadable printer file, or a failed write, leaves the
+// last good pair of backups as it was. 0 when the copies were made, 1 when no backup was made.
+int printer_files_backup();
+
+}  // namespace setup
