@@ -46,10 +46,10 @@ TEST_F(MenuTest, WithoutAnArgumentEndsAtOnceLeavingTheScreenAlone) {
     EXPECT_EQ(pt::keys_left(), 1u);
 }
 
-TEST_F(MenuTest, UnknownModesAndTheStandAloneScreensEndWithZero) {
-    // The configuration screens of mode 1 come straight back in this build; unknown numbers do
-    // nothing at all. None reads a key.
-    for (const char* argument : {"1", "3", "-1", "27"}) {
+TEST_F(MenuTest, UnknownModesEndWithZeroAndReadNoKey) {
+    // Unknown numbers do nothing at all and read no key. (Mode 1's configuration screens have tests
+    // of their own.)
+    for (const char* argument : {"3", "-1", "27"}) {
         push_keys({key_esc});
         EXPECT_EQ(run_qpmain(argument), 0) << argument;
         EXPECT_EQ(pt::keys_left(), 1u) << argument;
@@ -142,22 +142,23 @@ TEST_F(MenuTest, HighlightFollowsTheArrowKeys) {
 }
 
 TEST_F(MenuTest, ScreensInsideQpmainComeBackToAFreshlyDrawnMenu) {
-    // The forms manager (left with Esc and Y) and F3 (configuration, which returns at once in this
-    // build) come back to a menu drawn again with a new time and the highlight on the first item.
+    // The forms manager (left with Esc and Y) and F3 (configuration, left with Esc and "Y") come
+    // back to a menu drawn again with a new time and the highlight on the first item.
     after_read = [](std::size_t reads) {
         if (reads == 4) pt::set_clock(platform::DosDate{1994, 12, 26, 1}, platform::DosTime{13, 7, 0, 0});
         if (reads == 5) pt::set_clock(platform::DosDate{2001, 1, 3, 3}, platform::DosTime{0, 5, 0, 0});
     };
-    push_keys({key_down, key_enter, key_esc, key_enter, key_f3, key_esc});
+    push_keys({key_down, key_enter, key_esc, key_enter, key_f3, key_esc, 'Y', key_esc});
     EXPECT_EQ(run_qpmain("2"), 27);
-    ASSERT_EQ(shots.size(), 6u);
+    ASSERT_EQ(shots.size(), 8u);
     EXPECT_EQ(shots[2].text(0, 56, 24), "Quillpad's Forms Manager");
     EXPECT_EQ(highlighted(shots[4]), 0);
     EXPECT_EQ(shots[4].text(0, 2, 28), "Monday, December 26th, 1994 ");
     EXPECT_EQ(shots[4].text(0, 72, 7), "01:07pm");
-    EXPECT_EQ(highlighted(shots[5]), 0);
-    EXPECT_EQ(shots[5].text(0, 2, 29), "Wednesday, January 3rd, 2001 ");
-    EXPECT_EQ(shots[5].text(0, 72, 7), "12:05am");
+    EXPECT_EQ(shots[5].text(1, 14, 52), "Quillpad Version 6.0 - Configuration & Setup Options");
+    EXPECT_EQ(highlighted(shots[7]), 0);
+    EXPECT_EQ(shots[7].text(0, 2, 29), "Wednesday, January 3rd, 2001 ");
+    EXPECT_EQ(shots[7].text(0, 72, 7), "12:05am");
 }
 
 TEST_F(MenuTest, NoMemoryForTheMenuWindowEndsWith255) {
