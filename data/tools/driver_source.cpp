@@ -16,7 +16,7 @@ namespace pf = printer_files;
 
 namespace {
 
-constexpr const char* feature_names[pf::kFeatureBits] = {
+constexpr const char* feature_names[pf::feature_bits] = {
     "portrait_final", "sideways_final", "portrait_draft", "sideways_draft", "cpi_10", "cpi_12",
     "cpi_15",         "cpi_17",         "lpi_6",          "lpi_8",          "copies", "cancel",
 };
@@ -57,7 +57,7 @@ constexpr const char* line_notes[18] = {
     "landscape text offset vertical/horizontal", "landscape graphics offset vertical/horizontal", nullptr,
     "serial settings byte/time-out", "condensed cpi whole part/digits after the point",
 };
-constexpr int attribute_lines[pf::kAttributeCount] = {67, 70, 73, 76, 79, 82, 85, 88};
+constexpr int attribute_lines[pf::attribute_count] = {67, 70, 73, 76, 79, 82, 85, 88};
 constexpr int redefinition_lines[3] = {256, 257, 258};  // regular, bold, both
 constexpr int range_line = 259;
 
@@ -118,7 +118,7 @@ std::string join(const std::vector<long>& numbers, const char* separator) {
 }  // namespace
 
 int escape_code_number(const std::string& name) {
-    for (int n = 0; n < pf::kEscapeCodes; ++n) {
+    for (int n = 0; n < pf::escape_code_count; ++n) {
         std::string label(pf::escape_code_label(n), 15), key;
         for (char c : label) {
             if (std::isalnum(static_cast<unsigned char>(c))) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -159,8 +159,8 @@ bool compile_driver_source(const std::string& source, const std::string& name, s
         std::vector<long> numbers;
 
         if (key == "name") {
-            if (value.empty() || value.size() > pf::kNameChars) return fail("the name must have 1 to 29 characters");
-            lines[0] = value + std::string(pf::kNameChars - value.size(), ' ');
+            if (value.empty() || value.size() > pf::name_chars) return fail("the name must have 1 to 29 characters");
+            lines[0] = value + std::string(pf::name_chars - value.size(), ' ');
             have_name = true;
         } else if (key == "features") {
             features = 0;
@@ -175,7 +175,7 @@ bool compile_driver_source(const std::string& source, const std::string& name, s
                     i = e + 1;
                     if (f.empty()) continue;
                     int bit = -1;
-                    for (int b = 0; b < pf::kFeatureBits; ++b)
+                    for (int b = 0; b < pf::feature_bits; ++b)
                         if (f == feature_names[b]) bit = b;
                     if (bit < 0) return fail("unknown feature \"" + f + "\"");
                     features |= 1L << bit;
@@ -183,8 +183,8 @@ bool compile_driver_source(const std::string& source, const std::string& name, s
             }
         } else if (key.rfind("attribute ", 0) == 0) {
             int k = std::atoi(key.c_str() + 10);
-            if (k < 1 || k > pf::kAttributeCount) return fail("attributes are numbered 1 to 8");
-            if (value.size() > pf::kAttributeChars) return fail("an attribute name has at most 11 characters");
+            if (k < 1 || k > pf::attribute_count) return fail("attributes are numbered 1 to 8");
+            if (value.size() > pf::attribute_chars) return fail("an attribute name has at most 11 characters");
             if (value.find('~') != std::string::npos) return fail("an attribute name holds no \"~\"");
             lines[static_cast<std::size_t>(attribute_lines[k - 1])] = value;
         } else if (key.rfind("code ", 0) == 0) {

@@ -6,7 +6,7 @@ namespace install {
 
 namespace pf = printer_files;
 
-const std::array<int, pf::kEscapeCodes> driver_escape_lines = {
+const std::array<int, pf::escape_code_count> driver_escape_lines = {
     64,  65,  66,  71,  72,  68,  69,  115, 116, 138, 120, 121, 122, 123, 80,  81,
     77,  78,  74,  75,  83,  84,  85,  86,  87,  88,  89,  90,  131, 132, 134, 139,
     140, 128, 143, 136, 137, 124, 125, 126, 127, 147, 157, 151, 153, 155, 148, 158,
@@ -19,7 +19,7 @@ constexpr int name_line = 0;
 constexpr int features_line = 5;
 constexpr int type_line = 6;
 constexpr int methods_line = 7;
-constexpr std::array<int, pf::kAttributeCount> attribute_lines = {67, 70, 73, 76, 79, 82, 85, 88};
+constexpr std::array<int, pf::attribute_count> attribute_lines = {67, 70, 73, 76, 79, 82, 85, 88};
 constexpr int redefinition_lines[3] = {256, 257, 258};  // kinds 1, 2, 3
 constexpr int range_line = 259;
 constexpr uint8_t ctrl_z = 0x1A;
@@ -140,7 +140,7 @@ int driver_escape_line(std::string_view line, EscapeLine& out) {
     }
     if (code.empty()) return 0;
     uint16_t number = driver_number(line.substr(tilde + 1));
-    if (number >= pf::kEscapeCodes || code.size() > pf::kMaxCodeLength) return -1;
+    if (number >= pf::escape_code_count || code.size() > pf::max_code_length) return -1;
     out.number = static_cast<uint8_t>(number);
     out.code = std::move(code);
     return 1;
@@ -153,16 +153,16 @@ DriverRead driver_parse(const uint8_t* data, std::size_t n, DriverDefinition& ou
 
     DriverDefinition d;
     const std::string& name = lines[name_line];
-    if (!fit_field(name, pf::kNameChars, d.name) || d.name.find_first_not_of(' ') == std::string::npos)
+    if (!fit_field(name, pf::name_chars, d.name) || d.name.find_first_not_of(' ') == std::string::npos)
         return {driver_bad_line, name_line};
-    for (int k = 0; k < pf::kAttributeCount; ++k) {
+    for (int k = 0; k < pf::attribute_count; ++k) {
         int at = attribute_lines[static_cast<std::size_t>(k)];
-        if (!fit_field(lines[static_cast<std::size_t>(at)], pf::kAttributeChars, d.attribute_names[static_cast<std::size_t>(k)]))
+        if (!fit_field(lines[static_cast<std::size_t>(at)], pf::attribute_chars, d.attribute_names[static_cast<std::size_t>(k)]))
             return {driver_bad_line, at};
     }
 
     d.features = driver_number(lines[features_line]);
-    d.head.words[pf::head_mark] = pf::kHeadMark;
+    d.head.words[pf::head_mark] = pf::head_mark_value;
     d.head.words[pf::head_printer_type] = driver_number(lines[type_line]);
     std::vector<uint16_t> methods = driver_numbers(lines[methods_line], ',');
     for (std::size_t i = 0; i < 7; ++i) d.head.words[static_cast<std::size_t>(method_words[i])] = nth(methods, i);
@@ -197,29 +197,29 @@ DriverRead driver_parse(const uint8_t* data, std::size_t n, DriverDefinition& ou
 pf::PrinterRecord driver_record(const DriverDefinition& driver, uint8_t slot) {
     pf::PrinterRecord r;
     r.name.fill(' ');
-    r.name[pf::kNameChars] = 0;
+    r.name[pf::name_chars] = 0;
     copy_with_nul(r.name, driver.name);
     r.controls_slot = slot;
     r.features = driver.features;
     for (std::size_t k = 0; k < r.attribute_names.size(); ++k) {
         auto& field = r.attribute_names[k];
         field.fill(' ');
-        field[pf::kAttributeChars] = '.';
+        field[pf::attribute_chars] = '.';
         copy_with_nul(field, driver.attribute_names[k]);
     }
     return r;
 }
 
 std::vector<uint8_t> driver_section_bytes(const DriverDefinition& driver) {
-    std::vector<uint8_t> out(pf::kHeadSize);
+    std::vector<uint8_t> out(pf::head_size);
     pf::head_encode(driver.head, out.data());
     for (const EscapeLine& e : driver.codes) {
         out.push_back(e.number);
         out.push_back(static_cast<uint8_t>(e.code.size()));
         out.insert(out.end(), e.code.begin(), e.code.end());
     }
-    for (const RedefinitionEntry& r : driver.redefinitions) out.insert(out.end(), {pf::kTagRedefinition, r[0], r[1], r[2]});
-    out.push_back(pf::kTagEnd);
+    for (const RedefinitionEntry& r : driver.redefinitions) out.insert(out.end(), {pf::tag_redefinition, r[0], r[1], r[2]});
+    out.push_back(pf::tag_end);
     return out;
 }
 

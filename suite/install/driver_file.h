@@ -33,7 +33,7 @@ struct DriverDefinition {
     std::string name;                                    // line 0, at most 29 characters
     uint16_t features = 0;                               // line 5
     printer_files::PrinterControls head;                 // word 0 is the head mark 26
-    std::array<std::string, printer_files::kAttributeCount> attribute_names;  // at most 11 each
+    std::array<std::string, printer_files::attribute_count> attribute_names;  // at most 11 each
     std::vector<EscapeLine> codes;                       // in the installer's line order
     std::vector<RedefinitionEntry> redefinitions;        // lines 256, 257, 258, then 259
 };
@@ -75,7 +75,7 @@ int driver_escape_line(std::string_view line, EscapeLine& out);
 DriverRead driver_parse(const uint8_t* data, std::size_t n, DriverDefinition& out);
 
 // The escape lines, in the order their entries are written.
-extern const std::array<int, printer_files::kEscapeCodes> driver_escape_lines;
+extern const std::array<int, printer_files::escape_code_count> driver_escape_lines;
 
 // The record the installer writes for a driver: the name over 29 blanks and a NUL, the slot, the
 // features word, and each attribute name over eleven blanks and a full stop, each text followed by

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "platform/bytes.h"
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
 #include "printer_files/controls_format.h"
@@ -20,15 +21,10 @@ namespace {
 
 // A new controls file: the count and 61 spare slot words.
 constexpr std::size_t new_directory_words = 62;
-constexpr std::size_t name_compare = pf::kNameChars;
+constexpr std::size_t name_compare = pf::name_chars;
 
-uint16_t word_at(const std::vector<uint8_t>& b, std::size_t at) {
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-void set_word(std::vector<uint8_t>& b, std::size_t at, uint16_t w) {
-    b[at] = static_cast<uint8_t>(w & 0xFF);
-    b[at + 1] = static_cast<uint8_t>(w >> 8);
-}
+uint16_t word_at(const std::vector<uint8_t>& b, std::size_t at) { return platform::read_le16(b.data() + at); }
+void set_word(std::vector<uint8_t>& b, std::size_t at, uint16_t w) { platform::write_le16(b.data() + at, w); }
 
 std::string trim_right(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
@@ -48,8 +44,8 @@ struct MergeState {
     std::vector<uint8_t>& controls;
     int count = 0;  // N, the count word
 
-    std::size_t records() const { return table.size() / pf::kRecordSize; }
-    bool stray() const { return table.size() % pf::kRecordSize != 0; }
+    std::size_t records() const { return table.size() / pf::record_size; }
+    bool stray() const { return table.size() % pf::record_size != 0; }
 
     // The end of the slot directory: the lowest offset a slot word 1..N points at past the
     // directory, or the file length. A slot word must lie before it.
@@ -70,14 +66,14 @@ struct MergeState {
     bool installed(const std::string& name) const {
         std::string wanted = trim_right(name);
         for (std::size_t r = 0; r < records(); ++r)
-            if (compared_name(table.data() + r * pf::kRecordSize) == wanted) return true;
+            if (compared_name(table.data() + r * pf::record_size) == wanted) return true;
         return false;
     }
 
     // The slot for a new printer, 0 when none is free. N grows when no record's slot is free.
     int choose_slot() {
         std::set<int> named;
-        for (std::size_t r = 0; r < records(); ++r) named.insert(pf::record_decode(table.data() + r * pf::kRecordSize).controls_slot);
+        for (std::size_t r = 0; r < records(); ++r) named.insert(pf::record_decode(table.data() + r * pf::record_size).controls_slot);
         for (int k = 1; k <= static_cast<int>(records()); ++k) {
             if (named.count(k) != 0) continue;
             // A slot of a deleted printer: its word is rewritten, so it must lie in the directory.
@@ -159,7 +155,7 @@ int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSourc
 
     if (report.installed == 0) return result == merge_no_slot ? merge_no_slot : merge_nothing;
     // The store reads the controls file whole up to 65,535 bytes, and section offsets are words.
-    if (controls.size() > pf::kMaxFileSize) {
+    if (controls.size() > pf::max_file_size) {
         report.messages.push_back(pf::printer_files_message(pf::pf_cfg_would_overflow));
         report.installed = 0;
         return merge_nothing;
@@ -196,9 +192,9 @@ int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& 
     report = MergeReport{};
     // Read in either mode: the old contents are what a failed replace puts back.
     PrinterFileBytes old;
-    if (!read_printer_file(pf::kControlsFile, old.controls_exists, old.controls, pf::pf_cfg_read_error,
+    if (!read_printer_file(pf::controls_file, old.controls_exists, old.controls, pf::pf_cfg_read_error,
                            pf::pf_cfg_too_long, report) ||
-        !read_printer_file(pf::kTableFile, old.table_exists, old.table, pf::pf_tbl_read_error, pf::pf_tbl_too_long,
+        !read_printer_file(pf::table_file, old.table_exists, old.table, pf::pf_tbl_read_error, pf::pf_tbl_too_long,
                            report))
         return merge_nothing;
 
@@ -221,8 +217,8 @@ int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& 
     // Both files are replaced together, the controls file first: should the table then fail to
     // follow and the put-back fail too, the new sections are ones that no record names.
     int failed = platform::rewrite_files({
-        file_rewrite_of(pf::kControlsFile, merged.controls, old.controls_exists, old.controls),
-        file_rewrite_of(pf::kTableFile, merged.table, old.table_exists, old.table),
+        file_rewrite_of(pf::controls_file, merged.controls, old.controls_exists, old.controls),
+        file_rewrite_of(pf::table_file, merged.table, old.table_exists, old.table),
     });
     if (failed == 0) return result;
     report.messages.push_back(failed == 1 ? "Error Creating Quillpad.cfg" : "Error Creating Quillpad.tbl ");

@@ -13,8 +13,8 @@ namespace pf = printer_files;
 
 int printer_files_backup() {
     std::vector<uint8_t> table, controls, old_table, old_controls;
-    if (pf::read_whole_file(pf::kTableFile, table) != pf::ReadWhole::ok ||
-        pf::read_whole_file(pf::kControlsFile, controls) != pf::ReadWhole::ok)
+    if (pf::read_whole_file(pf::table_file, table) != pf::ReadWhole::ok ||
+        pf::read_whole_file(pf::controls_file, controls) != pf::ReadWhole::ok)
         return 1;
     // The old backups are what a failed second replace puts back.
     auto old_of = [](const char* name, std::vector<uint8_t>& bytes) -> std::optional<platform::FileBytes> {

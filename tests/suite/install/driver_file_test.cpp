@@ -188,7 +188,7 @@ TEST(DriverParse, EscapeLinesInTheirOrderAndRedefinitionsByKind) {
     EXPECT_EQ(d.redefinitions, (std::vector<RedefinitionEntry>{{130, 101, 1}, {135, 99, 1}, {1, 2, 2}, {65, 66, 8}}));
 
     std::vector<uint8_t> section = driver_section_bytes(d);
-    std::vector<uint8_t> entries(section.begin() + pf::kHeadSize, section.end());
+    std::vector<uint8_t> entries(section.begin() + pf::head_size, section.end());
     EXPECT_EQ(entries, (std::vector<uint8_t>{4,    2,   27,  69,  5,    2,   27,  70, 27,   1,   15,  9,   1,   9,
                                              0xFF, 130, 101, 1,   0xFF, 135, 99,  1,  0xFF, 1,   2,   2,   0xFF, 65,
                                              66,   8,   0xFE}));
