@@ -1,0 +1,155 @@
+// End to end in tmux: the real qpmain's configuration and installation screens from a copy of the
+// demo suite directory, and the real qpstart handing the saved settings to a stand-in designer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "tests/harness/scratch_dir.h"
+#include "tests/harness/tmux_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SetupEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
+        ASSERT_FALSE(suite.path().empty());
+        harness::copy_suite_files(QP_SUITE_DIR, suite.path());
+        ASSERT_TRUE(suite.find("qpmain")) << "the demo suite directory " << QP_SUITE_DIR << " has no qpmain";
+    }
+    harness::RunOptions options() const {
+        harness::RunOptions o;
+        o.directory = suite.path().string();
+        return o;
+    }
+    static bool configuration_up(const harness::TmuxSession& s) {
+        return s.wait_for_text_at(1, 14, "Quillpad Version 6.0 - Configuration & Setup Options") &&
+               s.wait_for_text_at(24, 68, "ESC=Exit");
+    }
+    std::size_t table_size() const { return suite.read("quillpad.tbl").value_or("").size(); }
+
+    harness::ScratchDir suite{"qpsetup-e2e"};
+};
+
+}  // namespace
+
+TEST_F(SetupEndToEnd, TogglesAndASerialPostScriptPortAreSaved) {
+    harness::TmuxSession s("./qpmain 1", options());
+    ASSERT_TRUE(configuration_up(s)) << s.dump();
+    EXPECT_EQ(s.text_at(11, 33, 2), "4 ") << s.dump();  // the shipped drivers
+    EXPECT_EQ(s.text_at(20, 57, 3), "342");
+    s.send_keys({"F1"});
+    ASSERT_TRUE(s.wait_for_text_at(9, 33, "B / W")) << s.dump();
+    s.send_keys({"F5"});
+    ASSERT_TRUE(s.wait_for_text_at(20, 57, "272")) << s.dump();
+    s.send_keys({"F7"});
+    ASSERT_TRUE(s.wait_for_text_at(6, 9, "   PostScript Printing Options")) << s.dump();
+    s.send_keys({"F4", "F4", "F4"});
+    ASSERT_TRUE(s.wait_for_text_at(11, 30, "COM1")) << s.dump();
+    ASSERT_TRUE(s.wait_for_text_at(12, 30, "9600")) << s.dump();
+    EXPECT_EQ(s.text_at(13, 30, 4), "NONE");
+    EXPECT_EQ(s.text_at(14, 30, 1), "8");
+    EXPECT_EQ(s.text_at(15, 30, 8), "XON/XOFF");
+    s.send_keys({"M-p"});
+    ASSERT_TRUE(s.wait_for_text_at(6, 51, "  Serial Port Options")) << s.dump();
+    s.send_keys({"F2", "Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(6, 51, "  PostScript Options")) << s.dump();
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+    EXPECT_EQ(suite.read("QP3.SYS"), std::string("2010P 11 12.0 COM1 9600 O 8 X 66 0.0 0.0 0.0") + '\0');
+}
+
+TEST_F(SetupEndToEnd, EscAndYesLeavesQp3SysUntouched) {
+    const std::string old = std::string("0000\0\0", 6);
+    ASSERT_TRUE(suite.write("QP3.SYS", old));
+    harness::TmuxSession s("./qpmain 1", options());
+    ASSERT_TRUE(configuration_up(s)) << s.dump();
+    EXPECT_EQ(s.text_at(9, 33, 5), "MONO ");
+    s.send_keys({"F1", "Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Exit Without Saving? (Y/N)")) << s.dump();
+    EXPECT_EQ(s.cursor(), (harness::CursorPosition{24, 28}));
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "ENTER=Select Item")) << s.dump();
+    // Esc and a letter sent together would read as Alt and the letter.
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Exit Without Saving? (Y/N)")) << s.dump();
+    s.send_keys({"Y"});
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+    EXPECT_EQ(suite.read("QP3.SYS"), old);
+}
+
+TEST_F(SetupEndToEnd, ChoosingPrintersReplacesTheShippedSetAndKeepsABackup) {
+    const std::size_t shipped = table_size();
+    ASSERT_EQ(shipped, 4 * 129u);
+    harness::TmuxSession s("./qpmain 1", options());
+    ASSERT_TRUE(configuration_up(s)) << s.dump();
+    s.send_keys({"F2"});
+    ASSERT_TRUE(s.wait_for_text_at(6, 15, "Printer Driver Name")) << s.dump();
+    EXPECT_EQ(s.text_at(8, 13, 21), "Generic 24-pin ESC/P2");
+    EXPECT_EQ(s.text_at(9, 13, 19), "Generic 9-pin ESC/P");
+    EXPECT_EQ(s.text_at(10, 13, 19), "Generic PCL 5 Laser");
+    EXPECT_EQ(s.text_at(11, 13, 21), "Plain Text (No Codes)");
+    s.send_keys({"Enter", "Down", "Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(20, 54, "2 ")) << s.dump();
+    EXPECT_EQ(s.text_at(8, 10, 1), "√");
+    EXPECT_EQ(s.text_at(9, 10, 1), " ");
+    EXPECT_EQ(s.text_at(10, 10, 1), "√");
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Use This List Y/N? :")) << s.dump();
+    s.send_keys({"y"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Add Printer(s) to Current Driver Set Y/N? :")) << s.dump();
+    s.send_keys({"n"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Overwrite Current Driver Set Y/N? :")) << s.dump();
+    s.send_keys({"y"});
+    ASSERT_TRUE(s.wait_for_text_at(11, 33, "2 ")) << s.dump();
+    EXPECT_EQ(table_size(), 2 * 129u);
+    EXPECT_EQ(suite.read("TBL.BAK").value_or("").size(), shipped);
+    ASSERT_TRUE(suite.read("CFG.BAK"));
+
+    // Esc with nothing tagged: the no-install ending, the files as they were.
+    s.send_keys({"F2"});
+    ASSERT_TRUE(s.wait_for_text_at(6, 15, "Printer Driver Name")) << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "NO PRINTERS UPDATED/INSTALLED")) << s.dump();
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "ENTER=Select Item", 3000)) << s.dump();
+    EXPECT_EQ(table_size(), 2 * 129u);
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Exit Without Saving? (Y/N)")) << s.dump();
+    s.send_keys({"y"});
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+}
+
+TEST_F(SetupEndToEnd, TheLauncherHandsTheSavedSettingsToTheDesigner) {
+    if (!suite.find("qpstart")) GTEST_SKIP() << "qpstart is not built";
+    // A stand-in designer that writes down its arguments, and add-ons that do nothing (the launcher
+    // looks for them even when the settings leave them off).
+    const std::pair<const char*, const char*> stand_ins[] = {
+        {"QP.EXE", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > designer.log\n"},
+        {"qpps.com", "#!/bin/sh\nexit 0\n"},
+        {"gvw.exe", "#!/bin/sh\nexit 0\n"},
+    };
+    for (const auto& [name, script] : stand_ins) {
+        ASSERT_TRUE(suite.write(name, script));
+        ::chmod((suite.path() / name).c_str(), 0755);
+    }
+    harness::TmuxSession s("unset COMSPEC; ./qpstart", options());
+    ASSERT_TRUE(s.wait_for_text_at(2, 24, "Quillpad Version 6.0 - Main Menu")) << s.dump();
+    s.send_keys({"F3"});
+    ASSERT_TRUE(configuration_up(s)) << s.dump();
+    // Black and white, port initialisation disabled, sounds off, preview and PostScript off.
+    s.send_keys({"F1", "F4", "F3", "F5", "F6"});
+    ASSERT_TRUE(s.wait_for_text_at(19, 33, "OFF")) << s.dump();
+    s.send_keys({"F7"});
+    ASSERT_TRUE(s.wait_for_text_at(2, 24, "Quillpad Version 6.0 - Main Menu")) << s.dump();
+    EXPECT_EQ(suite.read("QP3.SYS"), std::string("2100\0\0", 6));
+    s.send_keys({"F1"});
+    ASSERT_TRUE(harness::wait_until([&] { return suite.read("designer.log").has_value(); })) << s.dump();
+    ASSERT_TRUE(s.wait_for_text_at(2, 24, "Quillpad Version 6.0 - Main Menu")) << s.dump();
+    EXPECT_EQ(suite.read("designer.log"), "/M=B|/I|/N|");
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 27) << s.dump();
+}
