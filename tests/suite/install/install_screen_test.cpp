@@ -192,3 +192,11 @@ TEST(DriverListScan, SortsByTheBytesOfTheNames) {
     EXPECT_EQ(list[1].path, "drivers\\B.DRV");
     EXPECT_EQ(list[2].path, "drivers\\A.DRV");
 }
+
+TEST_F(InstallTest, WithoutMemoryForItsWindowsTheScreenDoesNotRun) {
+    put_drivers(2);
+    pt::memory_refuse(2, true);
+    EXPECT_EQ(install::install_printers(), 1);
+    pt::memory_refuse(0);
+    EXPECT_TRUE(shots.empty());
+}

@@ -154,3 +154,14 @@ TEST(MemoryRequired, Kilobytes) {
     EXPECT_EQ(setup::memory_required(1, 0), 326);
     EXPECT_EQ(setup::memory_required(1, 1), 342);
 }
+
+TEST_F(ConfigTest, WithoutMemoryForItsWindowsTheScreenIsNotShown) {
+    // The first window, then a later one, cannot be made.
+    for (long nth : {1, 3}) {
+        pt::memory_refuse(nth, true);
+        EXPECT_EQ(setup::configuration(), 0);
+        pt::memory_refuse(0);
+        EXPECT_TRUE(shots.empty());
+        EXPECT_EQ(pt::screen_row_text(1), std::string(80, ' ')) << nth;
+    }
+}
