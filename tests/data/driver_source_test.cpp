@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "data/tools/driver_source.h"
 #include "printer_files/controls_format.h"
 #include "printer_files/printer_record.h"
 #include "suite/install/driver_file.h"
+#include "tests/harness/host_files.h"
 
 namespace pf = printer_files;
 
@@ -22,11 +21,6 @@ bool compile(const std::string& source, install::DriverDefinition& d, std::strin
     install::DriverRead r = install::driver_parse(bytes.data(), bytes.size(), d);
     EXPECT_EQ(r.status, install::driver_ok) << "line " << r.line;
     return r.status == install::driver_ok;
-}
-
-std::string read_host(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 }  // namespace
@@ -151,7 +145,7 @@ TEST(ShippedDrivers, EachSourceCompilesIntoAValidDriver) {
         ++count;
         install::DriverDefinition d;
         std::string error;
-        EXPECT_TRUE(compile(read_host(entry.path()), d, error)) << entry.path() << ": " << error;
+        EXPECT_TRUE(compile(harness::read_file(entry.path()), d, error)) << entry.path() << ": " << error;
     }
     EXPECT_EQ(count, 4);
 }
@@ -169,7 +163,7 @@ TEST(ShippedDrivers, TheDemoSuiteHasThemInstalled) {
     }
     EXPECT_EQ(drivers, 4);
     ASSERT_FALSE(table.empty()) << "no quillpad.tbl in " << demo;
-    std::string bytes = read_host(table);
+    std::string bytes = harness::read_file(table);
     ASSERT_EQ(bytes.size(), 4 * pf::record_size);
     std::vector<std::string> names;
     for (std::size_t r = 0; r < 4; ++r) {
