@@ -153,7 +153,9 @@ DriverRead driver_parse(const uint8_t* data, std::size_t n, DriverDefinition& ou
 
     DriverDefinition d;
     const std::string& name = lines[name_line];
-    if (!fit_field(name, pf::name_chars, d.name) || d.name.find_first_not_of(' ') == std::string::npos)
+    // A NUL would end the name early in the record, and the name could no longer be recognised.
+    if (!fit_field(name, pf::name_chars, d.name) || d.name.find_first_not_of(' ') == std::string::npos ||
+        d.name.find('\0') != std::string::npos)
         return {driver_bad_line, name_line};
     for (int k = 0; k < pf::attribute_count; ++k) {
         int at = attribute_lines[static_cast<std::size_t>(k)];

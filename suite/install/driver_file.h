@@ -70,8 +70,8 @@ std::vector<uint16_t> driver_numbers(std::string_view line, char separator);
 int driver_escape_line(std::string_view line, EscapeLine& out);
 
 // Reads a whole driver file. The name line (trailing blanks kept, at most 29 characters, not all
-// blank), the attribute names (at most 11 characters) and the escape lines must be storable, or the
-// file is refused with driver_bad_line.
+// blank, no NUL), the attribute names (at most 11 characters) and the escape lines must be
+// storable, or the file is refused with driver_bad_line.
 DriverRead driver_parse(const uint8_t* data, std::size_t n, DriverDefinition& out);
 
 // The escape lines, in the order their entries are written.

@@ -150,6 +150,7 @@ TEST(DriverParse, FilesAndLinesThatCannotBeStoredAreRefused) {
         {driver_text(name29 + "X"), driver_bad_line, 0},
         {driver_text(name29 + "   "), driver_ok, -1},  // blanks past 29 are cut
         {driver_text("", {{0, "   "}}), driver_bad_line, 0},
+        {driver_text(std::string("Nul\0name", 8)), driver_bad_line, 0},
         {driver_text("Attr", {{70, "Underlined!"}}), driver_ok, -1},
         {driver_text("Attr", {{70, "Underlined!!"}}), driver_bad_line, 70},
         {driver_text("Code", {{90, "27 ~ 99"}}), driver_bad_line, 90},
