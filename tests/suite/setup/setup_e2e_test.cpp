@@ -18,7 +18,8 @@ protected:
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
         ASSERT_FALSE(suite.path().empty());
-        harness::copy_suite_files(QP_SUITE_DIR, suite.path());
+        // Without the demo's settings: the screens start from the defaults.
+        harness::copy_suite_files(QP_SUITE_DIR, suite.path(), {"QP3.SYS"});
         ASSERT_TRUE(suite.find("qpmain")) << "the demo suite directory " << QP_SUITE_DIR << " has no qpmain";
     }
     harness::RunOptions options() const {
