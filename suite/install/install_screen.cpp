@@ -16,8 +16,6 @@ namespace install {
 
 namespace {
 
-constexpr int key_ctrl_end = 256 + 117;
-constexpr int key_ctrl_home = 256 + 119;
 
 constexpr int first_list_row = 3;
 constexpr int visible_lines = 13;

@@ -14,8 +14,6 @@ using pf_test::put_file;
 
 namespace {
 
-constexpr int key_ctrl_end = 256 + 117;
-constexpr int key_ctrl_home = 256 + 119;
 // Screen places: the first list line, and the tagged count.
 constexpr int first_line = 8;
 constexpr int line_column = 9;
