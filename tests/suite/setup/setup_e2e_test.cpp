@@ -83,7 +83,7 @@ TEST_F(SetupEndToEnd, EscAndYesLeavesQp3SysUntouched) {
     EXPECT_EQ(suite.read("QP3.SYS"), old);
 }
 
-TEST_F(SetupEndToEnd, ChoosingPrintersReplacesTheShippedSetAndKeepsABackup) {
+TEST_F(SetupEndToEnd, ChosenPrintersReplaceTheShippedSetKeepABackupAndAreTheUtilitysPrinters) {
     const std::size_t shipped = table_size();
     ASSERT_EQ(shipped, 4 * 129u);
     harness::TmuxSession s("./qpmain 1", options());
@@ -122,6 +122,25 @@ TEST_F(SetupEndToEnd, ChoosingPrintersReplacesTheShippedSetAndKeepsABackup) {
     ASSERT_TRUE(s.wait_for_text_at(24, 2, "Exit Without Saving? (Y/N)")) << s.dump();
     s.send_keys({"y"});
     EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
+
+    // The print driver utility, started from the same directory, works on the printers installed.
+    if (!suite.find("drvdesk")) GTEST_SKIP() << "drvdesk is not built";
+    harness::TmuxSession d("./drvdesk", options());
+    ASSERT_TRUE(harness::wait_until([&] { return d.shows("Color monitor") || d.shows("DriverDesk Menu"); })) << d.dump();
+    if (d.shows("Color monitor")) d.send_text("y");
+    ASSERT_TRUE(d.wait_for_text(" Quillpad DriverDesk Menu ")) << d.dump();
+    d.send_keys({"F3"});
+    ASSERT_TRUE(d.wait_for_text("Available Printers")) << d.dump();
+    EXPECT_TRUE(d.shows("Generic 24-pin ESC/P2")) << d.dump();
+    EXPECT_TRUE(d.shows("Generic PCL 5 Laser")) << d.dump();
+    EXPECT_FALSE(d.shows("Generic 9-pin ESC/P")) << d.dump();
+    d.send_keys({"Enter"});
+    // The page size of the 24-pin driver's source.
+    ASSERT_TRUE(d.wait_for_text_at(9, 3, "   WIDTH [ 136  ]   HEIGHT [ 220  ] ")) << d.dump();
+    d.send_keys({"Escape"});
+    ASSERT_TRUE(d.wait_for_text(" Quillpad DriverDesk Menu ")) << d.dump();
+    d.send_keys({"Escape"});
+    EXPECT_EQ(d.wait_for_exit(), 0) << d.dump();
 }
 
 TEST_F(SetupEndToEnd, TheLauncherHandsTheSavedSettingsToTheDesigner) {
