@@ -15,7 +15,6 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
-#include "printer_files/whole_file.h"
 #include "screen/text.h"
 #include "suite/install/merge.h"
 
@@ -46,7 +45,7 @@ int main(int argc, char** argv) {
         const std::string source_name = argv[i];
         auto dos = platform::host_to_dos_path(source_name);
         std::vector<uint8_t> bytes;
-        if (!dos || printer_files::read_whole_file(*dos, bytes) != printer_files::ReadWhole::ok) {
+        if (!dos || platform::file_read_whole(*dos, platform::whole_file_unlimited, bytes) != platform::WholeRead::ok) {
             std::fprintf(stderr, "mkdrivers: cannot read %s\n", argv[i]);
             return 1;
         }
@@ -59,8 +58,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::string path = driver_path(source_name);
-        std::string scratch = path.substr(0, path.size() - 3) + "$DR";
-        if (!platform::file_rewrite(path, scratch, {driver.data(), driver.size()})) {
+        if (!platform::file_rewrite(path, {driver.data(), driver.size()})) {
             std::fprintf(stderr, "mkdrivers: cannot write %s: %s\n", path.c_str(),
                          platform::error_text(platform::last_error()));
             return 1;

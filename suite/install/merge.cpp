@@ -10,7 +10,6 @@
 #include "printer_files/printer_record.h"
 #include "printer_files/results.h"
 #include "printer_files/table_backup.h"
-#include "printer_files/whole_file.h"
 #include "suite/install/driver_file.h"
 
 namespace install {
@@ -22,6 +21,8 @@ namespace {
 // A new controls file: the count and 61 spare slot words.
 constexpr std::size_t new_directory_words = 62;
 constexpr std::size_t name_compare = pf::name_chars;
+// A driver file is far smaller: 260 lines of at most a few hundred characters.
+constexpr std::size_t driver_file_max = 256 * 1024;
 
 uint16_t word_at(const std::vector<uint8_t>& b, std::size_t at) { return platform::read_le16(b.data() + at); }
 void set_word(std::vector<uint8_t>& b, std::size_t at, uint16_t w) { platform::write_le16(b.data() + at, w); }
@@ -172,16 +173,16 @@ namespace {
 // message when it exists but cannot be read whole.
 bool read_printer_file(const char* path, bool& exists, std::vector<uint8_t>& bytes, int read_error, int too_long,
                        MergeReport& report) {
-    pf::ReadWhole read = pf::read_whole_file(path, bytes);
-    exists = read == pf::ReadWhole::ok;
-    if (exists || (read == pf::ReadWhole::cannot_open && !platform::file_exists(path))) return true;
-    report.messages.push_back(pf::printer_files_message(read == pf::ReadWhole::too_long ? too_long : read_error));
+    platform::WholeRead read = platform::file_read_whole(path, pf::max_file_size, bytes);
+    exists = read == platform::WholeRead::ok;
+    if (exists || (read == platform::WholeRead::cannot_open && !platform::file_exists(path))) return true;
+    report.messages.push_back(pf::printer_files_message(read == platform::WholeRead::too_long ? too_long : read_error));
     return false;
 }
 
 platform::FileRewrite file_rewrite_of(const char* path, const std::vector<uint8_t>& bytes, bool existed,
                                       const std::vector<uint8_t>& old) {
-    platform::FileRewrite f{path, pf::scratch_name(path), {bytes.data(), bytes.size()}, std::nullopt};
+    platform::FileRewrite f{path, {bytes.data(), bytes.size()}, std::nullopt};
     if (existed) f.old = platform::FileBytes{old.data(), old.size()};
     return f;
 }
@@ -202,9 +203,9 @@ int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& 
     for (const std::string& path : paths) {
         DriverSource d;
         d.path = path;
-        switch (pf::read_whole_file(path, d.bytes)) {
-        case pf::ReadWhole::ok: break;
-        case pf::ReadWhole::cannot_open: d.read = DriverSource::not_found; break;
+        switch (platform::file_read_whole(path, driver_file_max, d.bytes)) {
+        case platform::WholeRead::ok: break;
+        case platform::WholeRead::cannot_open: d.read = DriverSource::not_found; break;
         default: d.read = DriverSource::unreadable; break;
         }
         drivers.push_back(std::move(d));

@@ -2,6 +2,8 @@
 // failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/dos_file.h"
 #include "platform/faults.h"
 #include "platform/testing.h"
@@ -51,7 +53,7 @@ protected:
         return paths;
     }
     static void expect_no_scratch() {
-        for (const std::string& name : pf_test::dir_listing()) EXPECT_EQ(name.find('$'), std::string::npos) << name;
+        for (const std::string& name : pf_test::dir_listing()) EXPECT_FALSE(pf_test::is_scratch_name(name)) << name;
     }
 
     platform::testing::Environment env;
@@ -276,5 +278,22 @@ TEST_F(MergeTest, EveryFailedFileCallLeavesBothFilesAsTheyWereOrBothMerged) {
                 if (!from_then_on) expect_no_scratch();
             }
         }
+    }
+}
+
+TEST_F(MergeTest, AReadOnlyPrinterFileIsNotReplacedAndNeitherIsTheOther) {
+    install_three();
+    const Bytes tbl = get_file("quillpad.tbl"), cfg = get_file("quillpad.cfg");
+    for (const char* name : {"quillpad.tbl", "quillpad.cfg"}) {
+        ASSERT_EQ(::chmod(pf_test::host_path(name).c_str(), 0444), 0) << name;
+        for (int mode : {merge_add, merge_overwrite}) {
+            MergeReport report;
+            EXPECT_EQ(install_merge(mode, {put_driver("NEW.DRV", sample_driver("Newcomer", 9))}, report), merge_nothing)
+                << name;
+            EXPECT_EQ(get_file("quillpad.tbl"), tbl) << name;
+            EXPECT_EQ(get_file("quillpad.cfg"), cfg) << name;
+            EXPECT_FALSE(report.messages.empty());
+        }
+        ASSERT_EQ(::chmod(pf_test::host_path(name).c_str(), 0644), 0) << name;
     }
 }
