@@ -60,9 +60,12 @@ bool overwrite_question() {
     return key == key_enter && (value == "Y" || value == "y");
 }
 
-// Esc typed while the forms are worked through: true when the user then chose to stop.
+// Esc typed while the forms are worked through: true when the user then chose to stop. Other keys
+// typed ahead stay for the questions they were meant for.
 bool stop_requested() {
-    if (!platform::key_waiting() || wait_key() != key_esc) return false;
+    const std::optional<platform::Key> waiting = platform::key_peek();
+    if (!waiting || waiting->ascii != key_esc) return false;
+    wait_key();
     MessageLine* line = message_show(" Press ESC to stop copying of 'C' to continue...");
     int key;
     do key = wait_key();
