@@ -1,7 +1,9 @@
 #include "suite/manager/transfer.h"
 
 #include <optional>
-#include <set>
+#include <iterator>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_file.h"
@@ -134,6 +136,7 @@ std::optional<std::string> destination_prompt(TransferKind kind, const std::stri
 struct SetCopy {
     bool failed = false;  // a file or its record could not be copied
     bool whole = true;    // every file of the set and the record reached the destination
+    std::vector<std::string> copied;  // extensions of the files that reached it
 };
 
 // Copies one form's file set, .LST, .TAB, .FRM, each with the form's record when it has one.
@@ -157,13 +160,17 @@ SetCopy copy_file_set(const std::string& name, const std::string& directory, con
             message_wait("Disk is full. Function Aborted... Press any key to continue");
             r.failed = true;
             r.whole = false;
+        } else {
+            r.copied.emplace_back(set_extensions[n]);
         }
     }
+    // The set is looked at again: a companion a failed look missed is no reason to remove the form.
+    if (r.whole && form_companions(base + ".FRM") + 1 != static_cast<int>(r.copied.size())) r.whole = false;
     return r;
 }
 
-void delete_file_set(const std::string& directory, const std::string& name) {
-    for (const char* extension : set_extensions) safe_unlink(directory + name + extension);
+void delete_files(const std::string& directory, const std::string& name, const std::vector<std::string>& extensions) {
+    for (const std::string& extension : extensions) safe_unlink(directory + name + extension);
 }
 
 }  // namespace
@@ -193,7 +200,8 @@ int forms_transfer(TransferKind kind, const std::string& directory) {
 
     int result = 0;
     long count = kind == TransferKind::erase ? 0 : catalogue_count(destination);
-    std::set<const CatalogueIndexEntry*> moved;
+    // Forms whose whole set reached the destination, with the files that make it up.
+    std::map<const CatalogueIndexEntry*, std::vector<std::string>> moved;
     for (const std::string& line : names) {
         // A line that is not a plain form name would reach outside the forms directory.
         if (!form_name_is_plain(line)) continue;
@@ -204,7 +212,8 @@ int forms_transfer(TransferKind kind, const std::string& directory) {
         } else {
             const SetCopy copied = copy_file_set(name, directory, destination, *index);
             if (copied.whole)
-                if (const CatalogueIndexEntry* entry = catalogue_index_find(*index, name)) moved.insert(entry);
+                if (const CatalogueIndexEntry* entry = catalogue_index_find(*index, name))
+                    moved[entry] = copied.copied;
             if (copied.failed) {
                 result = 1;
                 break;
@@ -219,12 +228,14 @@ int forms_transfer(TransferKind kind, const std::string& directory) {
 
     if (kind != TransferKind::copy) {
         // Files go only once the catalogue without their records is in place.
-        std::vector<std::string> removed;
+        std::vector<std::pair<std::string, std::vector<std::string>>> removed;
+        const std::vector<std::string> whole_set(std::begin(set_extensions), std::end(set_extensions));
         auto decide = [&](const CatalogueIndexEntry& entry) {
             std::string name = copy_upper_trim(std::string(entry.name, 8));
             RewriteDecision d = RewriteDecision::remove;
+            const auto copied = moved.find(&entry);
             if (kind == TransferKind::move) {
-                d = moved.count(&entry) != 0 ? RewriteDecision::remove : RewriteDecision::keep;
+                d = copied != moved.end() ? RewriteDecision::remove : RewriteDecision::keep;
             } else if (delete_mode == 1) {
                 const std::string question =
                     with_name(" (FORM: [1234567) 1=Delete this file  2=Skip  ESC=Exit :", name);
@@ -233,13 +244,14 @@ int forms_transfer(TransferKind kind, const std::string& directory) {
                     : answer == '1'   ? RewriteDecision::remove
                                       : RewriteDecision::keep;
             }
-            if (d == RewriteDecision::remove) removed.push_back(name);
+            if (d == RewriteDecision::remove)
+                removed.emplace_back(name, kind == TransferKind::move ? copied->second : whole_set);
             return d;
         };
         const int rewritten = catalogue_rewrite(directory, *index, decide);
         if (rewritten == 0) {
-            for (const std::string& name : removed)
-                if (form_name_is_plain(name)) delete_file_set(directory, name);
+            for (const auto& [name, extensions] : removed)
+                if (form_name_is_plain(name)) delete_files(directory, name, extensions);
         } else if (rewritten == 1) {
             message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
             result = 1;
