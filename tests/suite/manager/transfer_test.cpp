@@ -5,7 +5,10 @@
 
 #include <functional>
 
+#include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/faults.h"
+#include "screen/safe_file.h"
 
 namespace {
 
@@ -282,4 +285,24 @@ TEST_F(TransferTest, TagListLinesThatAreNoPlainFormNameTouchNothing) {
         }
     }
     EXPECT_EQ(picture(env.host_dir('C')).at("SENT.FRM"), root_before.at("SENT.FRM"));
+}
+
+TEST_F(TransferTest, ADisketteDriveThatIsNotReadyAsksAndTheCopyGoesOnAfterARetry) {
+    standard_forms();
+    tag({"P"});
+    drive_error_install();
+    const std::string prompt = "Drive A not ready(Press any key to retry, 'ESC' to Exit...)";
+    pt::on_key_read([&] {
+        shown.push_back(pt::screen_row_text(24));
+        if (shown.back().compare(0, prompt.size(), prompt) == 0) platform::faults_clear();  // door closed
+    });
+    platform::FaultPlan plan;
+    plan.drives_not_ready = "A";
+    platform::faults_set(plan);
+    EXPECT_EQ(to(TransferKind::copy, "A:\\", {'x'}), 0);
+    platform::set_critical_hook({});
+    EXPECT_TRUE(was_shown(prompt));
+    const DirectoryPicture a = picture(env.host_dir('A'));
+    for (const char* f : {"P.FRM", "P.TAB", "P.LST"}) EXPECT_EQ(a.at(f), source().at(f)) << f;
+    EXPECT_EQ(a.at("QUILLPAD.DAT"), record_of(read("QUILLPAD.DAT"), "P"));
 }
