@@ -1,15 +1,14 @@
 #include "suite/manager/transfer.h"
 
-#include <optional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/keyboard.h"
-#include "screen/disk.h"
 #include "screen/field.h"
 #include "screen/safe_file.h"
 #include "screen/screen.h"

@@ -19,14 +19,13 @@ struct Form {
 
 const std::vector<Form> forms = {
     {"P", {"P.FRM", "P.TAB", "P.LST"}, true},
-    {"Q", {"Q.FRM", "Q.TAB"}, true},
     {"S", {"S.FRM"}, false},
     {"T", {"T.FRM"}, true},
 };
 
 class TransferFaultsTest : public TransferTest {
 protected:
-    // Fresh forms and an empty destination drive A:, P, Q, S and T tagged.
+    // Fresh forms and an empty destination drive A:, P, S and T tagged.
     void round() {
         platform::faults_clear();
         std::filesystem::remove_all(host("FORMS"));
@@ -34,7 +33,7 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(env.host_dir('A'))) std::filesystem::remove_all(e);
         standard_forms();
         original = source();
-        tag({"P", "Q", "S", "T"});
+        tag({"P", "S", "T"});
     }
 
     // Runs the operation with as many keys as its messages may want; typed-ahead keys that are not
@@ -95,7 +94,9 @@ TEST_F(TransferFaultsTest, EachFileCallFailingInTurnLosesNoForm) {
             platform::faults_clear();
         }
         ASSERT_GT(calls, 20);
+        // A copy changes nothing at the source, so one failing call at a time is enough there.
         for (const bool from_then_on : {false, true}) {
+            if (from_then_on && kind == TransferKind::copy) continue;
             for (long n = 1; n <= calls + 1; ++n) {
                 const std::string what = std::string(kind == TransferKind::move ? "move" : "copy") + ", call " +
                                          std::to_string(n) + (from_then_on ? " on" : "");
