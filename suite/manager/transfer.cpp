@@ -80,13 +80,15 @@ void show_processing(const std::string& name) {
     put_text(24, 45, name, message_colour());
 }
 
-// The full DOS form and the host directory of a directory path, for telling two spellings of one
-// directory apart from two directories.
+// A directory path without its trailing backslash, except a drive's root ("A:\").
+std::string bare(std::string directory) {
+    if (!(directory.size() == 3 && directory[1] == ':')) dir_slash(directory, false);
+    return directory;
+}
+
+// True when two directory paths name one directory: the same full DOS path (letter case, ".",
+// "..", relative paths folded) or the same host directory (two drives onto one place).
 bool same_directory(const std::string& a, const std::string& b) {
-    auto bare = [](std::string d) {
-        if (!(d.size() == 3 && d[1] == ':')) dir_slash(d, false);
-        return d;
-    };
     const std::optional<std::string> full_a = platform::dos_full_path(bare(a));
     const std::optional<std::string> full_b = platform::dos_full_path(bare(b));
     if (full_a && full_b && *full_a == *full_b) return true;
@@ -112,15 +114,12 @@ std::optional<std::string> destination_prompt(TransferKind kind, const std::stri
         message_wait(invalid_directory_message);
         return std::nullopt;
     }
-    std::string bare = value;
-    if (!(bare.size() == 3 && bare[1] == ':')) dir_slash(bare, false);
-    const int exists = safe_access(bare);
-    if (exists == 27 || (exists != 0 && platform::make_directory(bare) != 0)) {
+    const int exists = safe_access(bare(value));
+    if (exists == 27 || (exists != 0 && platform::make_directory(bare(value)) != 0)) {
         message_wait(invalid_directory_message);
         return std::nullopt;
     }
-    // Copying a form onto itself would truncate nothing but gain nothing, and a move would then
-    // delete the only copy.
+    // A move there would copy each form onto itself and then delete it.
     if (same_directory(value, directory)) {
         message_wait(" Forms cannot be copied onto themselves... Press any key to continue");
         return std::nullopt;
