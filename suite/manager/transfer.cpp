@@ -173,7 +173,9 @@ void delete_files(const std::string& directory, const std::string& name, const s
 
 }  // namespace
 
-int forms_transfer(TransferKind kind, const std::string& directory) {
+int forms_transfer(TransferKind kind, const std::string& forms_directory) {
+    std::string directory = forms_directory;
+    dir_slash(directory, true);
     std::string destination;
     int delete_mode = 0;
     if (kind == TransferKind::erase) {

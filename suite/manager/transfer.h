@@ -6,7 +6,7 @@
 
 enum class TransferKind { copy, move, erase };
 
-// Runs one operation on the tagged forms of the forms directory (ending in a backslash).
+// Runs one operation on the tagged forms of the forms directory.
 //
 // Copy and move ask for the destination (created when missing, one level); a destination that is
 // the forms directory itself, however it is written, is refused. Each tagged form's files are
@@ -18,4 +18,4 @@ enum class TransferKind { copy, move, erase };
 //
 // Tag-list lines that are not a plain form name are skipped. 0 done or cancelled, 1 error or
 // refused (reported on row 24, except a directory without catalogue, which does nothing).
-int forms_transfer(TransferKind kind, const std::string& directory);
+int forms_transfer(TransferKind kind, const std::string& forms_directory);
