@@ -202,11 +202,18 @@ int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& ent
     // Whole records only: a record of the same name is replaced, else the new one follows the last.
     long at = 0;
     const long length = platform::stream_length(to);
-    const long whole = length < 0 ? 0 : length / static_cast<long>(record_size) * static_cast<long>(record_size);
+    if (length < 0) {
+        entry.processed = 1;
+        return 1;
+    }
+    const long whole = length / static_cast<long>(record_size) * static_cast<long>(record_size);
     uint8_t name[record_name_width];
     for (; at < whole; at += static_cast<long>(record_size)) {
+        // A name that cannot be read fails the copy: writing at that place would overwrite
+        // another form's record.
         if (platform::stream_seek(to, at, platform::seek_set) != 0 || !read_exact(name, sizeof name, to)) {
-            break;
+            entry.processed = 1;
+            return 1;
         }
         if (record_plain_name(name) == wanted) break;
     }

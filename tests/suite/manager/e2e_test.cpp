@@ -201,3 +201,77 @@ TEST_F(FormsManagerEndToEnd, TheRoadOfOneFormThroughTheLauncherToTheDesigner) {
     s.send_keys({"Escape"});
     EXPECT_TRUE(s.wait_for_exit().has_value()) << s.dump();
 }
+
+// Copy, move and delete through the menus: two demo forms copied to a second directory, one moved
+// back (over the original, the overwrite question answered yes), the other deleted with
+// confirmation; both directories checked on disk.
+TEST_F(FormsManagerEndToEnd, CopyTwoFormsMoveOneBackAndDeleteTheOther) {
+    const std::string invoice_frm = harness::read_file(*harness::find_any_case(suite, "INVOICE.FRM"));
+    harness::TmuxSession s("./qpmain 0", options());
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+    ASSERT_EQ(name_at(s, 6), "INVOICE") << s.dump();
+    ASSERT_EQ(name_at(s, 7), "LABELS") << s.dump();
+
+    // Copy: INVOICE and LABELS tagged, F1, the destination SECOND (made, below the current directory).
+    s.send_keys({"F2"});
+    ASSERT_TRUE(s.wait_for_text(" F1=Begin Copy")) << s.dump();
+    s.send_keys({"Enter", "Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(7, 2, "√")) << s.dump();
+    EXPECT_EQ(s.text_at(6, 2, 1), "√");
+    s.send_keys({"F1"});
+    ASSERT_TRUE(s.wait_for_text(" Copy tagged forms to :")) << s.dump();
+    s.send_text("second");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 0, " ALT+H=Help")) << s.dump();
+    EXPECT_EQ(s.text_at(6, 2, 1), " ") << "the tags are gone";
+    const auto second = harness::find_any_case(suite, "SECOND");
+    ASSERT_TRUE(second.has_value());
+    for (const char* f : {"INVOICE.FRM", "INVOICE.TAB", "INVOICE.LST", "LABELS.FRM"})
+        EXPECT_TRUE(harness::find_any_case(*second, f).has_value()) << f;
+    EXPECT_EQ(fs::file_size(*harness::find_any_case(*second, "QUILLPAD.DAT")), 2u * 799);
+    EXPECT_EQ(harness::read_file(*harness::find_any_case(*second, "INVOICE.FRM")), invoice_frm);
+
+    // Change to SECOND: its two forms.
+    s.send_keys({"F7"});
+    ASSERT_TRUE(s.wait_for_text("Enter new forms directory :")) << s.dump();
+    s.send_keys({"End"});
+    s.send_text("\\SECOND");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(17, 60, "Forms:           2")) << s.dump();
+    EXPECT_EQ(name_at(s, 6), "INVOICE");
+    EXPECT_EQ(name_at(s, 7), "LABELS");
+
+    // Move LABELS back to the suite directory (".\"), over the original there.
+    s.send_keys({"F3"});
+    ASSERT_TRUE(s.wait_for_text(" F1=Begin Move")) << s.dump();
+    s.send_keys({"Down", "Enter", "F1"});
+    ASSERT_TRUE(s.wait_for_text(" Move tagged forms to :")) << s.dump();
+    s.send_text(".\\");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text("  File already exists, Overwrite (Y/N) ?")) << s.dump();
+    s.send_text("y");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(17, 60, "Forms:           1")) << s.dump();
+    EXPECT_EQ(name_at(s, 6), "INVOICE");
+    EXPECT_FALSE(harness::find_any_case(*second, "LABELS.FRM").has_value());
+    EXPECT_EQ(fs::file_size(*harness::find_any_case(*second, "QUILLPAD.DAT")), 799u);
+    EXPECT_TRUE(harness::find_any_case(suite, "LABELS.FRM").has_value());
+
+    // Delete INVOICE, confirming it: SECOND is left without forms and without a catalogue.
+    s.send_keys({"F4"});
+    ASSERT_TRUE(s.wait_for_text(" F1=Begin Delete")) << s.dump();
+    s.send_keys({"Enter", "F1"});
+    ASSERT_TRUE(s.wait_for_text(" 1=Confirm each form  2=Delete All  ESC=Exit")) << s.dump();
+    s.send_text("1");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text(" (FORM: INVOICE ) 1=Delete this file  2=Skip  ESC=Exit :")) << s.dump();
+    s.send_text("1");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(17, 60, "Forms:           0")) << s.dump();
+    EXPECT_TRUE(fs::is_empty(*second)) << "SECOND still holds files";
+
+    // The suite directory still has all its demo forms, INVOICE untouched.
+    EXPECT_EQ(harness::read_file(*harness::find_any_case(suite, "INVOICE.FRM")), invoice_frm);
+    EXPECT_EQ(fs::file_size(*harness::find_any_case(suite, "QUILLPAD.DAT")) % 799, 0u);
+    leave(s);
+}

@@ -238,15 +238,15 @@ TEST_F(ManagerTest, ChangeDirectoryTakesAnExistingDirectoryOnly) {
 TEST_F(ManagerTest, TaggingCommandsWriteTheTagListOrDropTheTags) {
     write("A.FRM");
     write("B.FRM");
-    keys({key_f2, key_f1});                  // copy with nothing tagged
+    keys({key_f2, key_f1, key_esc});         // copy with nothing tagged, Esc at the destination
     keys({key_f4, key_enter, key_esc});      // delete: A tagged, then Esc
-    keys({key_f2, key_down, key_enter, key_f1});  // copy with B tagged
+    keys({key_f2, key_down, key_enter, key_f1, key_esc});  // copy with B tagged
     leave();
     EXPECT_EQ(forms_manager(), 0);
     // After Esc while tagging the tag is gone again.
-    EXPECT_EQ(shots[3].text(24, 0, 20), " F1=Begin Delete    ");
-    EXPECT_EQ(shots[4].text(6, 1, 4), " \xFB\xB3" "A") << "tagged";
-    EXPECT_EQ(shots[5].text(6, 1, 4), "  \xB3" "A");
+    EXPECT_EQ(shots[4].text(24, 0, 20), " F1=Begin Delete    ");
+    EXPECT_EQ(shots[5].text(6, 1, 4), " \xFB\xB3" "A") << "tagged";
+    EXPECT_EQ(shots[6].text(6, 1, 4), "  \xB3" "A");
     EXPECT_EQ(read("QPTRN.$$$"), "B       \r\n@@@@@@@@");
     EXPECT_TRUE(std::filesystem::exists(host("A.FRM")));
 }

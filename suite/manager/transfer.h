@@ -1,0 +1,21 @@
+// Copying, moving and deleting the forms named in the tag list qptrn.$$$: their file sets and
+// their catalogue records, in the current forms directory and a destination directory.
+#pragma once
+
+#include <string>
+
+enum class TransferKind { copy, move, erase };
+
+// Runs one operation on the tagged forms of the forms directory.
+//
+// Copy and move ask for the destination (created when missing, one level); a destination that is
+// the forms directory itself, however it is written, is refused. Each tagged form's files are
+// copied .LST, .TAB, .FRM with its record; the destination catalogue stops at 100 records.
+// Delete asks for confirming each form or deleting all. Move and delete then write the catalogue
+// anew without the forms they remove and only after that delete those forms' files, so records
+// and files change together: a move removes only forms whose whole file set and record reached the
+// destination, and Esc at a delete question deletes nothing at all.
+//
+// Tag-list lines that are not a plain form name are skipped. 0 done or cancelled, 1 error or
+// refused (reported on row 24, except a directory without catalogue, which does nothing).
+int forms_transfer(TransferKind kind, const std::string& forms_directory);
