@@ -237,6 +237,39 @@ TEST_F(CatalogueTest, CopyRecordReplacesTheSameNameOrAppends) {
     EXPECT_EQ(read("QUILLPAD.DAT"), source);
 }
 
+TEST_F(CatalogueTest, AFailedFileCallOfARecordCopyNeverOverwritesAnotherRecord) {
+    std::filesystem::create_directory(host("OTHER"));
+    write("QUILLPAD.DAT", records({{"TAX", 1}}));
+    const std::string before = records({{"ONE"}, {"TWO"}, {"THREE"}});
+    const std::string after = before + records({{"TAX", 1}});
+    auto copy = [&] {
+        std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << before;
+        CatalogueIndex* index = catalogue_index_load(dir);
+        if (index == nullptr) return -1;
+        platform::faults_clear();
+        const int result = catalogue_copy_record(dir, index->entries[0], "C:\\OTHER");
+        catalogue_index_free(index);
+        return result;
+    };
+    ASSERT_EQ(copy(), 0);
+    const long calls = platform::faults_call_count();
+    for (long n = 1; n <= calls; ++n) {
+        std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << before;
+        CatalogueIndex* index = catalogue_index_load(dir);
+        ASSERT_NE(index, nullptr);
+        platform::FaultPlan plan;
+        plan.fail_call = n;
+        platform::faults_set(plan);
+        const int result = catalogue_copy_record(dir, index->entries[0], "C:\\OTHER");
+        platform::faults_clear();
+        catalogue_index_free(index);
+        std::ifstream in(host("OTHER/QUILLPAD.DAT"), std::ios::binary);
+        const std::string now((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(now == before || now == after) << "call " << n;
+        EXPECT_TRUE(result == 1 || now == after) << "call " << n;
+    }
+}
+
 TEST_F(CatalogueTest, RewriteRemovesDecidedRecordsAndKeepsThoseBeyondTheIndex) {
     std::string all;
     for (int i = 0; i < 120; ++i) all += record_bytes({"F" + std::to_string(i)});
