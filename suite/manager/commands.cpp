@@ -35,10 +35,15 @@ int tagged_command(FormsManager& m, const char* legend, void (*operation)(FormsM
         list_redraw(m.list);
         return 0;
     }
-    write_tag_list(m.list);
-    if (changes_files) forms_release(m.list);
-    operation(m);
-    if (changes_files) reload_list(m);
+    if (write_tag_list(m.list) == 0) {
+        if (changes_files) forms_release(m.list);
+        operation(m);
+        if (changes_files) reload_list(m);
+    } else {
+        // The list left by an earlier command must not stand for these tags: no operation runs.
+        if (safe_access(setup::transfer_file_name) == 0) safe_unlink(setup::transfer_file_name);
+        message_wait(" The tagged forms could not be listed in qptrn.$$$... Press any key to continue");
+    }
     end_tagging(m, line);
     list_home(m.list);
     list_redraw(m.list);

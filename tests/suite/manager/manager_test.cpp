@@ -250,3 +250,17 @@ TEST_F(ManagerTest, TaggingCommandsWriteTheTagListOrDropTheTags) {
     EXPECT_EQ(read("QPTRN.$$$"), "B       \r\n@@@@@@@@");
     EXPECT_TRUE(std::filesystem::exists(host("A.FRM")));
 }
+
+TEST_F(ManagerTest, ATagListThatCannotBeWrittenLeavesNoEarlierListForTheOperation) {
+    // A form named like the list's end mark cannot stand in the list; the list of an earlier
+    // command must not be taken for these tags.
+    write("@@@@@@@@.FRM");
+    write("QPTRN.$$$", "OLD     \r\n@@@@@@@@");
+    keys({key_f4, key_enter, key_f1, 'x'});
+    leave();
+    EXPECT_EQ(forms_manager(), 0);
+    EXPECT_FALSE(std::filesystem::exists(host("QPTRN.$$$")));
+    bool told = false;
+    for (const Snapshot& s : shots) told = told || s.text(24, 0, 40).find("tagged forms") != std::string::npos;
+    EXPECT_TRUE(told);
+}
