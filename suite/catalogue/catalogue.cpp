@@ -191,7 +191,8 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
 }
 
 int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry, const std::string& destination) {
-    Stream* from = open_for_update(catalogue_path(directory), false);
+    // The source is only read, so a catalogue that may not be written (a protected diskette) copies.
+    Stream* from = safe_fopen(catalogue_path(directory), "rb");
     if (from == nullptr) return 1;
     Closer close_from{from};
     Stream* to = open_for_update(catalogue_path(destination), true);

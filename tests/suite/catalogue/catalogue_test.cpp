@@ -233,6 +233,12 @@ TEST_F(CatalogueTest, CopyRecordReplacesTheSameNameOrAppends) {
     std::ifstream in2(host("EMPTY/QUILLPAD.DAT"), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in2)), {}), source.substr(799));
     EXPECT_EQ(catalogue_copy_record(dir, index->entries[1], "C:\\MISSING"), 1);
+    // The source is only read: a catalogue that may not be written still gives its records.
+    std::filesystem::remove(host("EMPTY/QUILLPAD.DAT"));
+    std::filesystem::permissions(form_host("QUILLPAD.DAT"), std::filesystem::perms::owner_read);
+    EXPECT_EQ(catalogue_copy_record(dir, index->entries[0], "C:\\EMPTY"), 0);
+    std::ifstream in3(host("EMPTY/QUILLPAD.DAT"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in3)), {}), source.substr(0, 799));
     catalogue_index_free(index);
     EXPECT_EQ(read("QUILLPAD.DAT"), source);
 }
