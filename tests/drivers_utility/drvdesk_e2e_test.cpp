@@ -29,21 +29,16 @@ protected:
     void TearDown() override { session_.reset(); }
 
     // Starts drvdesk with the arguments. With keep_screen the terminal's alternate screen is turned
-    // off and the pane lives on for two seconds, so what the program printed before it ended can
-    // be read afterwards (the exit status stays drvdesk's). A shell command `then` runs after it.
+    // off, so what the program printed before it ended can be read afterwards (the pane stays
+    // when the program ends). A shell command `then` runs after it.
     harness::TmuxSession& start(const std::string& args, bool keep_screen = false, const std::string& then = "") {
         harness::RunOptions options;
         options.directory = dir_.string();
         options.environment = {{"QUILLPAD_CONFIG", (dir_ / "no-such.conf").string()}};
+        options.alternate_screen = !keep_screen;
         std::string command = drvdesk + (args.empty() ? "" : " " + args);
-        if (keep_screen) command = "sleep 0.5; " + command + "; s=$?; sleep 2; exit $s";
         if (!then.empty()) command += "; " + then;
         session_.emplace(command, options);
-        if (keep_screen) {
-            int status = -1;
-            session_->tmux({"set", "-g", "alternate-screen", "off"}, &status);
-            EXPECT_EQ(status, 0);
-        }
         return *session_;
     }
 

@@ -32,7 +32,7 @@ const std::string start_line =
     "stty -g > ../tty.before; printf 'SHELL-%s\\n' MARKER-LINE; ./qpstart; "
     "echo \"qpstart-exit=$?\"; stty -g > ../tty.after";
 
-constexpr int screen_timeout_ms = 15000;
+constexpr int screen_timeout_ms = harness::default_timeout_ms;
 
 using harness::characters;
 using harness::Pane;
@@ -288,16 +288,49 @@ protected:
         return false;
     }
 
+    // How many prompts the shell has printed since qpstart's exit line, in what the pane received.
+    int prompts_after_exit() const {
+        const std::string stream = read_file(root / "pane.log");
+        int count = 0;
+        // The exit line has the status; the command line's echo has "$?" there.
+        std::size_t exit_at = stream.find("qpstart-exit=");
+        while (exit_at != std::string::npos && !std::isdigit(static_cast<unsigned char>(stream[exit_at + 13])))
+            exit_at = stream.find("qpstart-exit=", exit_at + 1);
+        if (exit_at == std::string::npos) return 0;
+        for (std::size_t i = stream.find(prompt, exit_at); i != std::string::npos; i = stream.find(prompt, i + 1))
+            ++count;
+        return count;
+    }
+    // True when the cursor stands just after a prompt at the start of its row.
+    bool at_prompt() const {
+        const harness::CursorPosition at = session->cursor();
+        return session->row(at.row) == prompt && at.column == static_cast<int>(prompt.size()) + 1;
+    }
+
     // After the suite: no program of it is left, the terminal is the shell's screen with the cursor
-    // shown, a command typed is echoed and runs, the terminal modes are those the shell had before
-    // qpstart started, and the suite entered the alternate screen and left it once, at its end.
-    void expect_the_shell_back(HandOverWatch& watch) {
+    // shown and the shell's prompt at the cursor, a command typed is echoed and runs, the terminal
+    // modes are those the shell had before qpstart started, and the suite entered the alternate
+    // screen and left it once, at its end. The shell prints its prompt in its own time (after the
+    // exit line it runs stty first): keys typed before it would be echoed before the prompt. A
+    // shell that got qpstart's end before qpmain gave the terminal back may have printed its prompt
+    // on the alternate screen, which went with it: only then (prompt_may_be_lost) an empty line
+    // brings a new one.
+    void expect_the_shell_back(HandOverWatch& watch, bool prompt_may_be_lost = false) {
         std::vector<std::string> left;
-        harness::wait_until([&] { return (left = processes_from(suite)).empty(); }, 5000);
+        harness::wait_until([&] { return (left = processes_from(suite)).empty(); });
         EXPECT_EQ(left, std::vector<std::string>{});
 
-        const auto back = watch.until([](const Pane& s) { return !s.alternate && s.cursor_visible; }, 5000);
+        const auto back = watch.until([](const Pane& s) { return !s.alternate && s.cursor_visible; });
         EXPECT_TRUE(back.ok) << back.last.dump();
+
+        ASSERT_TRUE(harness::wait_until([&] { return prompts_after_exit() >= 1; }))
+            << "no prompt after qpstart ended\n" << session->dump();
+        if (prompt_may_be_lost && !at_prompt()) {
+            session->send_keys({"Enter"});
+            ASSERT_TRUE(harness::wait_until([&] { return prompts_after_exit() >= 2; })) << session->dump();
+        }
+        ASSERT_TRUE(harness::wait_until([&] { return at_prompt(); }))
+            << "the shell's prompt is not at the cursor\n" << session->dump();
 
         const std::string command = "stty -g > ../tty.after; echo done-marker";
         session->send_text(command);
@@ -430,7 +463,7 @@ TEST_F(SuiteE2E, KilledLauncherTakesItsChildWithItAndTheShellGetsTheTerminalBack
         }
         // After a kill -KILL the shell and qpmain reach the terminal in either order: only the end
         // state is checked.
-        expect_the_shell_back(watch);
+        expect_the_shell_back(watch, sig == SIGKILL);
         session.reset();
     }
 }

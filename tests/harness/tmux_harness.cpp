@@ -1,6 +1,8 @@
 #include "tmux_harness.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -109,7 +112,44 @@ void apply_sgr(const std::string& params, CellStyle& st) {
 
 std::atomic<int> counter{0};
 
+// The fields of /proc/PID/stat after the program name: state first; empty when there is no such
+// process.
+std::vector<std::string> stat_fields(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto name_end = text.rfind(')');
+    if (name_end == std::string::npos) return {};
+    std::istringstream rest(text.substr(name_end + 1));
+    std::vector<std::string> fields;
+    for (std::string f; rest >> f;) fields.push_back(f);
+    return fields;
+}
+
 }  // namespace
+
+long long bytes_read(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string key; in >> key;) {
+        long long value = -1;
+        if (!(in >> value)) break;
+        if (key == "rchar:") return value;
+    }
+    return -1;
+}
+
+bool wait_for_read(int pid, long long since, long long count, int timeout_ms) {
+    const bool ok = wait_until(
+        [&] {
+            if (bytes_read(pid) < since + count) return false;
+            const auto fields = stat_fields(pid);
+            return !fields.empty() && fields[0] == "S";
+        },
+        timeout_ms);
+    if (!ok)
+        std::cerr << "timed out waiting for process " << pid << " to read " << count << " bytes (read "
+                  << bytes_read(pid) - since << ")\n";
+    return ok;
+}
 
 bool wait_until(const std::function<bool()>& done, int timeout_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -180,6 +220,7 @@ TmuxSession::TmuxSession(const std::string& command, const RunOptions& options) 
                 "set -g default-terminal xterm-256color\n"
                 "set -g escape-time 0\n"
                 "set -g history-limit 0\n";
+        if (!options.alternate_screen) conf << "set -g alternate-screen off\n";
     }
     // The program never sees the real home directory: HOME and the XDG directories are the
     // session's own (entries of options.environment come later and win).
@@ -352,6 +393,29 @@ bool TmuxSession::wait_for_text_gone(const std::string& text, int timeout_ms) co
     const bool ok = wait_until([&] { return !shows(text); }, timeout_ms);
     if (!ok) report_timeout("\"" + text + "\" to go");
     return ok;
+}
+
+int TmuxSession::program_pid(const std::string& name) const {
+    std::string tty = tmux({"display-message", "-p", "#{pane_tty}"});
+    while (!tty.empty() && (tty.back() == '\n' || tty.back() == ' ')) tty.pop_back();
+    struct stat st {};
+    if (tty.empty() || ::stat(tty.c_str(), &st) != 0) return 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string id = entry.path().filename().string();
+        if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
+        const auto fields = stat_fields(std::stoi(id));
+        if (fields.size() < 5) continue;
+        // tty_nr: the controlling terminal, a device number as the kernel encodes it.
+        const unsigned long long nr = std::stoull(fields[4]);
+        const unsigned int major_nr = static_cast<unsigned int>((nr >> 8) & 0xfff);
+        const unsigned int minor_nr = static_cast<unsigned int>((nr & 0xff) | ((nr >> 12) & 0xfff00));
+        if (major_nr != major(st.st_rdev) || minor_nr != minor(st.st_rdev)) continue;
+        std::error_code link_ec;
+        const auto exe = std::filesystem::read_symlink(entry.path() / "exe", link_ec);
+        if (!link_ec && exe.filename() == name) return std::stoi(id);
+    }
+    return 0;
 }
 
 bool TmuxSession::exited() const { return std::filesystem::exists(status_file_); }

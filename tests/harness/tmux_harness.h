@@ -23,8 +23,19 @@ namespace harness {
 // True when a tmux binary can be run.
 bool tmux_available();
 
+// How long a wait lasts unless told otherwise. A wait that succeeds ends at once, so the deadline
+// costs nothing then; it is long because a loaded machine (sanitizer builds, tests in parallel)
+// can take seconds for one screen.
+constexpr int default_timeout_ms = 30000;
+
 // Checks every 20 ms until done holds (true) or the time is up (false).
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
+bool wait_until(const std::function<bool()>& done, int timeout_ms = default_timeout_ms);
+
+// Bytes the process has read so far, by every read call (/proc/PID/io rchar); -1 when unknown.
+long long bytes_read(int pid);
+// Waits until the process has read `count` bytes more than `since` (a bytes_read value) and is
+// asleep again, waiting for its next input. A key read this way has been handled.
+bool wait_for_read(int pid, long long since, long long count, int timeout_ms = default_timeout_ms);
 
 // UTF-8 characters of a string, one string each.
 std::vector<std::string> characters(const std::string& s);
@@ -42,6 +53,8 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> environment;
     int columns = 80;
     int rows = 25;
+    // False: tmux ignores the alternate screen, so what a program drew stays after it ended.
+    bool alternate_screen = true;
 };
 
 // Colours and attributes of one cell as the terminal shows it. Colours are ANSI numbers: 0-7, and
@@ -120,15 +133,19 @@ public:
     bool shows(const std::string& text) const;
 
     // Polls until the text appears anywhere, at a row, or at a row and column; false on timeout.
-    bool wait_for_text(const std::string& text, int timeout_ms = 5000) const;
-    bool wait_for_text_at(int r, const std::string& text, int timeout_ms = 5000) const;
-    bool wait_for_text_at(int r, int c, const std::string& text, int timeout_ms = 5000) const;
+    bool wait_for_text(const std::string& text, int timeout_ms = default_timeout_ms) const;
+    bool wait_for_text_at(int r, const std::string& text, int timeout_ms = default_timeout_ms) const;
+    bool wait_for_text_at(int r, int c, const std::string& text, int timeout_ms = default_timeout_ms) const;
     // Polls until the text is gone from the screen.
-    bool wait_for_text_gone(const std::string& text, int timeout_ms = 5000) const;
+    bool wait_for_text_gone(const std::string& text, int timeout_ms = default_timeout_ms) const;
 
     // Waits for the program to end: its exit status, or nothing on timeout.
-    std::optional<int> wait_for_exit(int timeout_ms = 5000) const;
+    std::optional<int> wait_for_exit(int timeout_ms = default_timeout_ms) const;
     bool exited() const;
+
+    // The process id of a program running on the session's terminal, by its file name ("qpstart");
+    // 0 when there is none.
+    int program_pid(const std::string& name) const;
 
     // Resizes the window (the program gets SIGWINCH).
     void resize(int columns, int rows);

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <vector>
 
 #include "tests/harness/scratch_dir.h"
@@ -132,8 +131,11 @@ TEST_F(LauncherE2E, PromptsForMissingProgramsUntilTheyAreThere) {
 
     // Nothing clears the row: the end of the longer label before stays visible.
     ASSERT_TRUE(s->wait_for_text_at(22, 48, "QUILLPAD PROGRAM DISKAM DISK")) << s->dump();
+    const int pid = s->program_pid("qpstart");
+    ASSERT_GT(pid, 0);
+    const long long read_before = harness::bytes_read(pid);
     s->send_text("x");  // still missing: the prompt stays
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(harness::wait_for_read(pid, read_before, 1)) << s->dump();
     EXPECT_FALSE(s->exited());
     stand_in(suite + "/QP.EXE");
     s->send_text("x");
@@ -190,8 +192,11 @@ TEST_F(LauncherE2E, QpmainThatCannotStartDoesNotSpin) {
     ::chmod((suite + "/qpmain").c_str(), 0644);
     auto s = start();
     ASSERT_TRUE(s->wait_for_text_at(22, 48, "QUILLPAD PROGRAM DISK")) << s->dump();
+    const int pid = s->program_pid("qpstart");
+    ASSERT_GT(pid, 0);
+    const long long read_before = harness::bytes_read(pid);
     s->send_text("x");  // tries again, and asks again
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(harness::wait_for_read(pid, read_before, 1)) << s->dump();
     EXPECT_TRUE(s->wait_for_text_at(23, 3, "Press any key to continue ....")) << s->dump();
     EXPECT_FALSE(s->exited());
     s->send_keys({"Escape"});

@@ -3,11 +3,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
@@ -21,14 +19,15 @@ using harness::TmuxSession;
 class PlatformDemo : public ::testing::Test {
 protected:
     // The demo runs in a directory of its own beside a shell script "foreign" that writes to the
-    // terminal.
+    // terminal and ends once the file "go" is there.
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "tmux is not installed";
         ASSERT_FALSE(dir_.empty());
         std::filesystem::copy_file(QP_PLATFORM_DEMO, dir_ / "platform_demo",
                                    std::filesystem::copy_options::overwrite_existing);
         harness::write_file(dir_ / "foreign",
-                            "#!/bin/sh\nprintf '\\033[2J\\033[HFOREIGN OUTPUT'\nsleep 0.3\nexit 4\n");
+                            "#!/bin/sh\nprintf '\\033[2J\\033[HFOREIGN OUTPUT'\n"
+                            "while [ ! -e go ]; do sleep 0.02; done\nexit 4\n");
         std::filesystem::permissions(dir_ / "foreign", std::filesystem::perms::owner_all);
         harness::RunOptions options;
         options.directory = dir_.string();
@@ -111,13 +110,16 @@ TEST_F(PlatformDemo, ChildSharesTheScreenAndSmallTerminalWaits) {
 // At 20 columns the message shows in whole words; keys typed while it shows are thrown away, so an
 // Esc typed then cannot act on a screen the user never saw.
 TEST_F(PlatformDemo, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {
+    const int pid = demo_pid();
     s().resize(20, 25);
     ASSERT_TRUE(s().wait_for_text_at(0, 0, "This terminal is")) << s().dump();
     const char* rows[] = {"This terminal is", "20x25. The program", "needs at least 80x25", "(columns x rows):",
                           "please enlarge the", "window."};
     for (int r = 0; r < 6; ++r) EXPECT_EQ(s().row(r), rows[r]) << s().dump();
+    const long long read_before = harness::bytes_read(pid);
     s().send_keys({"a", "Escape", "F10", "q"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // All of it read before the terminal grows: a, Esc, F10 (Esc [ 2 1 ~) and q are 8 bytes.
+    ASSERT_TRUE(harness::wait_for_read(pid, read_before, 8)) << s().dump();
     s().resize(80, 25);
     ASSERT_TRUE(s().wait_for_text_at(0, 0, " Platform demo ")) << s().dump();
     s().send_keys({"x"});
@@ -132,6 +134,7 @@ namespace {
 TEST_F(PlatformDemo, ForeignChildOutputIsPaintedOver) {
     s().send_keys({"f"});
     ASSERT_TRUE(s().wait_for_text("FOREIGN OUTPUT")) << s().dump();
+    harness::write_file(dir_ / "go", "");
     ASSERT_TRUE(s().wait_for_text_at(8, 2, "foreign result 4")) << s().dump();
     EXPECT_TRUE(s().wait_for_text_gone("FOREIGN OUTPUT"));
     EXPECT_EQ(s().text_at(2, 2, 4), "╔═══") << s().dump();
@@ -154,8 +157,9 @@ TEST_F(PlatformDemo, AbortGivesTheTerminalBack) {
 
 TEST_F(PlatformDemo, UndefinedBehaviourReportGivesTheTerminalBack) {
     s().send_keys({"U"});
-    // Without a sanitizer the overflow passes unnoticed and the program goes on.
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // Without a sanitizer the overflow passes unnoticed and the program goes on: it shows the key.
+    ASSERT_TRUE(harness::wait_until([&] { return s().exited() || s().text_at(9, 2, 9) == "key 85,22"; }))
+        << s().dump();
     if (!s().exited()) s().send_keys({"q"});
     EXPECT_TRUE(s().wait_for_exit().has_value());
     EXPECT_TRUE(s().wait_for_text_gone("double")) << "the alternate screen was not left";

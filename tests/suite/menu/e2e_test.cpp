@@ -47,7 +47,7 @@ protected:
         return found;
     }
     static bool wait_highlight(const harness::TmuxSession& s, int item) {
-        return harness::wait_until([&] { return highlighted(s) == item; }, 2000);
+        return harness::wait_until([&] { return highlighted(s) == item; });
     }
 
     harness::ScratchDir suite{"qpmenu-e2e"};
