@@ -233,7 +233,10 @@ TmuxSession::TmuxSession(const std::string& command, const RunOptions& options) 
         line += name + "=" + shell_quote(value) + " ";
     for (const auto& [name, value] : options.environment) line += name + "=" + shell_quote(value) + " ";
     line += "sh -c " + shell_quote(command) + "; echo $? > " + shell_quote(status_file_ + ".tmp") +
-            " && mv " + shell_quote(status_file_ + ".tmp") + " " + shell_quote(status_file_);
+            " && mv " + shell_quote(status_file_ + ".tmp") + " " + shell_quote(status_file_) +
+            // The pane stays alive after the program: tmux can drop the first lines of a pane whose
+            // process ends before it has read them.
+            "; exec sleep 100000";
     int status = -1;
     tmux({"-f", config, "new-session", "-d", "-x", std::to_string(options.columns), "-y",
           std::to_string(options.rows), "-e", "TERM=xterm-256color", "-e", "LANG=C.UTF-8", "sh", "-c", line},
