@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dos_case.h"
 #include "platform/dos_file.h"
 #include "platform/detail/files.h"
 
@@ -23,8 +24,6 @@ struct FindData::Snapshot {
 namespace {
 
 using Fcb = std::array<char, 11>;
-
-char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The 11-character form of a name or pattern as DOS compares them: eight characters of name and
 // three of extension, blank-padded, "*" expanded into "?" up to the end of its part.
@@ -44,7 +43,7 @@ Fcb fcb_form(const std::string& s) {
                 for (std::size_t k = i; k < width; ++k) out[at + k] = '?';
                 return;
             }
-            out[at + i] = upper_char(part[i]);
+            out[at + i] = dos_upper(part[i]);
         }
     };
     fill(base, 0, 8);
@@ -61,7 +60,7 @@ std::string volume_label(const std::string& host_root) {
     std::string base = host_root == "/" ? "HOST" : host_root.substr(host_root.rfind('/') + 1);
     std::string label;
     for (char c : base)
-        if (valid_83_char(static_cast<unsigned char>(c)) && label.size() < 11) label += upper_char(c);
+        if (valid_83_char(static_cast<unsigned char>(c)) && label.size() < 11) label += dos_upper(c);
     return label.empty() ? "NO NAME" : label;
 }
 

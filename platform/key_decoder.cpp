@@ -5,6 +5,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/dos_case.h"
 #include "platform/terminal_render.h"
 
 namespace platform {
@@ -139,7 +140,7 @@ bool code_key(long code, int mods, Key& key) {
             key = Key{c, scan_code_of(c)};
             return true;
         }
-        if ((mods & mod_shift) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+        if (mods & mod_shift) c = static_cast<uint8_t>(dos_upper(static_cast<char>(c)));
         key = Key{c, scan_code_of(c)};
         return true;
     }
