@@ -131,6 +131,22 @@ std::optional<int> rename_over(char drive, const std::string& from, const std::s
     return ok(0);
 }
 
+// Renames from to a name no file has (resolved host paths of one drive); the name is never taken
+// over should a file get it meanwhile. Nothing when a critical error asks for a retry.
+std::optional<int> rename_new(char drive, const std::string& from, const std::string& to) {
+    CacheMark mf = cache_mark(host_parent(from)), mt = cache_mark(host_parent(to));
+    int r = no_eintr([&] { return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
+    if (r != 0 && (errno == EINVAL || errno == ENOSYS)) r = no_eintr([&] { return ::rename(from.c_str(), to.c_str()); });
+    if (r != 0) {
+        int err = errno;
+        if (err == EEXIST) return fail(err_access_denied);
+        if (host_failure(drive, err, err_path_not_found)) return std::nullopt;
+        return -1;
+    }
+    note_move(from, to, mf, mt, false);
+    return ok(0);
+}
+
 int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive) {
     NameCall call;
     call.how.mode = Resolve::create;
@@ -265,18 +281,7 @@ int file_rename(const std::string& from, const std::string& to) {
             if (same_file(hf, ht)) return ok(0);  // the same file under another spelling
             return fail(err_access_denied);
         }
-        CacheMark mf = cache_mark(host_parent(hf)), mt = cache_mark(host_parent(ht));
-        int r = no_eintr([&] { return ::renameat2(AT_FDCWD, hf.c_str(), AT_FDCWD, ht.c_str(), RENAME_NOREPLACE); });
-        if (r != 0 && (errno == EINVAL || errno == ENOSYS))
-            r = no_eintr([&] { return ::rename(hf.c_str(), ht.c_str()); });
-        if (r != 0) {
-            int err = errno;
-            if (err == EEXIST) return fail(err_access_denied);
-            if (host_failure(drive, err, err_path_not_found)) continue;
-            return -1;
-        }
-        note_move(hf, ht, mf, mt, false);
-        return ok(0);
+        if (std::optional<int> r = rename_new(drive, hf, ht)) return *r;
     }
 }
 
@@ -437,6 +442,23 @@ bool scratch_put_in_place(const Scratch& s) {
         bool exists = false;
         if (!replaceable(s.target_host, st, exists)) return false;
         if (std::optional<int> r = rename_over(s.drive, s.host, s.target_host, exists)) return *r == 0;
+    }
+}
+
+bool scratch_put_new(const Scratch& s) {
+    if (fault_call()) return false;
+    if (fault_plan().fail_rename) {
+        set_last_error(err_access_denied);
+        return false;
+    }
+    for (;;) {
+        if (!drive_gate(s.drive, true)) return false;
+        struct stat st;
+        if (::lstat(s.target_host.c_str(), &st) == 0) {
+            set_last_error(err_access_denied);
+            return false;
+        }
+        if (std::optional<int> r = rename_new(s.drive, s.host, s.target_host)) return *r == 0;
     }
 }
 

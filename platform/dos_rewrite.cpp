@@ -14,12 +14,12 @@ using namespace detail;
 namespace {
 
 // Creates the scratch file of target and writes the bytes whole (a short count is a failure),
-// commits and closes it. True; or false with the scratch file removed.
-bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s) {
+// commits it when asked, and closes it. True; or false with the scratch file removed.
+bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool commit = true) {
     if (!scratch_open(target, s)) return false;
     // A write of 0 bytes would mean "truncate here": an empty file needs no write.
     bool ok = bytes.size == 0 || file_write(s.handle, bytes.data, bytes.size) == static_cast<long>(bytes.size);
-    ok = file_commit(s.handle) == 0 && ok;
+    if (commit) ok = file_commit(s.handle) == 0 && ok;
     ok = file_close(s.handle) == 0 && ok;
     s.handle = -1;
     if (!ok) scratch_discard(s);
@@ -72,6 +72,14 @@ WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::v
 bool file_rewrite(const std::string& target, FileBytes bytes) {
     Scratch s;
     return scratch_write(target, bytes, s) && scratch_replace(s);
+}
+
+bool file_write_new(const std::string& target, FileBytes bytes) {
+    Scratch s;
+    if (!scratch_write(target, bytes, s, false)) return false;
+    if (scratch_put_new(s)) return true;
+    scratch_discard(s);
+    return false;
 }
 
 int rewrite_files(const std::vector<FileRewrite>& files) {

@@ -43,6 +43,12 @@ WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::v
 // target as it was and no scratch file left.
 bool file_rewrite(const std::string& target, FileBytes bytes);
 
+// Writes a file that does not exist yet: the bytes go to a scratch file, which is then renamed to
+// target, never over an existing name. Nothing is forced to disk, as nothing older can be lost;
+// for callers that still hold the bytes elsewhere (an archive being unpacked, a backup being
+// restored). True; or false with no scratch file left and target untouched (also when it exists).
+bool file_write_new(const std::string& target, FileBytes bytes);
+
 // One file of a rewrite_files list.
 struct FileRewrite {
     std::string target;

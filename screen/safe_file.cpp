@@ -112,3 +112,34 @@ int copy_file_to_dir(const std::string& directory, const std::string& file_path)
     }
     return result == platform::CopyResult::ok ? 0 : -1;
 }
+
+int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out) {
+    out.clear();
+    switch (with_retry([&] { return platform::file_read_whole(dos_path, platform::whole_file_unlimited, out); },
+                       platform::WholeRead::cannot_open)) {
+    case platform::WholeRead::ok: return 0;
+    case platform::WholeRead::cannot_open: return -1;
+    default: out.clear(); return 1;
+    }
+}
+
+bool safe_rewrite(const std::string& target, platform::FileBytes bytes) {
+    return with_retry([&] { return platform::file_rewrite(target, bytes); }, false);
+}
+
+int safe_create(const std::string& dos_path) {
+    return with_retry([&] { return platform::file_create(dos_path); }, -1);
+}
+
+bool safe_write_unpacked(const std::string& target, platform::FileBytes bytes) {
+    if (safe_access(target) != 0) {
+        if (with_retry([&] { return platform::file_write_new(target, bytes); }, false)) return true;
+        // Only a name that appeared meanwhile is worth a second try, as a rewrite.
+        const int error = platform::last_error();
+        if (safe_access(target) != 0) {
+            platform::set_last_error(error);
+            return false;
+        }
+    }
+    return safe_rewrite(target, bytes);
+}

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_find.h"
+#include "platform/dos_rewrite.h"
 #include "platform/dos_stream.h"
 
 // Installs drive_error_handler as the process's critical-error hook.
@@ -39,3 +41,17 @@ int safe_find_first(const std::string& pattern, uint8_t attributes, platform::Fi
 // awaited), a short write (a full disk). A failed copy leaves an existing target as it was; a
 // file is never copied onto itself.
 int copy_file_to_dir(const std::string& directory, const std::string& file_path);
+// A whole file read into out: 0; -1 when it cannot be opened (missing, or given up); 1 when a read
+// failed (out is then empty).
+int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out);
+// platform::file_rewrite, repeated while the user asks for a retry; false when it failed or the
+// user gave up (target as it was).
+bool safe_rewrite(const std::string& target, platform::FileBytes bytes);
+// A file unpacked from bytes the caller keeps elsewhere (an archive, a backup): a new name through
+// platform::file_write_new, an existing one through safe_rewrite, so an older file of that name
+// stays whole until its new contents are on disk. False when it could not be written, with
+// last_error() 0 for a full disk.
+bool safe_write_unpacked(const std::string& target, platform::FileBytes bytes);
+// platform::file_create (a new empty file, or the old one truncated), repeated while the user asks
+// for a retry; a handle, or -1.
+int safe_create(const std::string& dos_path);

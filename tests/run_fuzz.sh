@@ -12,6 +12,8 @@ fuzzers=(
   "printer_files_fuzz tests/printer_files/fuzz 8192"
   "key_decoder_fuzz tests/platform/fuzz 512"
   "install_fuzz tests/suite/install/fuzz 16384"
+  "formset_reader_fuzz tests/suite/manager/fuzz/formset 16384"
+  "restore_stream_fuzz tests/suite/manager/fuzz/restore 16384"
 )
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DQP_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -1,5 +1,4 @@
-// The operations of the forms manager's commands. Those not built yet return at once, so their
-// command goes back to the menu.
+// The operations of the forms manager's commands, on its current forms directory.
 #include "suite/manager/operations.h"
 
 #include "suite/catalogue/catalogue.h"
@@ -19,10 +18,6 @@ void copy_forms(FormsManager& m) { forms_transfer(TransferKind::copy, m.settings
 void move_forms(FormsManager& m) { forms_transfer(TransferKind::move, m.settings.directory); }
 void delete_forms(FormsManager& m) { forms_transfer(TransferKind::erase, m.settings.directory); }
 
-void backup_forms(FormsManager&) {}
-void restore_forms(FormsManager&) {}
-void formset_close(FormsManager&) {}
-void formset_open(FormsManager&) {}
 void print_list(FormsManager& m) { print_list(m.list); }
 
 int view_form(FormsManager& m, FormEntry& entry) {

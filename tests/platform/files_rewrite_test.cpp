@@ -51,6 +51,44 @@ TEST_F(RewriteTest, FileRewriteReplacesOrCreatesTheTarget) {
     EXPECT_EQ(entries(), (std::set<std::string>{"FRESH.DAT", "OLD.DAT"}));
 }
 
+// A new name only: an existing target (or a link to one) is never touched, and every way the write
+// can fail leaves neither the target nor a scratch file.
+TEST_F(RewriteTest, FileWriteNewMakesOnlyNewNames) {
+    EXPECT_TRUE(file_write_new("made.dat", bytes_of("made")));
+    EXPECT_TRUE(file_write_new("empty.dat", bytes_of("")));
+    EXPECT_EQ(read_file(c("MADE.DAT")), "made");
+    EXPECT_EQ(read_file(c("EMPTY.DAT")), "");
+    EXPECT_FALSE(file_write_new("made.dat", bytes_of("again")));
+    ASSERT_EQ(::symlink("MADE.DAT", c("LINK.DAT").c_str()), 0);
+    EXPECT_FALSE(file_write_new("link.dat", bytes_of("again")));
+    EXPECT_EQ(read_file(c("MADE.DAT")), "made");
+    const std::set<std::string> before = entries();
+
+    FaultPlan full;
+    full.disk_full_after = 2;
+    FaultPlan each_call;
+    const FaultPlan plans[] = {full, [] { FaultPlan p; p.fail_create = true; return p; }(),
+                               [] { FaultPlan p; p.fail_rename = true; return p; }()};
+    for (const FaultPlan& plan : plans) {
+        faults_set(plan);
+        EXPECT_FALSE(file_write_new("new.dat", bytes_of("too long")));
+        faults_clear();
+        EXPECT_EQ(entries(), before);
+    }
+    faults_set({});
+    ASSERT_TRUE(file_write_new("new.dat", bytes_of("counted")));
+    const long calls = faults_call_count();
+    faults_clear();
+    std::filesystem::remove(c("NEW.DAT"));
+    for (long n = 1; n <= calls; ++n) {
+        each_call.fail_call = n;
+        faults_set(each_call);
+        EXPECT_FALSE(file_write_new("new.dat", bytes_of("counted"))) << n;
+        faults_clear();
+        EXPECT_EQ(entries(), before) << n;
+    }
+}
+
 // Three files, the last one new. Every file call of the rewrite fails in turn: the result names the
 // file that failed, writes first, then replaces in order, and every target is as it was (the new one
 // absent again) with no scratch file left.

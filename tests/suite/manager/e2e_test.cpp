@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -274,4 +275,53 @@ TEST_F(FormsManagerEndToEnd, CopyTwoFormsMoveOneBackAndDeleteTheOther) {
     EXPECT_EQ(harness::read_file(*harness::find_any_case(suite, "INVOICE.FRM")), invoice_frm);
     EXPECT_EQ(fs::file_size(*harness::find_any_case(suite, "QUILLPAD.DAT")) % 799, 0u);
     leave(s);
+}
+
+namespace {
+
+// The catalogue and the form files of a directory, by name.
+std::map<std::string, std::string> form_files(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string name = e.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+        if (ext == ".FRM" || ext == ".TAB" || ext == ".LST" || name == "QUILLPAD.DAT")
+            files[name] = harness::read_file(e.path());
+    }
+    return files;
+}
+
+}  // namespace
+
+TEST_F(FormsManagerEndToEnd, TheDemoFormsCloseIntoAFormSetThatTheListingShowsAndOpens) {
+    const auto before = form_files(suite);
+    harness::TmuxSession s("./qpmain 0", options());
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+    s.send_keys({"F10"});
+    ASSERT_TRUE(s.wait_for_text_at(4, 59, "F3 Close FormSet")) << s.dump();
+    s.send_keys({"F3"});
+    ASSERT_TRUE(s.wait_for_text("Enter the name of the Closed FormSet :")) << s.dump();
+    s.send_text("DEMO");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(harness::wait_until([&] { return harness::find_any_case(suite, "DEMO.SET").has_value() &&
+                                          !harness::find_any_case(suite, "QUILLPAD.DAT"); }))
+        << s.dump();
+    ASSERT_TRUE(s.wait_for_text_at(4, 59, "F3 Close FormSet")) << s.dump();
+
+    s.send_keys({"F4"});
+    ASSERT_TRUE(s.wait_for_text("FormSet Listing")) << s.dump();
+    EXPECT_EQ(s.text_at(2, 2, 52), "      Compressed FormSets in Current Directory      ");
+    EXPECT_EQ(s.text_at(4, 2, 39), "               Set Name  │Forms│Created");
+    EXPECT_EQ(s.text_at(6, 2, 32), "                  DEMO   │   7 │");
+    EXPECT_EQ(s.text_at(16, 59, 19), "FormSets:         1");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_gone("FormSet Listing")) << s.dump();
+    ASSERT_TRUE(s.wait_for_text_at(17, 60, "Forms:")) << s.dump();
+    leave(s);
+
+    EXPECT_EQ(form_files(suite), before) << "every catalogue and form file back byte for byte";
+    const auto openset = harness::find_any_case(suite, "OPENSET.DAT");
+    ASSERT_TRUE(openset.has_value());
+    EXPECT_EQ(harness::read_file(*openset), "DEMO");
 }

@@ -1,0 +1,325 @@
+#include "suite/manager/backup.h"
+
+#include <vector>
+
+#include "platform/dos_case.h"
+#include "platform/dos_file.h"
+#include "platform/dos_rewrite.h"
+#include "screen/disk.h"
+#include "screen/safe_file.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "suite/catalogue/catalogue.h"
+#include "suite/catalogue/form_list.h"
+#include "suite/catalogue/message.h"
+#include "suite/manager/archive_prompts.h"
+#include "suite/manager/backup_stream.h"
+#include "suite/manager/formset_codec.h"
+#include "suite/manager/formsets.h"
+
+namespace {
+
+constexpr const char* message_no_catalogue = "No QUILLPAD.DAT found in the current directory";
+constexpr const char* message_no_files = " No files found for this FormSet... Press any key to continue";
+constexpr const char* message_backup_file = " Error opening/writing to backup file... Press any key to continue";
+constexpr const char* message_disk_full = "Disk is full. Function Aborted... Press any key to continue";
+constexpr std::size_t piece_size = 8192;
+constexpr long diskette_free_min = 8192;
+constexpr std::size_t restore_buffer_size = 4096;
+
+std::string in_dir(const std::string& directory, const std::string& name) {
+    std::string d = directory;
+    dir_slash(d, true);
+    return d + name;
+}
+
+// The catalogued forms whose names can name files here, in catalogue order.
+std::vector<std::string> catalogued_forms(const std::vector<uint8_t>& catalogue) {
+    std::vector<std::string> forms;
+    for (std::size_t at = 0; at + record_size <= catalogue.size(); at += record_size) {
+        const std::string name = record_plain_name(catalogue.data() + at);
+        if (form_name_is_plain(name)) forms.push_back(name);
+    }
+    return forms;
+}
+
+// The drive letter typed at a prompt (blanks removed), or 0 for Esc or nothing typed.
+char ask_drive(const std::string& text) {
+    std::string value = " ";
+    if (ask_text(text, value, "A", 25) == key_esc) return 0;
+    trim(value, 3);
+    return value.empty() ? 0 : platform::dos_upper(value[0]);
+}
+
+// The control files on the diskettes, written as one stream.
+struct BackupStream {
+    char drive = 'A';
+    int disk = 1;
+    int handle = -1;
+};
+
+// Makes diskette n ready: its control file replaced after a question, enough free space, the file
+// created empty (message 4 when it cannot be). True, with the handle open.
+bool prepare_diskette(BackupStream& s) {
+    const std::string path = control_file_name(s.drive, s.disk);
+    const int there = safe_access(path);
+    if (there == 27) return false;
+    if (there == 0) {
+        const int key = ask_key(" Backup files already exist, Overwrite (Y/N)? ", 2, {'Y', 'y', 'N', 'n', key_esc});
+        if (key != 'Y' && key != 'y') return false;
+        if (safe_unlink(path) != 0) return false;
+    }
+    while (disk_free_retry(s.drive) < diskette_free_min)
+        if (ask_key("The backup disk is full... Please insert a new one. (ESC=Exit)", 2) == key_esc) return false;
+    s.handle = safe_create(path);
+    if (s.handle < 0) {
+        message_wait(message_backup_file);
+        return false;
+    }
+    return true;
+}
+
+// Commits and closes the current control file; false when either fails.
+bool close_control(BackupStream& s) {
+    if (s.handle < 0) return true;
+    bool ok = platform::file_commit(s.handle) == 0;
+    ok = platform::file_close(s.handle) == 0 && ok;
+    s.handle = -1;
+    return ok;
+}
+
+// Writes the bytes to the stream; a diskette that fills up is closed and the rest goes to the
+// start of the next one. False when the user gave up.
+bool stream_write(BackupStream& s, const uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const long n = s.handle < 0 ? -1 : safe_write(s.handle, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+            if (size == 0) break;
+        }
+        if (!close_control(s)) {
+            message_wait(message_backup_file);
+            return false;
+        }
+        ++s.disk;
+        for (;;) {
+            if (!insert_prompt(s.disk, s.drive)) return false;
+            if (prepare_diskette(s)) break;
+            message_wait(message_backup_file);
+        }
+    }
+    return true;
+}
+
+bool stream_file(BackupStream& s, const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> head(name.begin(), name.end());
+    head.push_back(0);
+    if (!stream_write(s, head.data(), head.size())) return false;
+    for (std::size_t at = 0; at < bytes.size(); at += piece_size)
+        if (!stream_write(s, bytes.data() + at, std::min(piece_size, bytes.size() - at))) return false;
+    return stream_write(s, backup_file_end, sizeof backup_file_end);
+}
+
+}  // namespace
+
+int disks_needed(const std::string& directory) {
+    std::vector<uint8_t> catalogue;
+    if (safe_read_file(catalogue_path(directory), catalogue) != 0) {
+        message_wait(message_no_catalogue);
+        return 1;
+    }
+    unsigned long total = 0;
+    for (const std::string& form : catalogued_forms(catalogue)) {
+        platform::FindData found;
+        if (safe_find_first(in_dir(directory, form + ".FRM"), 0, found) == 0) total += found.size + 32UL;
+    }
+    if (total == 0) {
+        message_wait(message_no_files);
+        return 1;
+    }
+    return ask_key(disks_needed_text(disk_counts(total)), 2, {'C', 'c', key_esc}) == key_esc ? 1 : 0;
+}
+
+int backup_forms(const std::string& directory) {
+    if (!ask_yes(" Backup the current FormSet (Y/N) ? ", 25)) return 1;
+    if (disks_needed(directory) != 0) return 1;
+    BackupStream s;
+    s.drive = ask_drive(" Enter backup disk drive :");
+    if (s.drive == 0) return 1;
+    if (!insert_prompt(1, s.drive) || !prepare_diskette(s)) return 1;
+
+    std::vector<uint8_t> catalogue;
+    if (safe_read_file(catalogue_path(directory), catalogue) != 0) {
+        close_control(s);
+        message_wait(message_no_catalogue);
+        return 1;
+    }
+    const std::string label = " Now backing up : ";
+    const int name_at = static_cast<int>(label.size()) + 2;
+    ProgressLine progress = progress_show(label, name_at, blank_fill(16), name_at);
+    auto fail = [&](const char* text) {
+        progress_remove(progress);
+        close_control(s);
+        if (text != nullptr) message_wait(text);
+        return 1;
+    };
+    progress_name(progress, catalogue_file_name);
+    if (cut_on_restore(catalogue.data(), catalogue.size()))
+        return fail(" QUILLPAD.DAT holds the backup's file-end marker; backup refused... Press any key to continue");
+    if (!stream_file(s, catalogue_file_name, catalogue)) return fail(nullptr);
+
+    static const char* const extensions[] = {".FRM", ".TAB", ".LST"};
+    for (const std::string& form : catalogued_forms(catalogue)) {
+        progress_name(progress, form);
+        const std::string base = in_dir(directory, form);
+        // The form's files, from the highest companion down; a missing one ends the form there.
+        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+        bool unreadable = false, marked = false;
+        for (int k = form_companions(base + ".FRM"); k >= 0; --k) {
+            std::vector<uint8_t> bytes;
+            const int read = safe_read_file(base + extensions[k], bytes);
+            if (read < 0) break;
+            if (read > 0) {
+                unreadable = true;
+                break;
+            }
+            marked = marked || cut_on_restore(bytes.data(), bytes.size());
+            files.emplace_back(form + extensions[k], std::move(bytes));
+        }
+        if (unreadable) return fail(message_backup_file);
+        if (marked) {
+            message_wait(" " + form + " holds the backup's file-end marker; form not backed up... Press any key to continue");
+            continue;
+        }
+        for (const auto& [name, bytes] : files)
+            if (!stream_file(s, name, bytes)) return fail(nullptr);
+    }
+    const uint8_t end[] = {'@', 'E', 'N', 'D', '@', 0};
+    if (!stream_write(s, end, sizeof end)) return fail(nullptr);
+    if (!close_control(s)) return fail(message_backup_file);
+    progress_remove(progress);
+    return 0;
+}
+
+namespace {
+
+// The restore's reading side: the control files of the diskettes one after the other.
+struct RestoreInput {
+    char drive = 'A';
+    int disk = 0;
+    int handle = -1;
+    std::vector<uint8_t> buffer;
+    std::size_t fill = 0, at = 0;
+};
+
+// Shows the insert prompt for the next diskette until its control file exists, and opens it.
+bool open_next_diskette(RestoreInput& in) {
+    if (in.handle >= 0) platform::file_close(in.handle);
+    in.handle = -1;
+    ++in.disk;
+    const std::string path = control_file_name(in.drive, in.disk);
+    do {
+        if (!insert_prompt(in.disk, in.drive)) return false;
+    } while (safe_access(path) != 0);
+    in.handle = safe_open(path, platform::open_read);
+    return in.handle >= 0;
+}
+
+enum class Refill { ok, ended, failed };
+
+Refill refill(RestoreInput& in) {
+    for (;;) {
+        const long n = safe_read(in.handle, in.buffer.data(), in.buffer.size());
+        if (n < 0) return Refill::failed;
+        if (n > 0) {
+            in.fill = static_cast<std::size_t>(n);
+            in.at = 0;
+            return Refill::ok;
+        }
+        if (!open_next_diskette(in)) return Refill::ended;
+    }
+}
+
+// The file being restored, held whole until its file-end marker and then written in one piece.
+struct RestoreOutput {
+    std::string target;  // empty while a skipped file's data is read past
+    std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+int restore_forms(const std::string& directory) {
+    if (safe_access(catalogue_path(directory)) == 0 && ask_close_open_formset() && formset_close(directory) != 0)
+        return 9;
+    RestoreInput in;
+    in.drive = ask_drive(" Enter disk drive to restore from :");
+    if (in.drive == 0) return 9;
+    in.buffer.resize(restore_buffer_size);
+    if (!open_next_diskette(in) || refill(in) != Refill::ok) {
+        if (in.handle >= 0) platform::file_close(in.handle);
+        message_wait(message_backup_file);
+        return 7;
+    }
+
+    const std::string label = " Now Restoring  : ";
+    const int name_at = static_cast<int>(label.size()) + 2;
+    ProgressLine progress = progress_show(label, name_at, blank_fill(16), name_at);
+    RestoreOutput out;
+    RestoreParser parser;
+    int result = 0;
+    auto finish = [&](int code, const char* text) {
+        if (text != nullptr) message_wait(text);
+        return result = code;
+    };
+    for (;;) {
+        if (in.at == in.fill) {
+            const Refill r = refill(in);
+            if (r == Refill::failed) {
+                finish(7, message_backup_file);
+                break;
+            }
+            if (r == Refill::ended) {
+                finish(11, nullptr);
+                break;
+            }
+        }
+        const StreamEvent event = restore_take(parser, in.buffer[in.at++], out.bytes);
+        if (event == StreamEvent::damaged) {
+            finish(10, " The backup is damaged: a file name runs on. Restore stopped... Press any key to continue");
+            break;
+        }
+        if (event == StreamEvent::name_read) {
+            if (parser.name == backup_end_name) break;
+            std::string name = parser.name;
+            if (name.find('.') == std::string::npos) name += ".FRM";
+            const std::string file = member_file_name(name);
+            if (file.empty()) {
+                progress_name(progress, "?");
+                message_wait(" A file whose name is not a plain file name was skipped... Press any key to continue");
+                out.target.clear();
+                continue;
+            }
+            progress_name(progress, file);
+            out.target = in_dir(directory, file);
+            out.bytes.clear();
+            continue;
+        }
+        if (out.target.empty()) {
+            out.bytes.clear();  // the data of a skipped file
+            continue;
+        }
+        if (event == StreamEvent::file_ended) {
+            if (!safe_write_unpacked(out.target, {out.bytes.data(), out.bytes.size()})) {
+                if (platform::last_error() == 0) finish(8, message_disk_full);
+                else finish(7, message_backup_file);
+                break;
+            }
+            out.target.clear();
+            out.bytes.clear();
+        }
+    }
+    if (in.handle >= 0) platform::file_close(in.handle);
+    progress_remove(progress);
+    return result;
+}

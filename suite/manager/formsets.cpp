@@ -1,0 +1,336 @@
+#include "suite/manager/formsets.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/dos_case.h"
+#include "platform/dos_file.h"
+#include "screen/dates.h"
+#include "screen/disk.h"
+#include "screen/popup.h"
+#include "screen/safe_file.h"
+#include "screen/screen.h"
+#include "screen/text.h"
+#include "suite/catalogue/catalogue.h"
+#include "suite/catalogue/form_list.h"
+#include "suite/catalogue/message.h"
+#include "suite/manager/archive_prompts.h"
+#include "suite/manager/formset_codec.h"
+
+namespace {
+
+constexpr int listing_max = 199;
+constexpr int listing_visible = 16;
+constexpr int listing_first_row = 5;
+constexpr const char* disk_full_text = "Disk is full. Function Aborted... Press any key to continue";
+
+std::string in_dir(const std::string& directory, const std::string& name) {
+    std::string d = directory;
+    dir_slash(d, true);
+    return d + name;
+}
+
+// The FormSet file of a name typed or listed: empty when the name cannot be one.
+std::string formset_file(const std::string& name) {
+    std::string n = name;
+    trim(n, 3);
+    if (n.empty() || n.size() > 8 || !name_is_valid(n)) return {};
+    return member_file_name(platform::dos_upper(n) + ".SET");
+}
+
+// "Closing Current FormSet now ...." with the path, then each file's name after "->".
+ProgressLine formset_progress(const std::string& text, const std::string& path) {
+    const int at = static_cast<int>(text.size() + 1 + path.size());
+    ProgressLine p = progress_show(text, at + 1, "->                      ", at + 4);
+    if (p.line != nullptr) put_text(24, static_cast<int>(text.size()) + 1, path, message_colour());
+    return p;
+}
+
+// The bytes of a FormSet decode to exactly the files that went into it.
+bool formset_reads_back(const std::vector<uint8_t>& set, const std::vector<std::vector<uint8_t>>& files) {
+    FormSetHead head;
+    if (!formset_read_head(set.data(), set.size(), head)) return false;
+    std::size_t at = formset_head_size + head.catalogue_size;
+    std::vector<uint8_t> decoded;
+    for (const std::vector<uint8_t>& file : files) {
+        MemberView m;
+        if (member_read(set.data(), set.size(), at, m) != MemberRead::ok) return false;
+        if (!member_decode(set.data(), m, decoded) || decoded != file) return false;
+        at = m.end;
+    }
+    MemberView m;
+    return member_read(set.data(), set.size(), at, m) == MemberRead::end;
+}
+
+}  // namespace
+
+std::string openset_name(const std::string& directory) {
+    std::vector<uint8_t> bytes;
+    if (safe_access(in_dir(directory, openset_file_name)) != 0) return {};
+    if (safe_read_file(in_dir(directory, openset_file_name), bytes) != 0) return {};
+    std::string name(bytes.begin(), bytes.begin() + static_cast<long>(std::min<std::size_t>(bytes.size(), 8)));
+    trim(name, 3);
+    return formset_file(name).empty() ? std::string() : name;
+}
+
+int formset_close(const std::string& directory) {
+    const std::string catalogue = catalogue_path(directory);
+    if (safe_access(catalogue) != 0) {
+        message_wait("No Open FormSets found... Press any key to continue");
+        return 0;
+    }
+    std::string name;
+    std::string file;
+    for (;;) {
+        std::string value = openset_name(directory);
+        if (value.empty()) value = blank_fill(9);
+        if (ask_text("Enter the name of the Closed FormSet : ", value, "AAAAAAAA", 0) == key_esc) return 1;
+        trim(value, 3);
+        file = formset_file(value);
+        if (!file.empty()) {
+            name = value;
+            break;
+        }
+    }
+    const std::string path = in_dir(directory, file);
+    if (safe_access(path) == 0 && !ask_yes("Compress FormSet already exists, Overwrite (Y/N) ? ")) return 5;
+
+    std::vector<uint8_t> catalogue_bytes;
+    if (safe_read_file(catalogue, catalogue_bytes) != 0) return 5;
+
+    ProgressLine progress = formset_progress("Closing Current FormSet now ....", path);
+    std::vector<uint8_t> set;
+    set.reserve(formset_head_size + catalogue_bytes.size() * 2);
+    formset_put_head(set, 0, static_cast<uint32_t>(catalogue_bytes.size()));
+    set.insert(set.end(), catalogue_bytes.begin(), catalogue_bytes.end());
+    std::vector<std::vector<uint8_t>> packed_files;
+    std::vector<std::string> packed_paths;
+    long forms = 0;
+    int result = 0;
+    static const char* const extensions[] = {".FRM", ".TAB", ".LST"};
+    const std::size_t records = catalogue_bytes.size() / record_size;
+    for (std::size_t r = 0; r < records && result != 3; ++r) {
+        const std::string form = record_plain_name(catalogue_bytes.data() + r * record_size);
+        if (!form_name_is_plain(form)) continue;  // never looked up: not a file of this directory
+        const std::string base = in_dir(directory, form);
+        for (int k = form_companions(base + ".FRM"); k >= 0; --k) {
+            const std::string file_name = form + extensions[k];
+            progress_name(progress, file_name);
+            std::vector<uint8_t> bytes;
+            const int read = safe_read_file(base + extensions[k], bytes);
+            if (read < 0) {
+                result = -1;
+                break;
+            }
+            if (read > 0) {
+                progress_remove(progress);
+                message_wait(" Error reading " + file_name + ". Function Aborted... Press any key to continue");
+                result = 3;
+                break;
+            }
+            if (!member_append(set, file_name, bytes.data(), bytes.size())) {
+                progress_remove(progress);
+                message_wait(" " + file_name + " is too large for a FormSet. Function Aborted... Press any key to continue");
+                result = 3;
+                break;
+            }
+            if (k == 0) ++forms;
+            packed_files.push_back(std::move(bytes));
+            packed_paths.push_back(base + extensions[k]);
+            result = 0;
+        }
+    }
+    if (result != 3 && forms > static_cast<long>(formset_forms_max)) {
+        progress_remove(progress);
+        message_wait(" More than 65535 forms for one FormSet. Function Aborted... Press any key to continue");
+        result = 3;
+    }
+    if (result == 3) {
+        progress_remove(progress);
+        return 3;
+    }
+    formset_put_head(set, static_cast<uint16_t>(forms), static_cast<uint32_t>(catalogue_bytes.size()));
+
+    std::vector<uint8_t> check;
+    const bool written = formset_reads_back(set, packed_files) &&
+                         safe_rewrite(path, {set.data(), set.size()}) &&
+                         safe_read_file(path, check) == 0 && check == set;
+    if (!written) {
+        progress_remove(progress);
+        message_wait(disk_full_text);
+        return 5;
+    }
+    for (const std::string& p : packed_paths) safe_unlink(p);
+    progress_remove(progress);
+    safe_unlink(catalogue);
+    safe_unlink(in_dir(directory, openset_file_name));
+    return result;
+}
+
+namespace {
+
+std::vector<FormSetEntry> formset_entries(const std::string& directory) {
+    std::vector<FormSetEntry> entries;
+    platform::FindData found;
+    for (int rc = safe_find_first(in_dir(directory, "*.SET"), 0, found);
+         rc == 0 && static_cast<int>(entries.size()) < listing_max; rc = platform::find_next(found)) {
+        const int handle = safe_open(in_dir(directory, found.name), platform::open_read);
+        if (handle < 0) continue;
+        uint8_t head[6];
+        const long got = safe_read(handle, head, sizeof head);
+        platform::file_close(handle);
+        if (got != static_cast<long>(sizeof head) || !formset_has_marker(head, sizeof head)) continue;
+        FormSetEntry e;
+        e.name = found.name.substr(0, found.name.find('.'));
+        e.forms = static_cast<uint16_t>(head[0] | head[1] << 8);
+        e.date = date_to_number(file_date_text(found.date));
+        e.size = static_cast<long>(found.size);
+        entries.push_back(e);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const FormSetEntry& a, const FormSetEntry& b) { return a.name < b.name; });
+    return entries;
+}
+
+std::string listing_row(const FormSetEntry& e) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%14s%8.8s   \xB3%4u \xB3%8s\xB3%6ld%9s", "", e.name.c_str(),
+                  static_cast<unsigned>(e.forms), number_to_date(e.date).c_str(), e.size, "");
+    return std::string(text).substr(0, 56);
+}
+
+void draw_listing_row(Window* w, const std::vector<FormSetEntry>& entries, int top, int i, bool selected) {
+    popup_print(w, listing_first_row + i - top, 2, listing_row(entries[static_cast<std::size_t>(i)]),
+                screen_colour(selected ? 7 : 2));
+}
+
+}  // namespace
+
+std::optional<std::string> formset_listing(const std::string& directory) {
+    const std::vector<FormSetEntry> entries = formset_entries(directory);
+    Window* w = popup_create(22, 58, 2, screen_colour(2), "FormSet Listing", screen_colour(2));
+    Window* figures = popup_create(11, 22, 0, screen_colour(1), nullptr, screen_colour(1));
+    if (w == nullptr || figures == nullptr) {
+        popup_free(w);
+        popup_free(figures);
+        return std::nullopt;
+    }
+    const WindowLabel labels[] = {
+        {1, 2, "      Compressed FormSets in Current Directory        ", 2},
+        {2, 2, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2"
+               "\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+               "\xC4\xC4\xC4",
+         2},
+        {3, 2, "               Set Name  \xB3" "Forms\xB3" "Created \xB3  Size         ", 2},
+        {4, 2, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5"
+               "\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+               "\xC4\xC4\xC4",
+         2},
+        {3, 1, nullptr, 0}};
+    popup_print_list(w, labels);
+    char value[32];
+    popup_print(figures, 3, 1, "FormSets:", screen_colour(1));
+    popup_print(figures, 5, 1, "Disksize:", screen_colour(1));
+    popup_print(figures, 7, 1, "Free:", screen_colour(1));
+    std::snprintf(value, sizeof value, "%9d", static_cast<int>(entries.size()));
+    popup_print(figures, 3, 11, value, screen_colour(1));
+    std::snprintf(value, sizeof value, "%9lu", static_cast<unsigned long>(disk_size('@')));
+    popup_print(figures, 5, 11, value, screen_colour(1));
+    std::snprintf(value, sizeof value, "%9lu", static_cast<unsigned long>(disk_free_retry('@')));
+    popup_print(figures, 7, 11, value, screen_colour(1));
+    const int count = static_cast<int>(entries.size());
+    for (int i = 0; i < count && i < listing_visible; ++i) draw_listing_row(w, entries, 0, i, false);
+    popup_show(w, 1, 0);
+    popup_show(figures, 13, 58);
+
+    std::optional<std::string> chosen;
+    if (count == 0) {
+        message_wait("No Closed FormSets found... Press any key to continue");
+    } else {
+        int top = 0, current = 0;
+        // Moves the selection to i, scrolling one line at a time until it is visible.
+        auto go = [&](int i) {
+            draw_listing_row(w, entries, top, current, false);
+            while (i < top) {
+                popup_scroll(w, 1, screen_colour(2), listing_first_row, 1, listing_first_row + listing_visible - 1, 56, 1);
+                --top;
+                draw_listing_row(w, entries, top, top, false);
+            }
+            while (i >= top + listing_visible) {
+                popup_scroll(w, 1, screen_colour(2), listing_first_row, 1, listing_first_row + listing_visible - 1, 56, 0);
+                ++top;
+                draw_listing_row(w, entries, top, top + listing_visible - 1, false);
+            }
+            current = i;
+            draw_listing_row(w, entries, top, current, true);
+        };
+        go(0);
+        for (;;) {
+            const int key = wait_key();
+            if (key == key_esc) break;
+            if (key == key_enter) {
+                chosen = entries[static_cast<std::size_t>(current)].name;
+                break;
+            }
+            if (key == key_up && current > 0) go(current - 1);
+            if (key == key_down && current + 1 < count) go(current + 1);
+            if (key == key_ctrl_home) go(0);
+            if (key == key_ctrl_end) go(count - 1);
+        }
+    }
+    popup_hide(figures);
+    popup_hide(w);
+    popup_free(figures);
+    popup_free(w);
+    return chosen;
+}
+
+int formset_open(const std::string& directory, const std::string& name) {
+    std::string trimmed = name;
+    trim(trimmed, 3);
+    if (trimmed.empty()) return 0;
+    if (safe_access(catalogue_path(directory)) == 0) {
+        if (!ask_close_open_formset()) return 1;
+        if (formset_close(directory) != 0) return 1;
+    }
+    const std::string file = formset_file(trimmed);
+    if (file.empty()) return 4;
+    const std::string path = in_dir(directory, file);
+    std::vector<uint8_t> set;
+    FormSetHead head;
+    if (safe_read_file(path, set) != 0 || !formset_read_head(set.data(), set.size(), head)) return 4;
+    if (!safe_write_unpacked(catalogue_path(directory), {set.data() + formset_head_size, head.catalogue_size}))
+        return 4;
+
+    ProgressLine progress = formset_progress("Opening Current FormSet now ....", path);
+    int result = 0;
+    std::vector<uint8_t> bytes;
+    for (std::size_t at = formset_head_size + head.catalogue_size;;) {
+        MemberView m;
+        const MemberRead read = member_read(set.data(), set.size(), at, m);
+        if (read == MemberRead::end) break;
+        const bool decoded = read == MemberRead::ok && member_decode(set.data(), m, bytes);
+        if (!decoded) {
+            message_wait(" " + file + " is damaged; opening stopped... Press any key to continue");
+            result = 1;
+            break;
+        }
+        at = m.end;
+        const std::string member = member_file_name(m.name);
+        progress_name(progress, member.empty() ? std::string("?") : member);
+        if (member.empty()) {
+            message_wait(" A member whose name is not a plain file name was skipped... Press any key to continue");
+            continue;
+        }
+        if (!safe_write_unpacked(in_dir(directory, member), {bytes.data(), bytes.size()})) {
+            message_wait(" Error writing " + member + ". Function Aborted... Press any key to continue");
+            result = 1;
+            break;
+        }
+    }
+    const std::string open_name = platform::dos_upper(trimmed);
+    safe_rewrite(in_dir(directory, openset_file_name), {open_name.data(), open_name.size()});
+    progress_remove(progress);
+    return result;
+}

@@ -1,0 +1,39 @@
+// FormSets: the forms of a directory packed into one file NAME.set (formset_codec.h) and unpacked
+// again. The directory is "open" while it holds QUILLPAD.DAT; OPENSET.DAT names the FormSet it
+// came from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+constexpr const char* openset_file_name = "OPENSET.DAT";
+
+// Packs every catalogued form of the directory (.LST, .TAB, .FRM from the highest companion down)
+// and the catalogue into NAME.set, asking for the name (and before overwriting). The loose files,
+// QUILLPAD.DAT and OPENSET.DAT are deleted only once the whole FormSet file has been written,
+// read back and put in place; until then every file is where it was, an older NAME.set included.
+// 0 done (also when nothing is open), 1 Esc, 5 refused or the file could not be written, 3 a form
+// could not be read or packed (nothing changed), -1 done and the last file was missing.
+int formset_close(const std::string& directory);
+
+// The FormSet files of the directory (at most 199) in the listing windows; the chosen name, or
+// none for Esc or when there is none.
+std::optional<std::string> formset_listing(const std::string& directory);
+
+// Unpacks NAME.set into the directory (asking first to close an open FormSet); each file is
+// written whole to a scratch file and renamed into place. A member whose name is not a plain file
+// name is skipped with a message. 0 done or no name, 1 refused or stopped by a damaged or
+// unwritable member, 4 not a readable FormSet file.
+int formset_open(const std::string& directory, const std::string& name);
+
+// The name in OPENSET.DAT (first 8 characters) when it can name a FormSet file, else empty.
+std::string openset_name(const std::string& directory);
+
+// An entry of the listing.
+struct FormSetEntry {
+    std::string name;  // without extension
+    uint16_t forms = 0;
+    long date = 0;     // YYMMDD
+    long size = 0;
+};

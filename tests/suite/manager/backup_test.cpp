@@ -1,0 +1,362 @@
+// Backup and restore: the diskette counts and texts, the restore's stream reader as bytes, whole
+// runs on directory-backed drives (one diskette, several, the questions, a form holding the
+// marker, hostile and damaged streams), and real 360K tmpfs diskettes when root.
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "platform/dos_path.h"
+#include "suite/manager/archive_prompts.h"
+#include "suite/manager/backup.h"
+#include "suite/manager/backup_stream.h"
+#include "tests/harness/scratch_dir.h"
+#include "tests/suite/manager/archive_fixture.h"
+
+namespace {
+
+const std::string marker(reinterpret_cast<const char*>(backup_file_end), sizeof backup_file_end);
+
+std::string entry(const std::string& name, const std::string& bytes) { return name + '\0' + bytes + marker; }
+const std::string stream_end("@END@\0", 6);
+
+struct Parsed {
+    std::vector<std::pair<std::string, std::string>> files;
+    bool ended = false, damaged = false;
+};
+
+// The files of a stream as the restore reads them.
+Parsed parse(const std::string& stream) {
+    Parsed p;
+    RestoreParser parser;
+    std::vector<uint8_t> out;
+    for (char c : stream) {
+        const StreamEvent e = restore_take(parser, static_cast<uint8_t>(c), out);
+        if (e == StreamEvent::damaged) {
+            p.damaged = true;
+            break;
+        }
+        if (e == StreamEvent::name_read) {
+            if (parser.name == backup_end_name) {
+                p.ended = true;
+                break;
+            }
+            p.files.emplace_back(parser.name, "");
+            out.clear();
+        }
+        if (e == StreamEvent::file_ended) p.files.back().second.assign(out.begin(), out.end());
+    }
+    return p;
+}
+
+class BackupTest : public ArchiveTest {
+protected:
+    static void backup_keys(char drive = 'A') {
+        push_keys({'Y', key_enter, 'C', drive, key_enter, 'C'});
+    }
+    static void restore_keys(char drive = 'A') { push_keys({drive, key_enter, 'C'}); }
+    std::string a(const std::string& name) const {
+        const auto found = harness::find_any_case(env.host_dir('A'), name);
+        return found ? found->string() : env.host_dir('A') + "/" + name;
+    }
+    static std::string file(const std::string& path) { return harness::read_file(path); }
+
+    // The stream of the three-form fixture.
+    std::string fixture_stream() const {
+        return entry("QUILLPAD.DAT", read("QUILLPAD.DAT")) + entry("A.LST", read("A.LST")) +
+               entry("A.TAB", read("A.TAB")) + entry("A.FRM", read("A.FRM")) + entry("B.FRM", read("B.FRM")) +
+               entry("C.FRM", read("C.FRM")) + stream_end;
+    }
+    void empty_forms() const {
+        std::filesystem::remove_all(host("FORMS"));
+        std::filesystem::create_directory(host("FORMS"));
+    }
+    // At the insert prompt for diskette n, runs swap once.
+    void on_insert(int n, std::function<void()> swap) {
+        const std::string prompt = insert_prompt_text(n, 'A').substr(0, 16);
+        auto done = std::make_shared<bool>(false);
+        at_key = [=] {
+            if (!*done && pt::screen_row_text(24).find(prompt) != std::string::npos) {
+                *done = true;
+                swap();
+            }
+        };
+    }
+};
+
+}  // namespace
+
+TEST(BackupStream, DiskCountsTextsAndNames) {
+    const struct {
+        unsigned long bytes;
+        long k360, k720, m12, m14;
+    } counts[] = {{3064, 1, 1, 1, 1}, {368640, 1, 1, 1, 1}, {368641, 2, 1, 1, 1}, {1228801, 4, 2, 2, 1},
+                  {1474561, 5, 3, 2, 2}, {0, 0, 0, 0, 0}};
+    for (const auto& c : counts) {
+        const DiskCounts d = disk_counts(c.bytes);
+        EXPECT_EQ((std::vector<long>{d.k360, d.k720, d.m12, d.m14}), (std::vector<long>{c.k360, c.k720, c.m12, c.m14}))
+            << c.bytes;
+    }
+    EXPECT_EQ(disks_needed_text(disk_counts(3 * 368640)),
+              "Disks needed : 360K= 3  720K= 2  1.2M= 1  1.4M= 1 ('C'=Continue ESC=Exit)");
+    EXPECT_EQ(control_file_name('A', 1), "A:qpcntrl1.qpb");
+    EXPECT_EQ(control_file_name('b', 12), "B:qpcntrl12.qpb");
+    EXPECT_EQ(insert_prompt_text(1, 'A'), " Insert disk #1  in drive 'A'  ('C'=Continue  ESC=Exit)");
+    EXPECT_EQ(insert_prompt_text(12, 'b'), " Insert disk #12 in drive 'B'  ('C'=Continue  ESC=Exit)");
+}
+
+TEST(BackupStream, FileDataEndsOnlyAtAWholeMarker) {
+    const std::string m7 = marker.substr(0, 7);
+    const std::string cases[] = {
+        std::string("abc\0", 4),                     // ends in a 0: the marker's own 0 follows
+        std::string("abc\0\0\0", 6),                 // several
+        std::string("\0", 1),
+        std::string("\0\xFAX", 3) + "other bytes",   // the start of a marker, then data
+        m7 + "x", m7 + std::string("\0", 1) + "", m7,
+        std::string("\0\xFA\0\xFAXa", 6),
+        "",
+    };
+    for (const std::string& data : cases) {
+        if (cut_on_restore(reinterpret_cast<const uint8_t*>(data.data()), data.size())) continue;
+        const Parsed p = parse(entry("X.FRM", data) + entry("Y", "next") + stream_end);
+        ASSERT_EQ(p.files.size(), 2u);
+        EXPECT_EQ(p.files[0].second, data);
+        EXPECT_EQ(p.files[1], (std::pair<std::string, std::string>{"Y", "next"}));
+        EXPECT_TRUE(p.ended);
+    }
+    // A file holding the whole marker is cut there, which is why backup refuses it.
+    const std::string holding = "ab" + marker + "cd";
+    const auto cut = [](const std::string& d) { return cut_on_restore(reinterpret_cast<const uint8_t*>(d.data()), d.size()); };
+    EXPECT_TRUE(cut(holding));
+    EXPECT_TRUE(cut(m7)) << "its last 0 comes from the real marker";
+    EXPECT_TRUE(parse(entry("X", m7) + stream_end).files[0].second.empty());
+    EXPECT_FALSE(cut(m7 + "x"));
+    EXPECT_FALSE(cut(m7.substr(1)));
+    EXPECT_TRUE(parse(std::string(backup_name_max + 1, 'N')).damaged);
+
+    // Random files made of the marker's own bytes read back whole.
+    std::mt19937 rng(25);
+    const char alphabet[] = {0, '\xFA', 'X', 'a', 'N', '_', 'q'};
+    for (int n = 0; n < 300; ++n) {
+        std::string data;
+        for (int i = static_cast<int>(rng() % 60); i > 0; --i) data += alphabet[rng() % sizeof alphabet];
+        if (cut(data)) continue;
+        const Parsed p = parse(entry("R.FRM", data) + stream_end);
+        ASSERT_EQ(p.files.size(), 1u);
+        ASSERT_EQ(p.files[0].second, data);
+    }
+}
+
+TEST_F(BackupTest, OneDisketteHoldsTheExactStreamAndRestoresByteForByte) {
+    three_forms();
+    write("DISKONLY.FRM", "on disk only: neither counted nor backed up");
+    const Tree before = forms_tree();
+    backup_keys();
+    EXPECT_EQ(backup_forms(dir), 0);
+    const unsigned long s = 5000 + 32 + 305 + 32 + 20000 + 32;
+    EXPECT_TRUE(shown(disks_needed_text(disk_counts(s))));
+    EXPECT_TRUE(shown(" Insert disk #1  in drive 'A'  ('C'=Continue  ESC=Exit)"));
+    EXPECT_EQ(file(a("QPCNTRL1.QPB")), fixture_stream());
+
+    empty_forms();
+    restore_keys();
+    EXPECT_EQ(restore_forms(dir), 0);
+    Tree after = forms_tree();
+    Tree expected = before;
+    for (const char* loose : {"DISKONLY.FRM", "C.LST", "NOTES.TXT"}) expected.erase(loose);
+    EXPECT_EQ(after, expected);
+
+    // Restoring over the open directory after declining to close it replaces the files.
+    write("A.FRM", "changed");
+    push_keys({'N', key_enter});
+    restore_keys();
+    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(read("A.FRM"), before.at("A.FRM"));
+}
+
+TEST_F(BackupTest, QuestionsEndTheBackup) {
+    three_forms();
+    push_keys({'N', key_enter});
+    EXPECT_EQ(backup_forms(dir), 1);
+    push_keys({'Y', key_enter, key_esc});
+    EXPECT_EQ(backup_forms(dir), 1) << "Esc at the diskette count";
+
+    std::ofstream(a("qpcntrl1.qpb")) << "older backup";
+    backup_keys();
+    push_keys({'x', 'n'});
+    EXPECT_EQ(backup_forms(dir), 1);
+    EXPECT_TRUE(shown(" Backup files already exist, Overwrite (Y/N)? "));
+    EXPECT_EQ(file(a("qpcntrl1.qpb")), "older backup");
+    backup_keys();
+    push_keys({'Y'});
+    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_EQ(file(a("qpcntrl1.qpb")), fixture_stream());
+
+    empty_forms();
+    push_keys({'Y', key_enter, key_enter});
+    EXPECT_EQ(backup_forms(dir), 1);
+    EXPECT_TRUE(shown("No QUILLPAD.DAT found in the current directory"));
+    write("QUILLPAD.DAT", records({RecordSpec("GONE")}));
+    push_keys({'Y', key_enter, key_enter});
+    EXPECT_EQ(backup_forms(dir), 1);
+    EXPECT_TRUE(shown(" No files found for this FormSet... Press any key to continue"));
+}
+
+TEST_F(BackupTest, AFormContinuesOnTheNextDisketteAndRestoreJoinsBothParts) {
+    three_forms();
+    const Tree before = forms_tree();
+    const std::string stream = fixture_stream();
+    const long cut = static_cast<long>(stream.find("A.FRM")) + 2000;  // inside A.FRM's data
+    platform::FaultPlan full;
+    full.disk_full_after = cut;
+    platform::faults_set(full);
+    const std::string disk1 = host("DISK1");
+    std::filesystem::create_directory(disk1);
+    on_insert(2, [&] {
+        // The user takes diskette 1 out, and the fresh one is low on space at first.
+        std::filesystem::rename(a("QPCNTRL1.QPB"), disk1 + "/QPCNTRL1.QPB");
+        platform::FaultPlan low;
+        low.free_bytes = 100;
+        platform::faults_set(low);
+        at_key = [this] {
+            if (pt::screen_row_text(24).find("The backup disk is full") != std::string::npos) platform::faults_clear();
+        };
+    });
+    backup_keys();
+    push_keys({'C', ' '});
+    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_TRUE(shown("The backup disk is full... Please insert a new one. (ESC=Exit)"));
+    EXPECT_EQ(file(disk1 + "/QPCNTRL1.QPB"), stream.substr(0, static_cast<std::size_t>(cut)));
+    EXPECT_EQ(file(a("QPCNTRL2.QPB")), stream.substr(static_cast<std::size_t>(cut)));
+
+    // Restore: diskette 2 is in the drive; diskette 1 goes in first, then 2 again.
+    const std::string disk2 = host("DISK2");
+    std::filesystem::create_directory(disk2);
+    std::filesystem::rename(a("QPCNTRL2.QPB"), disk2 + "/QPCNTRL2.QPB");
+    std::filesystem::rename(disk1 + "/QPCNTRL1.QPB", a("QPCNTRL1.QPB"));
+    on_insert(2, [&] {
+        std::filesystem::remove(a("QPCNTRL1.QPB"));
+        std::filesystem::rename(disk2 + "/QPCNTRL2.QPB", a("QPCNTRL2.QPB"));
+    });
+    empty_forms();
+    restore_keys();
+    push_keys({'C'});
+    EXPECT_EQ(restore_forms(dir), 0);
+    Tree expected = before;
+    for (const char* loose : {"C.LST", "NOTES.TXT"}) expected.erase(loose);
+    EXPECT_EQ(forms_tree(), expected);
+}
+
+TEST_F(BackupTest, AFileHoldingTheMarkerIsReportedAndLeftOut) {
+    three_forms();
+    write("B.FRM", "form text " + marker + " more");
+    backup_keys();
+    push_keys({key_enter});
+    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_TRUE(shown(" B holds the backup's file-end marker; form not backed up"));
+    const std::string stream = file(a("QPCNTRL1.QPB"));
+    EXPECT_EQ(stream.find("B.FRM"), std::string::npos);
+    EXPECT_NE(stream.find(entry("C.FRM", read("C.FRM"))), std::string::npos);
+}
+
+TEST_F(BackupTest, HostileAndDamagedStreamsStayInsideTheFormsDirectory) {
+    const char* const hostile[] = {
+        "\\SENTRY.TXT", "..\\SENTRY.TXT", "../SENTRY.TXT", "..\\..\\SENTRY", "C:SENTRY.TXT", "C:\\SENTRY.TXT",
+        "C:\\OUT\\SENTRY.TXT", "A:QPCNTRL1.QPB", "B:\\X", "/SENTRY.TXT", "OUT\\SENTRY.TXT", "OUT/SENTRY.TXT", "..",
+        ".", "", "   ", "CON", "PRN", "NUL.FRM", "AUX", "COM1", "LPT2.TAB", "LONGERTHAN8.FRM", "A.FRMS", "\x01X",
+        "X\x1B.FRM", "*", "?.FRM", "A|B", ".qp-scratch-1", "\xE9T\xE9"};
+    std::string stream = entry("QUILLPAD.DAT", records({RecordSpec("GOOD")}));
+    for (const char* name : hostile) stream += entry(name, "planted");
+    stream += entry("GOOD", "good form") + stream_end;
+    std::filesystem::create_directory(host("OUT"));
+    std::ofstream(host("SENTRY.TXT")) << "sentinel";
+    std::ofstream(host("OUT/SENTRY.TXT")) << "sentinel";
+    harness::write_file(a("QPCNTRL1.QPB"), stream);
+    const Tree c_before = tree_of(env.host_dir('C')), a_before = tree_of(env.host_dir('A'));
+
+    restore_keys();
+    for (std::size_t i = 0; i < std::size(hostile); ++i) push_keys({key_enter});
+    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(read("GOOD.FRM"), "good form") << "a name without a dot gets .FRM";
+    Tree now = tree_of(env.host_dir('C'));
+    now.erase("FORMS/GOOD.FRM");
+    now.erase("FORMS/QUILLPAD.DAT");
+    EXPECT_EQ(now, c_before);
+    EXPECT_EQ(tree_of(env.host_dir('A')), a_before);
+
+    // A stream cut anywhere: complete files only, no scratch file, and the insert prompt for the
+    // next diskette (answered with Esc).
+    const std::string good = entry("QUILLPAD.DAT", records({RecordSpec("A")})) + entry("A.FRM", form_text(4, 3000)) +
+                             stream_end;
+    for (std::size_t cut = 0; cut < good.size(); cut += 97) {
+        empty_forms();
+        write("A.FRM", "older A");
+        harness::write_file(a("QPCNTRL1.QPB"), good.substr(0, cut));
+        push_keys({'N', key_enter});
+        restore_keys();
+        push_keys({key_esc, key_esc, key_enter});
+        restore_forms(dir);
+        while (pt::keys_left() > 0) wait_key();
+        const Tree t = forms_tree();
+        for (const auto& [name, bytes] : t)
+            EXPECT_TRUE(name == "A.FRM" || name == "QUILLPAD.DAT") << "no scratch file left: " << name;
+        EXPECT_TRUE(t.at("A.FRM") == "older A" || t.at("A.FRM") == form_text(4, 3000)) << cut;
+    }
+}
+
+// Real diskettes: 360K tmpfs mounts at A:, a fresh one mounted between the insert prompts.
+TEST_F(BackupTest, RealDiskettesOf360K) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+    harness::ScratchDir scratch("qp-diskettes");
+    const std::string drive = (scratch.path() / "drive").string(), store = (scratch.path() / "store").string();
+    std::filesystem::create_directories(drive);
+    std::filesystem::create_directories(store);
+    auto mount_fresh = [&] { return std::system(("mount -t tmpfs -o size=360k tmpfs " + drive + " 2>/dev/null").c_str()) == 0; };
+    if (!mount_fresh()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    platform::drive_map('A', drive);
+    // Swaps the diskette: what is on it goes to the store under its number, a fresh one goes in
+    // (holding the store's copy of diskette `next` when there is one).
+    auto swap = [&](int out, int next) {
+        for (const auto& e : std::filesystem::directory_iterator(drive))
+            std::filesystem::copy_file(e.path(), store + "/" + std::to_string(out) + "_" + e.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        ::umount(drive.c_str());
+        ASSERT_TRUE(mount_fresh());
+        for (const auto& e : std::filesystem::directory_iterator(store)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind(std::to_string(next) + "_", 0) == 0)
+                std::filesystem::copy_file(e.path(), drive + "/" + n.substr(n.find('_') + 1));
+        }
+    };
+
+    std::string catalogue;
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "F" + std::to_string(i);
+        catalogue += records({RecordSpec(name)});
+        std::string text = form_text(10 + i, 60000);
+        write(name + ".FRM", text);
+    }
+    write("QUILLPAD.DAT", catalogue);
+    const Tree before = forms_tree();
+    on_insert(2, [&] { swap(1, 2); });
+    backup_keys();
+    push_keys({'C'});
+    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_TRUE(shown("Disks needed : 360K= 2"));
+    swap(2, 1);
+    const std::string d1 = file(store + "/1_QPCNTRL1.QPB"), d2 = file(store + "/2_QPCNTRL2.QPB");
+    EXPECT_GT(d1.size(), 300000u);
+    const std::size_t crossing = d1.rfind(".FRM");
+    ASSERT_NE(crossing, std::string::npos);
+    EXPECT_EQ(d1.find(marker, crossing), std::string::npos) << "the last form on diskette 1 continues on 2";
+
+    empty_forms();
+    on_insert(2, [&] { swap(1, 2); });
+    restore_keys();
+    push_keys({'C'});
+    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(forms_tree(), before);
+    ::umount(drive.c_str());
+}

@@ -1,0 +1,7 @@
+// libFuzzer target: arbitrary bytes as a backup stream.
+#include "tests/harness/fuzz_main.h"
+#include "tests/suite/manager/fuzz/archive_fuzz_entry.h"
+
+std::string fuzz_check(const uint8_t* data, std::size_t size) {
+    return archive_fuzz::check_restore_stream(data, size);
+}
