@@ -204,6 +204,41 @@ TEST_F(BackupTest, QuestionsEndTheBackup) {
     EXPECT_TRUE(shown(" No files found for this FormSet... Press any key to continue"));
 }
 
+// Esc at the first insert prompt, a disk that fills while a file is written, a read-only file in
+// the way: each ends the restore with its message, and the older file of that name stays whole.
+TEST_F(BackupTest, RestoreFailuresEndWithTheirMessageAndKeepTheOlderFile) {
+    const std::string catalogue = records({RecordSpec("A")});
+    harness::write_file(a("QPCNTRL1.QPB"),
+                        entry("QUILLPAD.DAT", catalogue) + entry("A.FRM", form_text(4, 3000)) + stream_end);
+    const std::string cant_open = " Error opening/writing to backup file... Press any key to continue";
+
+    write("A.FRM", "older A");
+    push_keys({'A', key_enter, key_esc, key_enter});
+    EXPECT_EQ(restore_forms(dir), 7);
+    EXPECT_TRUE(shown(cant_open));
+    EXPECT_EQ(forms_tree(), (Tree{{"A.FRM", "older A"}}));
+
+    bottom_rows.clear();
+    platform::FaultPlan full;
+    full.disk_full_after = static_cast<long>(catalogue.size() + 100);
+    platform::faults_set(full);
+    restore_keys();
+    push_keys({key_enter});
+    EXPECT_EQ(restore_forms(dir), 8);
+    platform::faults_clear();
+    EXPECT_TRUE(shown("Disk is full. Function Aborted... Press any key to continue"));
+    EXPECT_EQ(forms_tree(), (Tree{{"A.FRM", "older A"}, {"QUILLPAD.DAT", catalogue}}));
+
+    bottom_rows.clear();
+    std::filesystem::remove(form_host("QUILLPAD.DAT"));
+    ASSERT_EQ(::chmod(form_host("A.FRM").c_str(), 0444), 0);
+    restore_keys();
+    push_keys({key_enter});
+    EXPECT_EQ(restore_forms(dir), 7);
+    EXPECT_TRUE(shown(cant_open));
+    EXPECT_EQ(forms_tree(), (Tree{{"A.FRM", "older A"}, {"QUILLPAD.DAT", catalogue}}));
+}
+
 TEST_F(BackupTest, AFormContinuesOnTheNextDisketteAndRestoreJoinsBothParts) {
     three_forms();
     const Tree before = forms_tree();
