@@ -1,5 +1,5 @@
-// FormSets and backups on a forms directory of 200 catalogued text forms (1-50 KB each, runs of
-// blanks, box lines and CR LF, about 5 MB): close, open, backup to a directory-backed A: and
+// FormSets and backups on a forms directory of 200 catalogued text forms (1-60 KB each, runs of
+// blanks, box lines and CR LF, about 6 MB): close, open, backup to a directory-backed A: and
 // restore, timed beside cp -r of the same files and tar cf + gzip -1 in the same run. Throughput is
 // the forms' bytes over the time; the FormSet's size is set beside gzip's.
 #include <sys/stat.h>
@@ -81,7 +81,7 @@ int main() {
     for (unsigned i = 0; i < 200; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "F%03u", i);
-        const std::string text = form_text(i, 1024 + (i * 7919u) % (49 * 1024));
+        const std::string text = form_text(i, 1024 + (i * 7919u) % (59 * 1024));
         std::ofstream(forms + "/" + name + ".FRM", std::ios::binary) << text;
         total += text.size();
         const CatalogueRecord r = record_new(name, 20, 78, "94/01/01", "94/12/01");

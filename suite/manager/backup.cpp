@@ -284,7 +284,9 @@ int restore_forms(const std::string& directory) {
                 break;
             }
         }
-        const StreamEvent event = restore_take(parser, in.buffer[in.at++], out.bytes);
+        std::size_t used = 0;
+        const StreamEvent event = restore_take(parser, in.buffer.data() + in.at, in.fill - in.at, used, out.bytes);
+        in.at += used;
         if (event == StreamEvent::damaged) {
             finish(10, " The backup is damaged: a file name runs on. Restore stopped... Press any key to continue");
             break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dos_case.h"
 
@@ -41,7 +42,9 @@ std::string control_file_name(char drive, int n) {
     return name + ".qpb";
 }
 
-StreamEvent restore_take(RestoreParser& p, uint8_t byte, std::vector<uint8_t>& out) {
+namespace {
+
+StreamEvent take_byte(RestoreParser& p, uint8_t byte, std::vector<uint8_t>& out) {
     if (!p.in_file) {
         if (byte == 0) {
             p.in_file = true;
@@ -70,5 +73,26 @@ StreamEvent restore_take(RestoreParser& p, uint8_t byte, std::vector<uint8_t>& o
         }
     }
     out.push_back(byte);
+    return StreamEvent::none;
+}
+
+}  // namespace
+
+StreamEvent restore_take(RestoreParser& p, const uint8_t* data, std::size_t size, std::size_t& used,
+                         std::vector<uint8_t>& out) {
+    used = 0;
+    while (used < size) {
+        if (p.in_file && p.held == 0) {
+            // File data up to the next 0 goes over whole: only a 0 can start the marker.
+            const void* zero = std::memchr(data + used, 0, size - used);
+            const std::size_t n = zero ? static_cast<std::size_t>(static_cast<const uint8_t*>(zero) - data) - used
+                                       : size - used;
+            out.insert(out.end(), data + used, data + used + n);
+            used += n;
+            if (used == size) break;
+        }
+        const StreamEvent e = take_byte(p, data[used++], out);
+        if (e != StreamEvent::none) return e;
+    }
     return StreamEvent::none;
 }

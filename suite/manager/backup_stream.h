@@ -35,8 +35,11 @@ struct RestoreParser {
 
 enum class StreamEvent { none, name_read, file_ended, damaged };
 
-// Takes the next byte of the stream. Inside a file, its data bytes are appended to out; a 0 that
-// is not followed by the rest of the marker is data by itself and the scan goes on with the byte
-// after it. name_read when a name's NUL arrived (parser.name holds it; the caller decides whether
-// it is "@END@"), file_ended after a whole marker, damaged for a name longer than backup_name_max.
-StreamEvent restore_take(RestoreParser& parser, uint8_t byte, std::vector<uint8_t>& out);
+// Takes the next bytes of the stream, up to the first event; used is how many were taken. Inside a
+// file, its data bytes are appended to out; a 0 that is not followed by the rest of the marker is
+// data by itself and the scan goes on with the byte after it. name_read when a name's NUL arrived
+// (parser.name holds it; the caller decides whether it is "@END@"), file_ended after a whole
+// marker, damaged for a name longer than backup_name_max, none when all size bytes were taken.
+// Where the stream is cut into pieces makes no difference.
+StreamEvent restore_take(RestoreParser& parser, const uint8_t* data, std::size_t size, std::size_t& used,
+                         std::vector<uint8_t>& out);

@@ -27,13 +27,17 @@ struct Parsed {
     bool ended = false, damaged = false;
 };
 
-// The files of a stream as the restore reads them.
-Parsed parse(const std::string& stream) {
+// The files of a stream as the restore reads them, the stream taken in pieces of `piece` bytes.
+Parsed parse(const std::string& stream, std::size_t piece = 4096) {
     Parsed p;
     RestoreParser parser;
     std::vector<uint8_t> out;
-    for (char c : stream) {
-        const StreamEvent e = restore_take(parser, static_cast<uint8_t>(c), out);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(stream.data());
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t end = std::min(stream.size(), (at / piece + 1) * piece);
+        std::size_t used = 0;
+        const StreamEvent e = restore_take(parser, bytes + at, end - at, used, out);
+        at += used;
         if (e == StreamEvent::damaged) {
             p.damaged = true;
             break;
@@ -118,13 +122,16 @@ TEST(BackupStream, FileDataEndsOnlyAtAWholeMarker) {
         std::string("\0\xFA\0\xFAXa", 6),
         "",
     };
+    // Read whole and in pieces that cut the marker and the data anywhere.
     for (const std::string& data : cases) {
         if (cut_on_restore(reinterpret_cast<const uint8_t*>(data.data()), data.size())) continue;
-        const Parsed p = parse(entry("X.FRM", data) + entry("Y", "next") + stream_end);
-        ASSERT_EQ(p.files.size(), 2u);
-        EXPECT_EQ(p.files[0].second, data);
-        EXPECT_EQ(p.files[1], (std::pair<std::string, std::string>{"Y", "next"}));
-        EXPECT_TRUE(p.ended);
+        for (std::size_t piece : {1, 2, 3, 7, 4096}) {
+            const Parsed p = parse(entry("X.FRM", data) + entry("Y", "next") + stream_end, piece);
+            ASSERT_EQ(p.files.size(), 2u) << piece;
+            EXPECT_EQ(p.files[0].second, data) << piece;
+            EXPECT_EQ(p.files[1], (std::pair<std::string, std::string>{"Y", "next"})) << piece;
+            EXPECT_TRUE(p.ended) << piece;
+        }
     }
     // A file holding the whole marker is cut there, which is why backup refuses it.
     const std::string holding = "ab" + marker + "cd";
@@ -143,7 +150,7 @@ TEST(BackupStream, FileDataEndsOnlyAtAWholeMarker) {
         std::string data;
         for (int i = static_cast<int>(rng() % 60); i > 0; --i) data += alphabet[rng() % sizeof alphabet];
         if (cut(data)) continue;
-        const Parsed p = parse(entry("R.FRM", data) + stream_end);
+        const Parsed p = parse(entry("R.FRM", data) + stream_end, 1 + rng() % 9);
         ASSERT_EQ(p.files.size(), 1u);
         ASSERT_EQ(p.files[0].second, data);
     }
@@ -255,7 +262,7 @@ TEST_F(BackupTest, AFormContinuesOnTheNextDisketteAndRestoreJoinsBothParts) {
         platform::FaultPlan low;
         low.free_bytes = 100;
         platform::faults_set(low);
-        at_key = [this] {
+        at_key = [] {
             if (pt::screen_row_text(24).find("The backup disk is full") != std::string::npos) platform::faults_clear();
         };
     });

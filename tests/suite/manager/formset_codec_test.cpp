@@ -189,7 +189,7 @@ TEST(FormSetCodec, NamesFromArchivesMustBePlainFileNames) {
     const char* const hostile[] = {
         "", "   ", ".", "..", "\\EVIL.FRM", "/EVIL.FRM", "..\\EVIL.FRM", "../EVIL.FRM", "..\\..\\X", "C:EVIL.FRM",
         "C:\\EVIL.FRM", "A:", "SUB\\X.FRM", "SUB/X.FRM", "X.FRM\\", "CON", "NUL.FRM", "PRN", "AUX.TXT", "COM1",
-        "LPT1.FRM", "LONGNAME12.FRM", "A.FRMX", ".FRM", "\x01" "BAD.FRM", "BAD\x1F.FRM", "*.FRM", "?.FRM", "A|B.FRM",
+        "LPT1.FRM", "LONGNAME12.FRM", "A.FRMX", ".FRM", ("\x01" "BAD.FRM"), "BAD\x1F.FRM", "*.FRM", "?.FRM", "A|B.FRM",
         "A+B.FRM", "A(B).FRM", "\xFF.FRM", "A.B.C", "X.\x7F", "A:B:C"};
     for (const char* name : hostile) EXPECT_EQ(member_file_name(name), "") << "'" << name << "'";
     EXPECT_EQ(member_file_name("INVOICE.FRM"), "INVOICE.FRM");

@@ -1,5 +1,6 @@
 #include "tests/suite/manager/fuzz/archive_fuzz_entry.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -47,11 +48,15 @@ std::string check_formset_reader(const uint8_t* data, std::size_t size) {
 
 std::string check_restore_stream(const uint8_t* data, std::size_t size) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-    auto read_stream = [](const uint8_t* bytes, std::size_t n, std::vector<std::pair<std::string, std::vector<uint8_t>>>& out) {
+    // The stream taken in pieces of `piece` bytes, as the restore takes it from its buffers.
+    auto read_stream = [](const uint8_t* bytes, std::size_t n, std::size_t piece,
+                          std::vector<std::pair<std::string, std::vector<uint8_t>>>& out) {
         RestoreParser parser;
         std::vector<uint8_t> content;
-        for (std::size_t i = 0; i < n; ++i) {
-            const StreamEvent e = restore_take(parser, bytes[i], content);
+        for (std::size_t i = 0; i < n;) {
+            std::size_t used = 0;
+            const StreamEvent e = restore_take(parser, bytes + i, std::min(n, (i / piece + 1) * piece) - i, used, content);
+            i += used;
             if (e == StreamEvent::damaged) return;
             if (e == StreamEvent::name_read) {
                 if (parser.name == backup_end_name) return;
@@ -63,7 +68,10 @@ std::string check_restore_stream(const uint8_t* data, std::size_t size) {
         }
         if (parser.in_file) out.pop_back();  // cut short: never kept
     };
-    read_stream(data, size, files);
+    read_stream(data, size, size + 1, files);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> in_pieces;
+    read_stream(data, size, size == 0 ? 1 : 1 + data[0] % 16, in_pieces);
+    if (in_pieces != files) return "the stream reads differently in pieces";
     std::vector<uint8_t> stream;
     for (const auto& [name, bytes] : files) {
         if (name.size() > backup_name_max) return "a name longer than the limit was read";
@@ -75,7 +83,7 @@ std::string check_restore_stream(const uint8_t* data, std::size_t size) {
         stream.insert(stream.end(), std::begin(backup_file_end), std::end(backup_file_end));
     }
     std::vector<std::pair<std::string, std::vector<uint8_t>>> again;
-    read_stream(stream.data(), stream.size(), again);
+    read_stream(stream.data(), stream.size(), stream.size() + 1, again);
     return again == files ? "" : "the files read back do not read back the same";
 }
 
