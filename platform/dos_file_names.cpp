@@ -430,7 +430,7 @@ bool scratch_open(const std::string& target, Scratch& out) {
     return handle >= 0;
 }
 
-bool scratch_put_in_place(const Scratch& s) {
+bool scratch_put_in_place(const Scratch& s, bool only_new) {
     if (fault_call()) return false;
     if (fault_plan().fail_rename) {
         set_last_error(err_access_denied);
@@ -441,24 +441,13 @@ bool scratch_put_in_place(const Scratch& s) {
         struct stat st;
         bool exists = false;
         if (!replaceable(s.target_host, st, exists)) return false;
-        if (std::optional<int> r = rename_over(s.drive, s.host, s.target_host, exists)) return *r == 0;
-    }
-}
-
-bool scratch_put_new(const Scratch& s) {
-    if (fault_call()) return false;
-    if (fault_plan().fail_rename) {
-        set_last_error(err_access_denied);
-        return false;
-    }
-    for (;;) {
-        if (!drive_gate(s.drive, true)) return false;
-        struct stat st;
-        if (::lstat(s.target_host.c_str(), &st) == 0) {
+        if (only_new && exists) {
             set_last_error(err_access_denied);
             return false;
         }
-        if (std::optional<int> r = rename_new(s.drive, s.host, s.target_host)) return *r == 0;
+        std::optional<int> r = only_new ? rename_new(s.drive, s.host, s.target_host)
+                                        : rename_over(s.drive, s.host, s.target_host, exists);
+        if (r) return *r == 0;
     }
 }
 

@@ -26,8 +26,10 @@ bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool 
     return ok;
 }
 
-bool scratch_replace(Scratch& s) {
-    if (scratch_put_in_place(s)) return true;
+// Puts the written scratch file in place (only_new: only where no file has the name yet), or
+// removes it.
+bool scratch_replace(Scratch& s, bool only_new = false) {
+    if (scratch_put_in_place(s, only_new)) return true;
     scratch_discard(s);
     return false;
 }
@@ -76,10 +78,7 @@ bool file_rewrite(const std::string& target, FileBytes bytes) {
 
 bool file_write_new(const std::string& target, FileBytes bytes) {
     Scratch s;
-    if (!scratch_write(target, bytes, s, false)) return false;
-    if (scratch_put_new(s)) return true;
-    scratch_discard(s);
-    return false;
+    return scratch_write(target, bytes, s, false) && scratch_replace(s, true);
 }
 
 int rewrite_files(const std::vector<FileRewrite>& files) {

@@ -158,10 +158,8 @@ bool is_scratch_name(const std::string& host_name);
 // False with last_error set.
 bool scratch_open(const std::string& target, Scratch& out);
 // Renames the closed scratch file over its target (one file call, a rename for the fault plan).
-bool scratch_put_in_place(const Scratch& s);
-// Renames the closed scratch file to its target only while no file has that name (one file call, a
-// rename for the fault plan); the directory entry is not forced to disk. False with last_error set.
-bool scratch_put_new(const Scratch& s);
+// only_new: only while no file has the target's name, the directory entry not forced to disk.
+bool scratch_put_in_place(const Scratch& s, bool only_new = false);
 // Closes (a file call, when still open) and removes a scratch file that is not used; the removal
 // never fails and counts no call, so a fault plan failing every call still leaves none.
 void scratch_discard(Scratch& s);
