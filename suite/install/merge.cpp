@@ -104,7 +104,7 @@ std::string refusal(const DriverSource& d, const DriverRead& read) {
     if (d.read == DriverSource::not_found) return driver_message(d.path, "File not found");
     if (d.read == DriverSource::unreadable) return driver_message(d.path, "File cannot be read");
     if (read.status == driver_short)
-        return driver_message(d.path, "Not a driver file: line " + std::to_string(read.line) + " missing");
+        return driver_message(d.path, "Too short: line " + std::to_string(read.line) + " missing");
     return driver_message(d.path, "Line " + std::to_string(read.line) + " cannot be installed");
 }
 
