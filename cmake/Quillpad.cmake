@@ -5,6 +5,13 @@ set(QP_SUITE_DIR ${CMAKE_BINARY_DIR}/demo CACHE INTERNAL "demo suite directory")
 file(MAKE_DIRECTORY ${QP_SUITE_DIR})
 add_custom_target(suite ALL)
 
+# Build tools that work through the platform layer run with a platform configuration of their own
+# (C: the host root, no diskette drives, their folders under the build tree), so that the user's
+# configuration can neither stop the build nor have it write outside the build tree.
+file(WRITE ${CMAKE_BINARY_DIR}/tools/platform.conf "A:\nB:\n")
+set(QP_TOOL_ENV ${CMAKE_COMMAND} -E env QUILLPAD_CONFIG=${CMAKE_BINARY_DIR}/tools/platform.conf
+  XDG_DATA_HOME=${CMAKE_BINARY_DIR}/tools/data CACHE INTERNAL "")
+
 # qp_suite_program(<target> <name>): copies the program into the suite directory as <name>.
 function(qp_suite_program target name)
   add_custom_command(TARGET ${target} POST_BUILD

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/clock.h"
@@ -75,12 +76,15 @@ void show_and_wait(MessageStack& messages, const std::string& text) {
     messages.pop_to(depth);
 }
 
-// A merge message at column 5 of the bottom row, its line breaks left out.
+// A merge message at column 5 of the bottom row, its line breaks left out, and the key prompt
+// after it (at column 54, or one blank after a longer message) whenever the row has room for it.
 std::string merge_message_text(const std::string& message) {
     std::string text(5, ' ');
     for (char c : message)
         if (c != '\n') text += c;
-    if (text.size() + 1 < strike_key_column) text += std::string(strike_key_column - text.size(), ' ') + strike_key;
+    const std::size_t column = std::max<std::size_t>(strike_key_column, text.size() + 1);
+    if (column + std::string_view(strike_key).size() <= 80)
+        text += std::string(column - text.size(), ' ') + strike_key;
     return text;
 }
 

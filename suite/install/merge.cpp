@@ -10,6 +10,7 @@
 #include "printer_files/printer_record.h"
 #include "printer_files/results.h"
 #include "printer_files/table_backup.h"
+#include "printer_files/whole_file.h"
 #include "suite/install/driver_file.h"
 
 namespace install {
@@ -104,7 +105,7 @@ std::string refusal(const DriverSource& d, const DriverRead& read) {
     if (d.read == DriverSource::not_found) return driver_message(d.path, "File not found");
     if (d.read == DriverSource::unreadable) return driver_message(d.path, "File cannot be read");
     if (read.status == driver_short)
-        return driver_message(d.path, "Not a driver file: line " + std::to_string(read.line) + " missing");
+        return driver_message(d.path, "Too short: line " + std::to_string(read.line) + " missing");
     return driver_message(d.path, "Line " + std::to_string(read.line) + " cannot be installed");
 }
 
@@ -180,13 +181,6 @@ bool read_printer_file(const char* path, bool& exists, std::vector<uint8_t>& byt
     return false;
 }
 
-platform::FileRewrite file_rewrite_of(const char* path, const std::vector<uint8_t>& bytes, bool existed,
-                                      const std::vector<uint8_t>& old) {
-    platform::FileRewrite f{path, {bytes.data(), bytes.size()}, std::nullopt};
-    if (existed) f.old = platform::FileBytes{old.data(), old.size()};
-    return f;
-}
-
 }  // namespace
 
 int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& report) {
@@ -217,10 +211,8 @@ int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& 
 
     // Both files are replaced together, the controls file first: should the table then fail to
     // follow and the put-back fail too, the new sections are ones that no record names.
-    int failed = platform::rewrite_files({
-        file_rewrite_of(pf::controls_file, merged.controls, old.controls_exists, old.controls),
-        file_rewrite_of(pf::table_file, merged.table, old.table_exists, old.table),
-    });
+    int failed = pf::rewrite_pair({pf::controls_file, &merged.controls, old.controls_exists ? &old.controls : nullptr},
+                                  {pf::table_file, &merged.table, old.table_exists ? &old.table : nullptr});
     if (failed == 0) return result;
     report.messages.push_back(failed == 1 ? "Error Creating Quillpad.cfg" : "Error Creating Quillpad.tbl ");
     report.installed = 0;

@@ -94,6 +94,12 @@ struct ConfigScreen {
     }
 
     void value(int row, const std::string& text) { popup_print(settings, row, value_column, text, screen_colour(2)); }
+    // The count over three columns, so that a shorter count covers a longer one (a table holds at
+    // most 508 records).
+    void write_count() {
+        std::string count = driver_count_text();
+        value(drivers_row, count + std::string(count.size() < 3 ? 3 - count.size() : 0, ' '));
+    }
     void write_memory(int kilobytes) { popup_print(memory, 4, 7, std::to_string(kilobytes) + " ", screen_colour(3)); }
     void write_values() {
         value(monitor_row, monitor_texts[s.monitor]);
@@ -124,7 +130,7 @@ struct ConfigScreen {
         popup_hide(memory);
         printer_files_backup();
         install::install_printers();
-        value(drivers_row, driver_count_text());
+        write_count();
         popup_show(settings, 5, 8);
         popup_show(memory, 16, 50);
     }
@@ -211,7 +217,7 @@ int configuration() {
     c.print_labels();
     if (c.show_windows()) {
         c.write_memory(256);
-        c.value(drivers_row, driver_count_text());
+        c.write_count();
         settings_read(c.s);
         c.write_memory(memory_required(c.s.preview, c.s.postscript));
         c.write_values();

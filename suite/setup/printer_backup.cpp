@@ -5,6 +5,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
 #include "printer_files/table_backup.h"
+#include "printer_files/whole_file.h"
 
 namespace setup {
 
@@ -17,16 +18,10 @@ int printer_files_backup() {
     };
     if (!read(pf::table_file, table) || !read(pf::controls_file, controls)) return 1;
     // The old backups are what a failed second replace puts back.
-    auto old_of = [&read](const char* name, std::vector<uint8_t>& bytes) -> std::optional<platform::FileBytes> {
-        if (!read(name, bytes)) return std::nullopt;
-        return platform::FileBytes{bytes.data(), bytes.size()};
-    };
-    std::optional<platform::FileBytes> table_was = old_of(table_backup_name, old_table);
-    std::optional<platform::FileBytes> controls_was = old_of(controls_backup_name, old_controls);
-    return platform::rewrite_files({
-               {table_backup_name, {table.data(), table.size()}, table_was},
-               {controls_backup_name, {controls.data(), controls.size()}, controls_was},
-           }) == 0
+    const bool had_table = read(table_backup_name, old_table);
+    const bool had_controls = read(controls_backup_name, old_controls);
+    return pf::rewrite_pair({table_backup_name, &table, had_table ? &old_table : nullptr},
+                            {controls_backup_name, &controls, had_controls ? &old_controls : nullptr}) == 0
                ? 0
                : 1;
 }

@@ -158,13 +158,15 @@ TEST_F(InstallTest, TheQuestionsLeadBackToTheListToAddingOrToOverwriting) {
     }
 }
 
-TEST_F(InstallTest, AMergeMessageWaitsForAKey) {
+TEST_F(InstallTest, AMergeMessageWaitsForAKeyAndSaysSo) {
+    // The longest driver path and line number: the key prompt still fits on the row.
     put_file("drivers\\A.DRV", bytes(sample_driver("Alpha", 1)));
-    put_file("drivers\\S.DRV", bytes(driver_text("Short", {}, 100)));
+    put_file("drivers\\SHORTDRV.DRV", bytes(driver_text("Short", {}, 259)));
     push_keys({key_enter, key_enter, key_esc, 'Y', 'Y', ' '});
     install::install_printers();
     ASSERT_EQ(shots.size(), 6u);
-    EXPECT_EQ(shots[5].text(24, 0, 58), "     Driver drivers\\S.DRV, Not a driver file: line 100 mis");
+    EXPECT_EQ(shots[5].text(24, 0, 80),
+              "     Driver drivers\\SHORTDRV.DRV, Too short: line 259 missing ...Strike any key ");
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
 }
 

@@ -150,7 +150,7 @@ TEST_F(MergeTest, DriversThatCannotBeInstalledAreNamedAndTheOthersInstalled) {
     EXPECT_EQ(report.installed, 1);
     EXPECT_EQ(report.messages, (std::vector<std::string>{
                                    "Driver drivers\\GONE.DRV, File not found\n",
-                                   "Driver drivers\\SHORT.DRV, Not a driver file: line 200 missing\n",
+                                   "Driver drivers\\SHORT.DRV, Too short: line 200 missing\n",
                                    "Driver drivers\\LONG.DRV, Line 0 cannot be installed\n",
                                }));
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);

@@ -89,3 +89,15 @@ TEST_F(BackupTest, ChoosePrintersBacksUpInstallsAndCountsAgain) {
     EXPECT_EQ(str(get_file("CFG.BAK")), "c");
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
 }
+
+TEST_F(BackupTest, AShorterDriverCountCoversALongerOne) {
+    platform::make_directory("drivers");
+    put_file("drivers\\A.DRV", bytes(install_test::sample_driver("Alpha", 1)));
+    put_file("quillpad.tbl", pf_test::Bytes(100 * 129, 0));
+    put_file("quillpad.cfg", bytes("c"));
+    push_keys({key_f2, key_enter, key_esc, 'Y', 'N', 'Y', key_esc, 'Y'});
+    setup::configuration();
+    ASSERT_EQ(shots.size(), 8u);
+    EXPECT_EQ(shots[0].text(11, 33, 3), "100");
+    EXPECT_EQ(shots[6].text(11, 33, 3), "1  ");
+}
