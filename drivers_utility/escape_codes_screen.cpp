@@ -62,7 +62,9 @@ int escape_codes_screen() {
     windows::form_window_place(utility.escape_window_slot, 5, 8, 15, 60);
     win_update_on();
 
-    const std::string heading = "Escape Codes - " + pf::record_name(s.record);
+    std::string name = pf::record_name(s.record);
+    name.erase(name.find_last_not_of(' ') + 1);
+    const std::string heading = "Escape Codes - " + name;
     int answer = 'N';
     // Edits made before an Esc at the question count when the editing goes on without a change.
     bool typed = false;
