@@ -29,6 +29,7 @@ const char regular_title[] = "                  Regular  Characters             
 const char bold_title[] = "                    Bold  Characters                ";
 const char column_heading[] = "  Old Char  #   #  New char  ";
 const char loading_message[] = "                      Loading  Character  Redefinitions                   ";
+const char listing_heading[] = "Character Redefinitions";
 const char view_help[] = "To View:Use Cursor Keys     [Enter]:Change     [ALT][P]:Print       [Esc]:Exit ";
 const char* const range_names[pf::range_count] = {"( 0 -31 )", "(128-178)", "(179-218)", "(219-255)"};
 constexpr char single_bar = '\xB3', double_bar = '\xBA', half_block = '\xDD';
@@ -85,6 +86,12 @@ void lists_write(int w, const ListView& view) {
     }
 }
 
+int window_rows(int w) {
+    int rows = 0, columns = 0, row = 0, column = 0, options = 0;
+    win_get_state(w, rows, columns, row, column, options);
+    return rows;
+}
+
 int number_answer() { return std::atoi(windows::input_buffer); }
 
 // The screen's lists over the tables, and the keys that view and change them, until Esc. True
@@ -103,7 +110,7 @@ bool lists_run(pf::ControlsSection& section) {
     auto redraw = [&] {
         win_update_off();
         view.lines = redefinition_lines(section);
-        view.top = std::clamp(view.top, 0, std::max(0, static_cast<int>(view.lines.size()) - 120));
+        view.top = std::clamp(view.top, 0, std::max(0, static_cast<int>(view.lines.size()) - window_rows(w)));
         lists_write(w, view);
         win_goto(w, 0, 0);
         win_update_on();
@@ -114,7 +121,15 @@ bool lists_run(pf::ControlsSection& section) {
         int scan = 0;
         const int c = read_key(scan);
         if (c == key::esc) break;
-        if (c == 0 && print_listing_key(c, scan, slot, "Character Redefinitions", view_help)) continue;
+        if (c == 0 && scan == alt_p_scan) {
+            // A list longer than the window is printed whole, not only the page the window holds.
+            if (static_cast<int>(view.lines.size()) > window_rows(w))
+                print_listing_rows(view.lines, listing_heading);
+            else
+                print_listing(slot, listing_heading);
+            help_line(view_help);
+            continue;
+        }
         if (c == 0 && (scan == sc::up || scan == sc::down || scan == sc::page_up || scan == sc::page_down)) {
             int rows = 0, columns = 0, row = 0, column = 0, options = 0;
             int screen_row = 0, screen_column = 0, origin_row = 0, origin_column = 0, view_rows = 0, view_columns = 0;

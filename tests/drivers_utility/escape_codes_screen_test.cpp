@@ -5,6 +5,7 @@
 #include "drivers_utility/escape_codes_screen.h"
 #include "drivers_utility/redefine_screen.h"
 #include "printer_files/controls_file.h"
+#include "printer_files/printer_record.h"
 #include "tests/drivers_utility/screen_fixture.h"
 #include "tests/drivers_utility/section_fixture.h"
 
@@ -62,6 +63,44 @@ TEST_F(EscapeCodesScreen, SavingWithoutAChangeWritesTheSameCodesBack) {
         }
     }
     EXPECT_EQ(table(), files_.table);
+}
+
+// The printer files the suite ships: every printer's codes come back from a save without a change,
+// and a second save leaves the file as the first one wrote it.
+TEST_F(EscapeCodesScreen, TheShippedPrintersSaveTheirCodesBackUnchanged) {
+    const auto shipped_table = harness::find_any_case(QP_SUITE_DIR, "quillpad.tbl");
+    const auto shipped_controls = harness::find_any_case(QP_SUITE_DIR, "quillpad.cfg");
+    ASSERT_TRUE(shipped_table && shipped_controls) << "no printer files in " << QP_SUITE_DIR;
+    const std::string table_bytes = harness::read_file(*shipped_table);
+    const std::string controls_text = harness::read_file(*shipped_controls);
+    const std::vector<uint8_t> shipped(controls_text.begin(), controls_text.end());
+    const int printers = static_cast<int>(table_bytes.size() / pf::record_size);
+    ASSERT_GT(printers, 0);
+    for (int p = 1; p <= printers; ++p) {
+        for (const char* name : {"quillpad.cfg", "quillpad.tbl"})
+            while (auto path = harness::find_any_case(dir(), name)) std::filesystem::remove(*path);
+        ASSERT_TRUE(harness::write_file(dir() / "QUILLPAD.TBL", table_bytes));
+        ASSERT_TRUE(harness::write_file(dir() / "QUILLPAD.CFG", controls_text));
+        pf::ControlsView before;
+        const int slot = pf::controls_open(p, true, before);
+        ASSERT_GT(slot, 0) << "printer " << p;
+        const std::vector<uint8_t> loaded = pf::controls_section_bytes(before.section);
+
+        pick(p);
+        save_without_change();
+        du::escape_codes_screen();
+        EXPECT_EQ(section_bytes(p), loaded) << "printer " << p;
+        std::vector<uint8_t> expected = shipped;
+        ASSERT_EQ(pf::controls_bytes_save(expected, slot, loaded), 0);
+        EXPECT_EQ(controls(), expected) << "printer " << p;
+
+        const std::vector<uint8_t> saved = controls();
+        pick(p);
+        save_without_change();
+        du::escape_codes_screen();
+        EXPECT_EQ(controls(), saved) << "printer " << p;
+        EXPECT_EQ(pt::keys_left(), 0u);
+    }
 }
 
 TEST_F(EscapeCodesScreen, ShowsTheCodesInTheWindowAtRow5Column8) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "drivers_utility/print_listing.h"
 #include "drivers_utility/redefine_screen.h"
 #include "printer_files/controls_file.h"
 #include "tests/drivers_utility/screen_fixture.h"
@@ -88,17 +89,20 @@ TEST_F(RedefineScreen, EachChangeSavesItsEntriesAndLoadsBack) {
         int printer;
         std::function<void()> keys;
         std::function<void(pf::ControlsSection&)> change;
+        std::vector<uint8_t> file_end;  // the section's last entries and its end mark
     } cases[] = {
         {"196 as 45 for both: one entry of kind 3", 3, [] { type("\r13196\r45\r"); },
-         [](pf::ControlsSection& s) { s.regular[196] = s.bold[196] = 45; }},
+         [](pf::ControlsSection& s) { s.regular[196] = s.bold[196] = 45; }, {0xFF, 196, 45, 3, 0xFE}},
         {"regular 45 and bold 61: kinds 1 and 2", 3, [] { type("\r11196\r45\r\r12196\r61\r"); },
-         [](pf::ControlsSection& s) { s.regular[196] = 45; s.bold[196] = 61; }},
+         [](pf::ControlsSection& s) { s.regular[196] = 45; s.bold[196] = 61; },
+         {0xFF, 196, 45, 1, 0xFF, 196, 61, 2, 0xFE}},
         {"0 clears", 1, [] { type("\r11179\r0\r\r13196\r0\r"); },
-         [](pf::ControlsSection& s) { s.regular[179] = 0; s.regular[196] = s.bold[196] = 0; }},
+         [](pf::ControlsSection& s) { s.regular[179] = 0; s.regular[196] = s.bold[196] = 0; },
+         {60, 4, 255, 0, 127, 128, 0xFF, 1, 254, 1, 0xFF, 205, '=', 2, 0xFE}},
         {"300 is stored as a blank", 3, [] { type("\r1165\r300\r"); },
-         [](pf::ControlsSection& s) { s.regular[65] = 32; }},
+         [](pf::ControlsSection& s) { s.regular[65] = 32; }, {0xFF, 65, 32, 1, 0xFE}},
         {"an old character outside 1-254 changes nothing saved", 3, [] { type("\r11255\r7\r\r11-3\r7\r"); },
-         [](pf::ControlsSection&) {}},
+         [](pf::ControlsSection&) {}, {'b', ' ', ' ', 0xFE}},
         {"range 3 with 179 and Esc at the bold prompt", 3,
          [] {
              type("\r2");
@@ -106,11 +110,12 @@ TEST_F(RedefineScreen, EachChangeSavesItsEntriesAndLoadsBack) {
              press(sc::down);
              type("\r179\r\x1b\x1b");
          },
-         [](pf::ControlsSection& s) { s.ranges[2] = {255, 179, 179, 16}; }},
+         [](pf::ControlsSection& s) { s.ranges[2] = {255, 179, 179, 16}; }, {' ', ' ', 0xFF, 179, 179, 16, 0xFE}},
         {"range 1 in use cleared at its regular prompt", 2, [] { type("\r2\r0\r\x1b"); },
-         [](pf::ControlsSection& s) { s.ranges[0] = {}; }},
+         [](pf::ControlsSection& s) { s.ranges[0] = {}; }, {39, 1, 12, 0xFF, 179, 179, 16, 0xFE}},
         {"range 2 with a bold of its own", 2, [] { type("\r2"); press(sc::down); type("\r200\r201\r\x1b"); },
-         [](pf::ControlsSection& s) { s.ranges[1] = {255, 200, 201, 8}; }},
+         [](pf::ControlsSection& s) { s.ranges[1] = {255, 200, 201, 8}; },
+         {0xFF, 32, 33, 4, 0xFF, 200, 201, 8, 0xFF, 179, 179, 16, 0xFE}},
     };
     for (const Case& c : cases) {
         for (const char* name : {"quillpad.cfg", "quillpad.tbl"})
@@ -126,9 +131,18 @@ TEST_F(RedefineScreen, EachChangeSavesItsEntriesAndLoadsBack) {
         std::vector<uint8_t> file = files_.controls;
         ASSERT_EQ(pf::controls_bytes_save(file, c.printer, pf::controls_section_bytes(expected)), 0);
         EXPECT_EQ(controls(), file) << c.what;
+        const std::vector<uint8_t> saved = controls();
+        ASSERT_GE(saved.size(), c.file_end.size());
+        EXPECT_EQ(std::vector<uint8_t>(saved.end() - static_cast<std::ptrdiff_t>(c.file_end.size()), saved.end()),
+                  c.file_end)
+            << c.what;
         pf::ControlsView v;
         ASSERT_EQ(pf::controls_open(c.printer, true, v), c.printer);
         EXPECT_EQ(du::redefinition_lines(v.section), du::redefinition_lines(expected)) << c.what;
+        for (int k = 0; k < pf::range_count; ++k)
+            EXPECT_EQ(du::range_item_text(k + 1, v.section.ranges[static_cast<std::size_t>(k)]),
+                      du::range_item_text(k + 1, expected.ranges[static_cast<std::size_t>(k)]))
+                << c.what;
     }
 }
 
@@ -182,6 +196,25 @@ TEST_F(RedefineScreen, AListLongerThanTheWindowScrollsToItsLastRowAndBack) {
     EXPECT_EQ(top, lines[0].substr(0, 52) + std::string(6, ' '));
     EXPECT_NE(middle, bottom);
     EXPECT_EQ(pt::keys_left(), 0u);
+}
+
+TEST_F(RedefineScreen, AltPPrintsAListLongerThanTheWindowWhole) {
+    std::vector<pf::ControlsSection> sections = sections_;
+    for (int c = 1; c <= 254; ++c) {
+        sections[0].regular[static_cast<std::size_t>(c)] = static_cast<uint16_t>(c);
+        sections[0].bold[static_cast<std::size_t>(c)] = 'b';
+    }
+    fixture::write(dir(), fixture::printer_files_with(sections));
+    pick(1);
+    press(25);
+    press(sc::f2);
+    look_at_key(4, [] { type("\x1b"); });  // Esc once the listing is done
+    du::redefine_screen();
+    const std::vector<uint8_t> file = read("print.fil");
+    const std::string listing(file.begin(), file.end());
+    const std::vector<std::string> lines = du::redefinition_lines(sections[0]);
+    ASSERT_EQ(lines.size(), 262u);
+    EXPECT_EQ(listing, du::listing_for_file(du::listing_text("Character Redefinitions", lines)));
 }
 
 }  // namespace
