@@ -265,7 +265,6 @@ std::string range_item_text(int k, const pf::RangeRedefinition& r) {
 bool range_list(pf::ControlsSection& section) {
     using namespace windows;
     bool chosen = false;
-    int first = 1;
     for (;;) {
         menu_begin(range_list_menu, range_heading().c_str());
         const int w = menu_window(range_list_menu);
@@ -275,10 +274,9 @@ bool range_list(pf::ControlsSection& section) {
             menu_add(range_list_menu, "");
             win_write(w, win_write_at | win_write_raw, 0, static_cast<int>(text.size()), k, 0, text.c_str());
         }
-        const int k = menu_run(range_list_menu, pf::range_count, first, 0, no_preset_key, nullptr);
+        const int k = menu_run(range_list_menu, pf::range_count, 1, 0, no_preset_key, nullptr);
         if (k == 0) return chosen;
         chosen = true;
-        first = k;
         pf::RangeRedefinition& r = section.ranges[static_cast<std::size_t>(k - 1)];
         const int status = status_window();
         const std::string regular = std::to_string(static_cast<int16_t>(r.regular));

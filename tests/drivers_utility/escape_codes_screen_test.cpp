@@ -15,25 +15,13 @@ namespace du = drivers_utility;
 namespace pf = printer_files;
 using namespace screen_test;
 
-class EscapeCodesScreen : public UtilityScreen {
+class EscapeCodesScreen : public fixture::SectionScreen {
 protected:
-    void SetUp() override {
-        UtilityScreen::SetUp();
-        fixture::write(dir(), files_);
-    }
-    // Keys that pick printer p from the list (opened on printer 1).
-    static void pick(int p) {
-        du::utility.current_printer = 0;
-        for (int i = 1; i < p; ++i) press(sc::down);
-        type("\r");
-    }
     static std::vector<uint8_t> section_bytes(int p) {
         pf::ControlsView v;
         EXPECT_GT(pf::controls_open(p, true, v), 0);
         return pf::controls_section_bytes(v.section);
     }
-    const std::vector<pf::ControlsSection> sections_ = fixture::rich_sections();
-    const fixture::PrinterFiles files_ = fixture::printer_files_with(sections_);
 };
 
 // A blank typed over a blank marks the codes as typed without changing the text.
@@ -44,9 +32,6 @@ void save_without_change() {
 
 TEST_F(EscapeCodesScreen, SavingWithoutAChangeWritesTheSameCodesBack) {
     for (int p = 1; p <= fixture::printer_count; ++p) {
-        // A save names the file anew in upper case; the files go back under their own names.
-        for (const char* name : {"quillpad.cfg", "quillpad.tbl"})
-            while (auto path = harness::find_any_case(dir(), name)) std::filesystem::remove(*path);
         fixture::write(dir(), files_);
         pick(p);
         save_without_change();
@@ -72,15 +57,14 @@ TEST_F(EscapeCodesScreen, TheShippedPrintersSaveTheirCodesBackUnchanged) {
     const auto shipped_controls = harness::find_any_case(QP_SUITE_DIR, "quillpad.cfg");
     ASSERT_TRUE(shipped_table && shipped_controls) << "no printer files in " << QP_SUITE_DIR;
     const std::string table_bytes = harness::read_file(*shipped_table);
-    const std::string controls_text = harness::read_file(*shipped_controls);
-    const std::vector<uint8_t> shipped(controls_text.begin(), controls_text.end());
-    const int printers = static_cast<int>(table_bytes.size() / pf::record_size);
+    const std::string controls_bytes = harness::read_file(*shipped_controls);
+    fixture::PrinterFiles shipped;
+    shipped.table.assign(table_bytes.begin(), table_bytes.end());
+    shipped.controls.assign(controls_bytes.begin(), controls_bytes.end());
+    const int printers = static_cast<int>(shipped.table.size() / pf::record_size);
     ASSERT_GT(printers, 0);
     for (int p = 1; p <= printers; ++p) {
-        for (const char* name : {"quillpad.cfg", "quillpad.tbl"})
-            while (auto path = harness::find_any_case(dir(), name)) std::filesystem::remove(*path);
-        ASSERT_TRUE(harness::write_file(dir() / "QUILLPAD.TBL", table_bytes));
-        ASSERT_TRUE(harness::write_file(dir() / "QUILLPAD.CFG", controls_text));
+        fixture::write(dir(), shipped);
         pf::ControlsView before;
         const int slot = pf::controls_open(p, true, before);
         ASSERT_GT(slot, 0) << "printer " << p;
@@ -90,7 +74,7 @@ TEST_F(EscapeCodesScreen, TheShippedPrintersSaveTheirCodesBackUnchanged) {
         save_without_change();
         du::escape_codes_screen();
         EXPECT_EQ(section_bytes(p), loaded) << "printer " << p;
-        std::vector<uint8_t> expected = shipped;
+        std::vector<uint8_t> expected = shipped.controls;
         ASSERT_EQ(pf::controls_bytes_save(expected, slot, loaded), 0);
         EXPECT_EQ(controls(), expected) << "printer " << p;
 

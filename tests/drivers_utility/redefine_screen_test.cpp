@@ -68,20 +68,7 @@ TEST(RedefinitionLists, RangeItemsInUseAndFree) {
     EXPECT_EQ(du::range_item_text(4, {255, static_cast<uint16_t>(-5), 0, 32}).substr(19, 10), "\xBA  -5 \xB3  \xFB");
 }
 
-class RedefineScreen : public UtilityScreen {
-protected:
-    void SetUp() override {
-        UtilityScreen::SetUp();
-        fixture::write(dir(), files_);
-    }
-    static void pick(int p) {
-        du::utility.current_printer = 0;
-        for (int i = 1; i < p; ++i) press(sc::down);
-        type("\r");
-    }
-    const std::vector<pf::ControlsSection> sections_ = fixture::rich_sections();
-    const fixture::PrinterFiles files_ = fixture::printer_files_with(sections_);
-};
+using RedefineScreen = fixture::SectionScreen;
 
 TEST_F(RedefineScreen, EachChangeSavesItsEntriesAndLoadsBack) {
     struct Case {
@@ -118,8 +105,6 @@ TEST_F(RedefineScreen, EachChangeSavesItsEntriesAndLoadsBack) {
          {0xFF, 32, 33, 4, 0xFF, 200, 201, 8, 0xFF, 179, 179, 16, 0xFE}},
     };
     for (const Case& c : cases) {
-        for (const char* name : {"quillpad.cfg", "quillpad.tbl"})
-            while (auto path = harness::find_any_case(dir(), name)) std::filesystem::remove(*path);
         fixture::write(dir(), files_);
         pick(c.printer);
         c.keys();

@@ -63,4 +63,15 @@ PrinterFiles printer_files_with(const std::vector<pf::ControlsSection>& sections
     return f;
 }
 
+void SectionScreen::SetUp() {
+    UtilityScreen::SetUp();
+    write(dir(), files_);
+}
+
+void SectionScreen::pick(int p) {
+    drivers_utility::utility.current_printer = 0;
+    for (int i = 1; i < p; ++i) press(platform::scan::down);
+    type("\r");
+}
+
 }  // namespace fixture

@@ -6,6 +6,7 @@
 
 #include "printer_files/controls_format.h"
 #include "tests/drivers_utility/printer_fixture.h"
+#include "tests/drivers_utility/screen_fixture.h"
 
 namespace fixture {
 
@@ -15,5 +16,15 @@ namespace fixture {
 std::vector<printer_files::ControlsSection> rich_sections();
 // The fixture's table with a controls file holding the sections in slot order.
 PrinterFiles printer_files_with(const std::vector<printer_files::ControlsSection>& sections);
+
+// A screen of the utility over the rich sections.
+class SectionScreen : public screen_test::UtilityScreen {
+protected:
+    void SetUp() override;
+    // Keys that pick printer p from the printer list (opened on printer 1).
+    static void pick(int p);
+    const std::vector<printer_files::ControlsSection> sections_ = rich_sections();
+    const PrinterFiles files_ = printer_files_with(sections_);
+};
 
 }  // namespace fixture
