@@ -32,7 +32,7 @@ const char loading_message[] = "                      Loading  Character  Redefi
 const char listing_heading[] = "Character Redefinitions";
 const char view_help[] = "To View:Use Cursor Keys     [Enter]:Change     [ALT][P]:Print       [Esc]:Exit ";
 const char* const range_names[pf::range_count] = {"( 0 -31 )", "(128-178)", "(179-218)", "(219-255)"};
-constexpr char single_bar = '\xB3', double_bar = '\xBA', half_block = '\xDD';
+constexpr char double_bar = '\xBA', half_block = '\xDD';
 constexpr int max_screen_character = 254;
 constexpr int page_divisor = 2;
 
