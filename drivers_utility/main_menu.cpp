@@ -3,9 +3,11 @@
 #include "drivers_utility/change_driver_screen.h"
 #include "drivers_utility/copy_printer.h"
 #include "drivers_utility/delete_printers.h"
+#include "drivers_utility/escape_codes_screen.h"
 #include "drivers_utility/features_screen.h"
 #include "drivers_utility/limit_printer_list.h"
 #include "drivers_utility/quillpad_sys.h"
+#include "drivers_utility/redefine_screen.h"
 #include "drivers_utility/startup.h"
 #include "drivers_utility/transfer_drivers.h"
 #include "drivers_utility/utility_state.h"
@@ -18,8 +20,8 @@ const MainMenuItem main_menu_items[main_menu_item_count] = {
     {" [F1]  Limit Printers List", limit_printer_list},
     {" [F2]  Available Features ", features_screen},
     {" [F3]  Change Driver      ", change_driver_screen},
-    {" [F4]  Change Escape Codes", nullptr},
-    {" [F5]  Redefine Characters", nullptr},
+    {" [F4]  Change Escape Codes", escape_codes_screen},
+    {" [F5]  Redefine Characters", redefine_screen},
     {" [F6]  Copy a Printer     ", copy_printer},
     {" [F7]  Delete Printer     ", delete_printers},
     {" [F8]  Transfer Drivers   ", transfer_drivers},

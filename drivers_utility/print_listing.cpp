@@ -1,5 +1,7 @@
 #include "drivers_utility/print_listing.h"
 
+#include <functional>
+
 #include "platform/dos_rewrite.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
@@ -71,11 +73,10 @@ std::string listing_for_printer(const std::string& text) {
     return out;
 }
 
-void print_listing(int slot, const char* heading) {
-    int w = windows::slot_window(slot);
-    if (w < 0) return;
-    int rows = 0, columns = 0, cursor_row = 0, cursor_column = 0, options = 0;
-    win_get_state(w, rows, columns, cursor_row, cursor_column, options);
+namespace {
+
+// Asks for the output and lists the rows that row(r, text) gives, 0 to count - 1.
+void list_rows(int count, const std::function<void(int, std::string&)>& row, const char* heading) {
     int status = windows::status_window();
     win_colour(status, 5, 1, 15);
     windows::help_line(output_help);
@@ -85,11 +86,10 @@ void print_listing(int slot, const char* heading) {
     win_clear(status);
     win_puts(status, "Printing...");
     std::vector<std::string> listed;
-    std::string row(static_cast<std::size_t>(columns), ' ');
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < count; ++r) {
         win_puts(status, ".");
-        win_read_row(w, r, row.data());
-        listed.push_back(row);
+        listed.emplace_back();
+        row(r, listed.back());
         if (platform::key_waiting()) break;
     }
     const std::string text = listing_text(heading != nullptr ? heading : "", listed);
@@ -100,6 +100,24 @@ void print_listing(int slot, const char* heading) {
     }
     if (output == Output::printer) print(text);
     win_clear(status);
+}
+
+}  // namespace
+
+void print_listing(int slot, const char* heading) {
+    int w = windows::slot_window(slot);
+    if (w < 0) return;
+    int rows = 0, columns = 0, cursor_row = 0, cursor_column = 0, options = 0;
+    win_get_state(w, rows, columns, cursor_row, cursor_column, options);
+    list_rows(rows, [&](int r, std::string& text) {
+        text.assign(static_cast<std::size_t>(columns), ' ');
+        win_read_row(w, r, text.data());
+    }, heading);
+}
+
+void print_listing_rows(const std::vector<std::string>& rows, const char* heading) {
+    list_rows(static_cast<int>(rows.size()),
+              [&](int r, std::string& text) { text = rows[static_cast<std::size_t>(r)]; }, heading);
 }
 
 bool print_listing_key(int ascii, int scan, int slot, const char* heading, const char* help) {

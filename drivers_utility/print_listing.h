@@ -24,6 +24,8 @@ std::string listing_for_printer(const std::string& text);
 // after the current row and is left for the screen. A print.fil that cannot be written sends the
 // listing to the printer. The printer's listing ends with a form feed.
 void print_listing(int slot, const char* heading);
+// The same for rows held outside a window (a list longer than the window that shows it).
+void print_listing_rows(const std::vector<std::string>& rows, const char* heading);
 
 // The Alt+P entry of the editing screens: for the key Alt+P, lists the slot's window and shows
 // the screen's help line again; true when the key was Alt+P.

@@ -221,6 +221,82 @@ TEST_F(DrvdeskE2e, EditsOnBothFieldScreensAreSavedAndShownAfterARestart) {
     EXPECT_EQ(s.wait_for_exit(), 0);
 }
 
+// The escape codes editor and the redefinition lists on the printer files the suite ships: an
+// edited code is saved and shown again after a restart, and the lists stand in the window at
+// screen row 5, column 8.
+TEST_F(DrvdeskE2e, AnEditedEscapeCodeIsShownAfterARestartAndTheRedefinitionListsStandInTheirColumns) {
+    scratch_.write("quillpad.sys", sys_bytes(13));  // current printer 2
+    for (const char* name : {"quillpad.tbl", "quillpad.cfg"}) {
+        const auto shipped = harness::find_any_case(QP_SUITE_DIR, name);
+        ASSERT_TRUE(shipped.has_value()) << "no " << name << " in " << QP_SUITE_DIR;
+        scratch_.write(name, harness::read_file(*shipped));
+    }
+    {
+        auto& s = start("");
+        ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+        s.send_keys({"F4"});
+        ASSERT_TRUE(s.wait_for_text("Available Printers")) << s.dump();
+        s.send_keys({"Enter"});  // Generic 24-pin ESC/P2
+        ASSERT_TRUE(s.wait_for_text_at(5, 8, "Initialize     |  27 '@' ")) << s.dump();
+        EXPECT_EQ(s.text_at(6, 8, 25), "Reset          |  27 '@' ") << s.dump();
+        EXPECT_EQ(s.text_at(24, 1, 78),
+                  "To Move:Use Cursor Keys     Type:Edit     [Alt][P]:Print Codes      [Esc]:Exit")
+            << s.dump();
+        s.send_keys({"End"});
+        s.send_text(" 18 \"x\"");  // End stops right after the last token
+        ASSERT_TRUE(s.wait_for_text_at(5, 8, "Initialize     |  27 '@' 18 \"x\"")) << s.dump();
+        s.send_keys({"Escape"});
+        ASSERT_TRUE(s.wait_for_text_at(24, 0, " Save these Escape Codes ? <Y/N> : ")) << s.dump();
+        s.send_text("y");
+        ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+        s.send_keys({"Escape"});
+        EXPECT_EQ(s.wait_for_exit(), 0);
+    }
+    const std::string controls = scratch_.read("quillpad.cfg").value_or("");
+    EXPECT_NE(controls.find(std::string("\x00\x04\x1b@\x12x\x01", 7)), std::string::npos);
+    EXPECT_TRUE(scratch_.find("cfg.bak").has_value());
+
+    auto& s = start("");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"F4"});
+    ASSERT_TRUE(s.wait_for_text("Available Printers")) << s.dump();
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(5, 8, "Initialize     |  27 '@' 18 'x' ")) << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+
+    s.send_keys({"F5"});
+    ASSERT_TRUE(s.wait_for_text("Available Printers")) << s.dump();
+    s.send_keys({"Down", "Down", "Enter"});  // Plain Text (No Codes)
+    ASSERT_TRUE(s.wait_for_text_at(5, 8, "                  Regular  Characters")) << s.dump();
+    const std::string heading = "  Old Char  #   #  New char    Old Char  #   #  New char  ";
+    EXPECT_EQ(s.text_at(6, 8, 58), heading) << s.dump();
+    // The screen character, its number, the printed one's number and the printed character.
+    EXPECT_EQ(s.text_at(8, 8, 58),
+              "     \xC3\xBC     129\xE2\x94\x82 117   u     \xE2\x95\x91"
+              "     \xC3\xA9     130\xE2\x94\x82 101   e      ")
+        << s.dump();
+    EXPECT_EQ(s.text_at(12, 8, 58),
+              "     \xE2\x94\x82     179\xE2\x94\x82 124   |     \xE2\x95\x91"
+              "     \xE2\x94\xA4     180\xE2\x94\x82 43    +      ")
+        << s.dump();
+    EXPECT_EQ(s.text_at(24, 1, 78),
+              "To View:Use Cursor Keys     [Enter]:Change     [ALT][P]:Print       [Esc]:Exit")
+        << s.dump();
+    s.send_keys({"PgDn", "PgDn"});  // half a view each: the bold list comes into view
+    ASSERT_TRUE(s.wait_for_text_at(11, 8, "                    Bold  Characters")) << s.dump();
+    EXPECT_EQ(s.text_at(12, 8, 58), heading) << s.dump();
+    EXPECT_EQ(s.text_at(14, 8, 58),
+              "     \xC3\xBC     129\xE2\x94\x82 117   u     \xE2\x95\x91"
+              "     \xC3\xA9     130\xE2\x94\x82 101   e     \xE2\x95\x91")
+        << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+    EXPECT_EQ(scratch_.read("quillpad.cfg").value_or(""), controls);
+}
+
 // The five fixture printers in the scratch directory, and the bytes of a file there.
 class DrvdeskPrintersE2e : public DrvdeskE2e {
 protected:

@@ -253,7 +253,7 @@ TEST_F(Drvdesk, AfterAnItemTheBarStandsOnTheLastChoice) {
     } cases[] = {
         {{sc::f3}, "\x1b\x1b", 11},  // Esc in the printer list, then in the menu
         {{sc::f8}, "\x1b\x1b", 16},  // Esc at the drive letter, then in the menu
-        {{sc::down, sc::down, sc::down}, "\r\x1b", 12},
+        {{sc::down, sc::down, sc::down}, "\r\x1b\x1b", 12},  // item 4, Esc in its printer list
     };
     fixture::write(env_.host_dir('C'));
     for (const Case& c : cases) {
@@ -351,7 +351,7 @@ TEST_F(Drvdesk, QuillpadSysIsUpdatedAfterEveryItem) {
     pt::keys_push_scan(sc::f2);
     pt::keys_push_text("\x1b");
     pt::keys_push_scan(sc::f4);
-    pt::keys_push_text("\x1b");
+    pt::keys_push_text("\x1b\x1b");  // out of F4's printer list, then out of the menu
     EXPECT_EQ(du::drvdesk_main({}), 0);
     expected[5] = 9;
     expected[6] = 0;

@@ -82,6 +82,8 @@ PrinterFiles printer_files() {
 }
 
 void write(const std::filesystem::path& dir, const PrinterFiles& files) {
+    for (const char* name : {"quillpad.tbl", "quillpad.cfg"})
+        while (auto path = harness::find_any_case(dir, name)) std::filesystem::remove(*path);
     harness::write_file(dir / "quillpad.tbl", {files.table.begin(), files.table.end()});
     harness::write_file(dir / "quillpad.cfg", {files.controls.begin(), files.controls.end()});
 }

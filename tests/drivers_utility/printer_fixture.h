@@ -35,7 +35,8 @@ constexpr std::size_t head_offset(int p) {
 }
 
 PrinterFiles printer_files();
-// Writes quillpad.tbl and quillpad.cfg into the host directory.
+// Writes quillpad.tbl and quillpad.cfg into the host directory, in place of the files of those
+// names in any letter case (a save names them anew in upper case).
 void write(const std::filesystem::path& dir, const PrinterFiles& files = printer_files());
 
 // Positions where two byte strings differ (and every position past the shorter one).
