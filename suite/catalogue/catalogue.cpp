@@ -263,7 +263,13 @@ int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const
 
     if (kept.empty()) return safe_unlink(path) == 0 ? 0 : 1;
     if (kept == old) return 0;
-    return platform::file_rewrite(path, {kept.data(), kept.size()}) ? 0 : 1;
+    // Repeated while the drive prompt asks for a retry, as the safe file operations are.
+    bool written;
+    do {
+        drive_error_set_state(0);
+        written = platform::file_rewrite(path, {kept.data(), kept.size()});
+    } while (!written && drive_error_state() == 1);
+    return written ? 0 : 1;
 }
 
 long catalogue_count(const std::string& directory) {
