@@ -3,6 +3,8 @@
 // question, refused destinations and hostile tag-list lines.
 #include "tests/suite/manager/transfer_fixture.h"
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "platform/dos_error.h"
@@ -331,4 +333,23 @@ TEST_F(TransferTest, ADriveNotReadyWhileTheCatalogueIsWrittenIsRetried) {
     EXPECT_EQ(without(s, {"QUILLPAD.DAT"}), without(before, {"QUILLPAD.DAT", "P.FRM", "P.TAB", "P.LST"}));
     const std::string cat = before.at("QUILLPAD.DAT");
     EXPECT_EQ(s.at("QUILLPAD.DAT"), record_of(cat, "Q") + record_of(cat, "R") + record_of(cat, "T"));
+}
+
+// A catalogue that may not be written stays as it is, with its forms' files, also when the delete
+// would remove its last record.
+TEST_F(TransferTest, AReadOnlyCatalogueKeepsItsRecordsAndTheirFiles) {
+    for (const auto& names : std::vector<std::vector<std::string>>{{"P"}, {"P", "Q"}}) {
+        std::string catalogue;
+        for (const auto& n : names) catalogue += record_bytes({n});
+        write("QUILLPAD.DAT", catalogue);
+        for (const auto& n : names) write(n + ".FRM", n);
+        ASSERT_EQ(::chmod(host("FORMS/QUILLPAD.DAT").c_str(), 0444), 0);
+        const DirectoryPicture before = source();
+        tag(names);
+        shown.clear();
+        EXPECT_EQ(erase(2, {'x'}), 1);
+        EXPECT_TRUE(was_shown(" Error writing to quillpad.dat file")) << names.size();
+        EXPECT_EQ(source(), before) << names.size();
+        ASSERT_EQ(::chmod(host("FORMS/QUILLPAD.DAT").c_str(), 0644), 0);
+    }
 }
