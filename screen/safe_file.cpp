@@ -1,5 +1,7 @@
 // The drive-error handler, the file operations that repeat while the user asks for a retry, and
 // the copy of a file into a directory.
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -106,9 +108,14 @@ int copy_file_to_dir(const std::string& directory, const std::string& file_path)
         return true;
     });
     if (result == platform::CopyResult::target_failed) {
+        // Written at the cursor, usually on the bottom row, where the line feed scrolls the whole
+        // screen: the screen is put back once the key was read.
+        std::array<uint8_t, 25 * 80 * 2> screen{};
+        screen_save_rect(0, 0, 24, 79, screen.data());
         platform::console_write(std::string("Unable to open file: ") + platform::error_text(platform::last_error()) +
                                 "\r\n");
         wait_key();
+        screen_restore_rect(0, 0, 24, 79, screen.data());
     }
     return result == platform::CopyResult::ok ? 0 : -1;
 }

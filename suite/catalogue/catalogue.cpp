@@ -261,9 +261,21 @@ int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const
     kept.insert(kept.end(), old.begin() + static_cast<long>(n * record_size),
                 old.begin() + static_cast<long>(records * record_size));
 
-    if (kept.empty()) return safe_unlink(path) == 0 ? 0 : 1;
+    if (kept.empty()) {
+        // Emptying the catalogue deletes it; one that may not be written is refused, as a rewrite
+        // of it is, so its forms' files are kept with their records.
+        const int attributes = platform::file_attributes(path);
+        if (attributes < 0 || (attributes & platform::attr_read_only) != 0) return 1;
+        return safe_unlink(path) == 0 && safe_access(path) == -1 ? 0 : 1;
+    }
     if (kept == old) return 0;
-    return platform::file_rewrite(path, {kept.data(), kept.size()}) ? 0 : 1;
+    // Repeated while the drive prompt asks for a retry, as the safe file operations are.
+    bool written;
+    do {
+        drive_error_set_state(0);
+        written = platform::file_rewrite(path, {kept.data(), kept.size()});
+    } while (!written && drive_error_state() == 1);
+    return written ? 0 : 1;
 }
 
 long catalogue_count(const std::string& directory) {

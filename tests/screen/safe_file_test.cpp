@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "platform/dos_file.h"
 #include "platform/faults.h"
+#include "platform/video.h"
 #include "screen/disk.h"
 #include "screen/safe_file.h"
 
@@ -173,11 +174,23 @@ protected:
         for (const auto& e : std::filesystem::directory_iterator(env.host_dir(drive))) out.insert(e.path().filename());
         return out;
     }
+    // The message is on screen while its key is awaited; afterwards the screen is as it was,
+    // although it was written at the bottom row, where a line feed scrolls the screen.
+    void SetUp() override {
+        ScreenTest::SetUp();
+        for (int r = 0; r < 25; ++r) put_text(r, 0, "row " + std::to_string(r), 0x1F);
+        platform::video_set_cursor(24, 30);
+        before = pt::screen_dump();
+        pt::on_key_read([this] { at_key = pt::screen_dump(); });
+    }
+    void TearDown() override { pt::on_key_read(nullptr); }
     void expect_open_failure_said() {
         EXPECT_EQ(pt::keys_left(), 0u);
-        std::string screen = pt::screen_dump();
-        EXPECT_NE(screen.find("Unable to open file"), std::string::npos) << screen;
+        EXPECT_NE(at_key.find("Unable to open file"), std::string::npos) << at_key;
+        EXPECT_EQ(pt::screen_dump(), before);
+        platform::video_set_cursor(24, 30);
     }
+    std::string before, at_key;
 };
 
 TEST_F(CopyFileTest, CopiesUnderItsOwnNameAndLeavesNothingElse) {

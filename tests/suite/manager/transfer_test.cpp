@@ -3,6 +3,8 @@
 // question, refused destinations and hostile tag-list lines.
 #include "tests/suite/manager/transfer_fixture.h"
 
+#include <sys/stat.h>
+
 #include <functional>
 
 #include "platform/dos_error.h"
@@ -305,4 +307,49 @@ TEST_F(TransferTest, ADisketteDriveThatIsNotReadyAsksAndTheCopyGoesOnAfterARetry
     const DirectoryPicture a = picture(env.host_dir('A'));
     for (const char* f : {"P.FRM", "P.TAB", "P.LST"}) EXPECT_EQ(a.at(f), source().at(f)) << f;
     EXPECT_EQ(a.at("QUILLPAD.DAT"), record_of(read("QUILLPAD.DAT"), "P"));
+}
+
+// The drive goes away while the catalogue is written anew (after the question about P): the
+// drive prompt's retry writes it, and only then are P's files deleted.
+TEST_F(TransferTest, ADriveNotReadyWhileTheCatalogueIsWrittenIsRetried) {
+    standard_forms();
+    const DirectoryPicture before = source();
+    tag({"P"});
+    drive_error_install();
+    const std::string question = " (FORM: P       ) 1=Delete this file  2=Skip  ESC=Exit :";
+    const std::string prompt = "Drive C not ready(Press any key to retry, 'ESC' to Exit...)";
+    pt::on_key_read([&] {
+        shown.push_back(pt::screen_row_text(24));
+        platform::FaultPlan plan;
+        if (shown.back().compare(0, question.size(), question) == 0) plan.drives_not_ready = "C";
+        platform::faults_set(plan);  // the door opens at the question and is closed at the prompt
+    });
+    EXPECT_EQ(erase(1, {'1', key_enter, 'x'}), 0);
+    platform::faults_clear();
+    platform::set_critical_hook({});
+    EXPECT_TRUE(was_shown(prompt));
+    EXPECT_EQ(pt::keys_left(), 0u);
+    const DirectoryPicture s = source();
+    EXPECT_EQ(without(s, {"QUILLPAD.DAT"}), without(before, {"QUILLPAD.DAT", "P.FRM", "P.TAB", "P.LST"}));
+    const std::string cat = before.at("QUILLPAD.DAT");
+    EXPECT_EQ(s.at("QUILLPAD.DAT"), record_of(cat, "Q") + record_of(cat, "R") + record_of(cat, "T"));
+}
+
+// A catalogue that may not be written stays as it is, with its forms' files, also when the delete
+// would remove its last record.
+TEST_F(TransferTest, AReadOnlyCatalogueKeepsItsRecordsAndTheirFiles) {
+    for (const auto& names : std::vector<std::vector<std::string>>{{"P"}, {"P", "Q"}}) {
+        std::string catalogue;
+        for (const auto& n : names) catalogue += record_bytes({n});
+        write("QUILLPAD.DAT", catalogue);
+        for (const auto& n : names) write(n + ".FRM", n);
+        ASSERT_EQ(::chmod(host("FORMS/QUILLPAD.DAT").c_str(), 0444), 0);
+        const DirectoryPicture before = source();
+        tag(names);
+        shown.clear();
+        EXPECT_EQ(erase(2, {'x'}), 1);
+        EXPECT_TRUE(was_shown(" Error writing to quillpad.dat file")) << names.size();
+        EXPECT_EQ(source(), before) << names.size();
+        ASSERT_EQ(::chmod(host("FORMS/QUILLPAD.DAT").c_str(), 0644), 0);
+    }
 }
