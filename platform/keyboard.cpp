@@ -1,4 +1,5 @@
 // The BIOS keyboard: one type-ahead buffer, filled by the terminal or by the scripted keyboard.
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -52,6 +53,15 @@ std::optional<Key> key_peek() {
     pump_without_waiting();
     if (keyboard().buffer.empty()) return std::nullopt;
     return keyboard().buffer.front();
+}
+
+bool key_take_waiting(uint8_t ascii) {
+    pump_without_waiting();
+    auto& buffer = keyboard().buffer;
+    const auto found = std::find_if(buffer.begin(), buffer.end(), [ascii](const Key& k) { return k.ascii == ascii; });
+    if (found == buffer.end()) return false;
+    buffer.erase(buffer.begin(), found + 1);
+    return true;
 }
 
 void key_discard() {

@@ -18,6 +18,9 @@ Key key_read();
 bool key_waiting();
 // The waiting key without taking it.
 std::optional<Key> key_peek();
+// Takes the first waiting key with this character code and discards the keys typed before it;
+// false, taking nothing, when no waiting key has it.
+bool key_take_waiting(uint8_t ascii);
 // Discards every waiting key.
 void key_discard();
 

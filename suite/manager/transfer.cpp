@@ -61,12 +61,11 @@ bool overwrite_question() {
     return key == key_enter && (value == "Y" || value == "y");
 }
 
-// Esc typed while the forms are worked through: true when the user then chose to stop. Other keys
-// typed ahead stay for the questions they were meant for.
+// Esc typed while the forms are worked through: true when the user then chose to stop. An Esc
+// among the waiting keys is taken wherever it stands, the keys typed before it with it; without
+// one, the keys typed ahead stay for the questions they were meant for.
 bool stop_requested() {
-    const std::optional<platform::Key> waiting = platform::key_peek();
-    if (!waiting || waiting->ascii != key_esc) return false;
-    wait_key();
+    if (!platform::key_take_waiting(key_esc)) return false;
     MessageLine* line = message_show(" Press ESC to stop copying of 'C' to continue...");
     int key;
     do key = wait_key();

@@ -143,19 +143,28 @@ TEST_F(TransferTest, DestinationCatalogueStopsAtOneHundredRecords) {
 
 TEST_F(TransferTest, EscDuringTheCopyAsksWhetherToStop) {
     struct Case {
-        int answer;
+        std::vector<int> typed;  // waiting when P is done
         bool q_copied;
     };
-    for (const Case c : {Case{'C', true}, Case{key_esc, false}}) {
+    const Case cases[] = {
+        {{key_esc, 'c', 'C'}, true},
+        {{key_esc, 'c', key_esc}, false},
+        // A key typed before the Esc does not hide it; it goes with the Esc.
+        {{'x', key_esc, key_esc}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.typed));
         std::filesystem::remove_all(host("DEST"));
         standard_forms();
         tag({"P", "Q"});
         shown.clear();
-        // Esc typed ahead is waiting when P is done.
-        EXPECT_EQ(to(TransferKind::copy, "C:\\DEST", {key_esc, 'c', c.answer}), 0);
-        EXPECT_TRUE(was_shown(" Press ESC to stop copying of 'C' to continue...")) << c.answer;
+        pt::keys_push_text("C:\\DEST");
+        push_keys({key_enter});
+        for (int k : c.typed) push_key_codes({k});
+        EXPECT_EQ(forms_transfer(TransferKind::copy, dir), 0);
+        EXPECT_TRUE(was_shown(" Press ESC to stop copying of 'C' to continue..."));
         EXPECT_TRUE(std::filesystem::exists(host("DEST/P.FRM")));
-        EXPECT_EQ(std::filesystem::exists(host("DEST/Q.FRM")), c.q_copied) << c.answer;
+        EXPECT_EQ(std::filesystem::exists(host("DEST/Q.FRM")), c.q_copied);
         EXPECT_EQ(pt::keys_left(), 0u);
     }
 }
@@ -190,9 +199,16 @@ TEST_F(TransferTest, ConfirmEachFormAsksPerFormAndEscChangesNothing) {
 
     // Esc at the second question, after the first form was confirmed: neither its files nor its
     // record go, so the catalogue never names a form the disk lost.
+    // The answers are typed once the first question is up: an Esc typed ahead while the tagged
+    // forms are gone through would be taken there as the stop key.
     const DirectoryPicture now = source();
     tag({"Q", "T"});
-    EXPECT_EQ(erase(1, {'1', key_enter, key_esc}), 0);
+    pt::on_key_read([this] {
+        shown.push_back(pt::screen_row_text(24));
+        if (shown.back().starts_with(" (FORM: Q") && pt::keys_left() == 0) push_keys({'1', key_enter, key_esc});
+    });
+    EXPECT_EQ(erase(1), 0);
+    EXPECT_TRUE(was_shown(" (FORM: T       ) 1=Delete this file  2=Skip  ESC=Exit :"));
     EXPECT_EQ(source(), now);
     EXPECT_FALSE(std::filesystem::exists(host("FORMS/QUILLPAD.$$W")));
 }
