@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "tests/harness/scratch_dir.h"
@@ -141,6 +143,65 @@ TEST_F(SetupEndToEnd, ChosenPrintersReplaceTheShippedSetKeepABackupAndAreTheUtil
     ASSERT_TRUE(d.wait_for_text(" Quillpad DriverDesk Menu ")) << d.dump();
     d.send_keys({"Escape"});
     EXPECT_EQ(d.wait_for_exit(), 0) << d.dump();
+}
+
+TEST_F(SetupEndToEnd, TheInstallationListScrollsOverMoreDriversThanItShows) {
+    // Twenty-six more drivers, copies of the plain one named "Printer 01" to "Printer 26", sort
+    // after the four shipped: thirty for a list of thirteen lines.
+    const std::optional<fs::path> drivers = suite.find("drivers");
+    ASSERT_TRUE(drivers);
+    const std::optional<fs::path> plain = harness::find_any_case(*drivers, "PLAIN.DRV");
+    ASSERT_TRUE(plain);
+    const std::string bytes = harness::read_file(*plain);
+    const std::string rest = bytes.substr(bytes.find('\r'));
+    for (int n = 1; n <= 26; ++n) {
+        const std::string name = (n < 10 ? "Printer 0" : "Printer ") + std::to_string(n);
+        ASSERT_TRUE(harness::write_file(*drivers / ("P" + std::to_string(n) + ".DRV"),
+                                        name + std::string(29 - name.size(), ' ') + rest));
+    }
+    harness::TmuxSession s("./qpmain 1", options());
+    ASSERT_TRUE(configuration_up(s)) << s.dump();
+    s.send_keys({"F2"});
+    ASSERT_TRUE(s.wait_for_text_at(6, 15, "Printer Driver Name")) << s.dump();
+    // The first and last of the thirteen rows, 8 and 20, at each step.
+    struct Step {
+        const char* key;
+        const char* first;
+        const char* last;
+    };
+    const Step steps[] = {
+        {"PageDown", "Printer 10", "Printer 22"},
+        {"C-End", "Printer 14", "Printer 26"},
+        {"PageUp", "Printer 01", "Printer 13"},
+        {"C-Home", "Generic 24-pin ESC/P2", "Printer 09"},
+    };
+    for (const Step& step : steps) {
+        s.send_keys({step.key});
+        ASSERT_TRUE(s.wait_for_text_at(8, 13, step.first)) << step.key << "\n" << s.dump();
+        ASSERT_TRUE(s.wait_for_text_at(20, 13, step.last)) << step.key << "\n" << s.dump();
+    }
+    // Down at the bottom row scrolls by one; Enter there tags the driver shown, the one installed,
+    // and moves on, scrolling again.
+    s.send_keys(std::vector<std::string>(13, "Down"));
+    ASSERT_TRUE(s.wait_for_text_at(20, 13, "Printer 10")) << s.dump();
+    EXPECT_EQ(s.text_at(8, 13, 19), "Generic 9-pin ESC/P");
+    s.send_keys({"Enter"});
+    ASSERT_TRUE(s.wait_for_text_at(20, 54, "1 ")) << s.dump();
+    EXPECT_EQ(s.text_at(19, 10, 13), "√ │Printer 10");
+    EXPECT_EQ(s.text_at(20, 13, 10), "Printer 11");
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Use This List Y/N? :")) << s.dump();
+    s.send_keys({"y"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Add Printer(s) to Current Driver Set Y/N? :")) << s.dump();
+    s.send_keys({"y"});
+    ASSERT_TRUE(s.wait_for_text_at(11, 33, "5 ")) << s.dump();
+    const std::string table = suite.read("quillpad.tbl").value_or("");
+    ASSERT_EQ(table.size(), 5 * 129u);
+    EXPECT_EQ(table.substr(4 * 129, 11), std::string("Printer 10") + ' ');
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(24, 2, "Exit Without Saving? (Y/N)")) << s.dump();
+    s.send_keys({"y"});
+    EXPECT_EQ(s.wait_for_exit(), 0) << s.dump();
 }
 
 TEST_F(SetupEndToEnd, TheLauncherHandsTheSavedSettingsToTheDesigner) {
