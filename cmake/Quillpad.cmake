@@ -31,11 +31,12 @@ function(qp_suite_file source name)
   add_dependencies(suite ${tgt})
 endfunction()
 
-# qp_test(<name> SOURCES ... LIBS ...): a GoogleTest executable registered with CTest.
+# qp_test(<name> SOURCES ... LIBS ...): a GoogleTest executable registered with CTest; its main
+# (tests/harness/test_main.cpp) gives it a scratch HOME and XDG directories.
 function(qp_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qp_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE QP_SUITE_DIR="${QP_SUITE_DIR}"
     QP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QP_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)

@@ -60,6 +60,7 @@ bool critical(char drive, CriticalError error) {
 }  // namespace
 
 bool drive_gate(char drive, bool writing) {
+    drive_first_use(drive);
     for (;;) {
         DriveEntry& d = drive_entry(drive);
         if (!d.host) {

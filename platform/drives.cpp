@@ -154,6 +154,13 @@ bool host_is_directory(const std::string& host_path) {
 
 DriveEntry& drive_entry(char letter) { return g_drives[static_cast<std::size_t>(letter - 'A')]; }
 
+void drive_first_use(char letter) {
+    DriveEntry& d = drive_entry(letter);
+    if (!d.make_on_first_use) return;
+    d.make_on_first_use = false;
+    if (d.host) make_dirs(*d.host);
+}
+
 char drive_letter(char letter) {
     if (letter == 0) return g_current;
     letter = dos_upper(letter);
@@ -175,9 +182,10 @@ void drives_configure() {
     g_drives['C' - 'A'].host = "/";
     std::string data = data_dir();
     for (char letter : {'A', 'B'}) {
-        std::string dir = data + "/drive_" + static_cast<char>(letter - 'A' + 'a');
-        make_dirs(dir);
-        g_drives[letter - 'A'].host = dir;
+        // Made on the drive's first use, so a program run that never touches a diskette leaves
+        // nothing behind.
+        g_drives[letter - 'A'].host = data + "/drive_" + static_cast<char>(letter - 'A' + 'a');
+        g_drives[letter - 'A'].make_on_first_use = true;
     }
     std::string printer = "default";
     bool bell = true;
@@ -194,6 +202,7 @@ void drives_configure() {
             std::string value = trim(line.substr(colon + 1));
             if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') {
                 char letter = dos_upper(key[0]);
+                g_drives[letter - 'A'].make_on_first_use = false;
                 // A directory that is neither absolute nor under ~/ leaves the drive in the table
                 // with no directory: it is never ready, so the mistake shows on the first use of
                 // the drive instead of its files going somewhere else.
@@ -219,6 +228,7 @@ void drive_map(char letter, const std::string& host_dir) {
     if (d == '\0' || letter == 0) return;
     cache_clear();
     g_drives[d - 'A'].cwd.clear();
+    g_drives[d - 'A'].make_on_first_use = false;
     std::string dir = normalize_host_dir(host_dir);
     if (dir.empty())
         g_drives[d - 'A'].host.reset();
@@ -235,6 +245,7 @@ std::optional<std::string> drive_host_dir(char letter) {
 bool drive_ready(char letter) {
     char d = drive_letter(letter);
     if (d == '\0' || !g_drives[d - 'A'].host) return false;
+    drive_first_use(d);
     return !fault_not_ready(d) && host_is_directory(*g_drives[d - 'A'].host);
 }
 

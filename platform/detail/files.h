@@ -43,9 +43,12 @@ struct DriveEntry {
     // be used (the drive is never ready).
     std::optional<std::string> host;
     std::vector<std::string> cwd;      // current directory: host names below the root
+    bool make_on_first_use = false;    // a default diskette folder, made when the drive is first used
 };
 // The entry of an upper-case letter A..Z.
 DriveEntry& drive_entry(char letter);
+// Makes a default diskette folder the first time its drive is used (once per run).
+void drive_first_use(char letter);
 // An upper-case drive letter for a letter in either case; 0 for the current drive; '\0' when the
 // letter is not A..Z.
 char drive_letter(char letter);

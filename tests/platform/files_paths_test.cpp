@@ -285,3 +285,24 @@ TEST_F(FilesTest, PrinterFileJoinsItsTwinInTheCurrentDirectory) {
     printer_close();
     EXPECT_EQ(read_file(c("Suite/print.out")), "x") << "a new file takes the name as configured";
 }
+
+TEST_F(FilesTest, DefaultDisketteFoldersAreMadeAtTheirDrivesFirstUse) {
+    write_file(c("empty.conf"), "");
+    const std::string a = c("empty.conf.data/quillpad/drive_a"), b = c("empty.conf.data/quillpad/drive_b");
+    configure_with(c("empty.conf"));
+    struct stat st;
+    EXPECT_NE(::stat(a.c_str(), &st), 0) << "a program start makes no diskette folder";
+    EXPECT_NE(::stat(b.c_str(), &st), 0);
+    int h = file_create("B:\\X.DAT");
+    ASSERT_GE(h, 5);
+    file_close(h);
+    EXPECT_EQ(read_file(b + "/X.DAT"), "");
+    EXPECT_NE(::stat(a.c_str(), &st), 0) << "only the drive used";
+    EXPECT_TRUE(drive_ready('A'));
+    EXPECT_TRUE(::stat(a.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    // Made once: a folder removed later is a diskette taken out.
+    ::unlink((b + "/X.DAT").c_str());
+    ::rmdir(b.c_str());
+    EXPECT_FALSE(drive_ready('B'));
+    EXPECT_EQ(file_create("B:\\X.DAT"), -1);
+}
