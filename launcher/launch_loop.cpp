@@ -22,11 +22,21 @@ void driver_utility_run(const ProgramRunner& runner) {
     runner.run(utility_run_name, {});
 }
 
+namespace {
+// "no qpmain (QPMAIN.EXE) in /home/ann/suite", or that it is there but would not run.
+std::string qpmain_failure(const std::string& start_directory, const ProgramRunner& runner) {
+    std::string dir = platform::resolve_path(start_directory).value_or(start_directory);
+    if (!runner.exists(qpmain_name)) return std::string("no qpmain (") + qpmain_name + ") in " + dir;
+    return std::string("qpmain (") + qpmain_name + ") in " + dir + " could not be run";
+}
+}  // namespace
+
 int launch_loop(LaunchState& state, const ProgramRunner& runner) {
     state.start_directory = record_start_directory();
     state.running = true;
     state.postscript_state = -1;
     state.preview_state = -1;
+    state.end_reason.clear();
     int crashes = 0;  // qpmain ends in a row by a fault signal
     while (state.running) {
         return_to_start(state.start_directory);
@@ -37,7 +47,10 @@ int launch_loop(LaunchState& state, const ProgramRunner& runner) {
             // once without end, ask for the program disk (even when the file is there); any key
             // tries again, Esc ends the suite. A single crash just restarts it.
             crashes = 0;
-            if (!program_disk_prompt(qpmain_name, designer_label, runner, true)) state.running = false;
+            if (!program_disk_prompt(qpmain_name, designer_label, runner, true)) {
+                state.running = false;
+                state.end_reason = qpmain_failure(state.start_directory, runner);
+            }
             continue;
         }
         switch (result) {

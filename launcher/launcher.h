@@ -52,6 +52,9 @@ struct LaunchState {
     uint8_t settings[settings_buffer_size + 1] = {};  // qp3.sys, zero-terminated for the text at 4
     bool settings_present = false;
     std::string transfer_text;
+    // Why the loop ended before qpmain ended with 27 ("" otherwise): the program it could not run
+    // and the directory it looked in, for the shell once the screen is given back.
+    std::string end_reason;
 };
 
 // The start directory: the current drive, ":\" and its current directory.

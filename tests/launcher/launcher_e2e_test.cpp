@@ -77,12 +77,14 @@ protected:
     }
     std::string at_suite(const std::string& run) { return run + " @" + suite; }
 
-    std::unique_ptr<harness::TmuxSession> start(bool with_comspec = false) {
+    // With keep_pane the shell waits two seconds after qpstart, so its last words stay on the pane.
+    std::unique_ptr<harness::TmuxSession> start(bool with_comspec = false, bool keep_pane = false) {
         harness::RunOptions options;
         options.directory = suite;
         options.environment = {{"QUILLPAD_CONFIG", root + "/platform.conf"}};
         std::string command = std::string(QPSTART_PATH);
         command = with_comspec ? "COMSPEC='" + root + "/cmd' " + command : "unset COMSPEC; " + command;
+        if (keep_pane) command += "; code=$?; sleep 2; exit $code";
         auto session = std::make_unique<harness::TmuxSession>(command, options);
         EXPECT_TRUE(session->started());
         return session;
@@ -190,7 +192,7 @@ TEST_F(LauncherE2E, QpmainRunsFromTheStartDirectoryAfterTheUtility) {
 
 TEST_F(LauncherE2E, QpmainThatCannotStartDoesNotSpin) {
     ::chmod((suite + "/qpmain").c_str(), 0644);
-    auto s = start();
+    auto s = start(false, true);
     ASSERT_TRUE(s->wait_for_text_at(22, 48, "QUILLPAD PROGRAM DISK")) << s->dump();
     const int pid = s->program_pid("qpstart");
     ASSERT_GT(pid, 0);
@@ -200,8 +202,21 @@ TEST_F(LauncherE2E, QpmainThatCannotStartDoesNotSpin) {
     EXPECT_TRUE(s->wait_for_text_at(23, 3, "Press any key to continue ....")) << s->dump();
     EXPECT_FALSE(s->exited());
     s->send_keys({"Escape"});
+    // On the shell's screen, once the suite's screen is gone: what could not be run, and where.
+    EXPECT_TRUE(s->wait_for_text("qpstart: qpmain (QPMAIN.EXE) in " + suite + " could not be run")) << s->dump();
+    EXPECT_FALSE(s->alternate_screen());
     EXPECT_EQ(s->wait_for_exit(), 27) << s->dump();
     EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(LauncherE2E, MissingQpmainIsNamedWithItsDirectoryAfterTheScreenIsGiven) {
+    fs::remove(suite + "/qpmain");
+    auto s = start(false, true);
+    ASSERT_TRUE(s->wait_for_text_at(22, 48, "QUILLPAD PROGRAM DISK")) << s->dump();
+    s->send_keys({"Escape"});
+    EXPECT_TRUE(s->wait_for_text("qpstart: no qpmain (QPMAIN.EXE) in " + suite)) << s->dump();
+    EXPECT_FALSE(s->alternate_screen());
+    EXPECT_EQ(s->wait_for_exit(), 27) << s->dump();
 }
 
 TEST_F(LauncherE2E, FontDownloadThroughComspec) {
