@@ -9,6 +9,14 @@
 
 namespace drivers_utility {
 
+std::vector<uint8_t> quillpad_sys_bytes(const QuillpadSys& values) {
+    std::vector<uint8_t> bytes(quillpad_sys_size, 0);
+    platform::write_le16(bytes.data(), static_cast<uint16_t>(values.video_mode));
+    platform::write_le16(bytes.data() + 5, static_cast<uint16_t>(values.current_printer));
+    platform::write_le16(bytes.data() + 7, values.kept_value);
+    return bytes;
+}
+
 bool quillpad_sys_read(QuillpadSys& out) {
     std::vector<uint8_t> bytes;
     platform::WholeRead read = platform::file_read_whole(quillpad_sys_name, quillpad_sys_size, bytes);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace drivers_utility {
 
@@ -14,6 +15,10 @@ struct QuillpadSys {
     int current_printer = 0;   // word at offset 5; a negative value reads as 0
     uint16_t kept_value = 0;   // word at offset 7
 };
+
+// The 13 bytes of a new file: the three words at 0, 5 and 7, the unused bytes zero. (The utility
+// never creates the file; a fresh installation ships one.)
+std::vector<uint8_t> quillpad_sys_bytes(const QuillpadSys& values);
 
 // True when the first 13 bytes could be read.
 bool quillpad_sys_read(QuillpadSys& out);

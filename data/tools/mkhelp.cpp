@@ -12,29 +12,12 @@
 #include <vector>
 
 #include "data/tools/help_source.h"
+#include "data/tools/tool_paths.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
 #include "screen/help_file.h"
-
-namespace {
-
-// The DOS form of a host path (absolute, or relative to the current directory).
-bool dos_path_of(const std::string& host, std::string& dos) {
-    if (!host.empty() && host[0] == '/') {
-        auto mapped = platform::host_to_dos_path(host);
-        if (!mapped) return false;
-        dos = *mapped;
-        return true;
-    }
-    dos = host;
-    for (char& c : dos)
-        if (c == '/') c = '\\';
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -51,7 +34,7 @@ int main(int argc, char** argv) {
 
     platform::drives_configure();
     std::string source_dos, output_dos;
-    if (!dos_path_of(source_name, source_dos) || !dos_path_of(argv[3], output_dos)) {
+    if (!tools::dos_path_of(source_name, source_dos) || !tools::dos_path_of(argv[3], output_dos)) {
         std::fprintf(stderr, "mkhelp: %s or %s lies on no drive\n", argv[1], argv[3]);
         return 1;
     }
