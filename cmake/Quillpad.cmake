@@ -1,7 +1,10 @@
 # Helpers shared by the folders' build files.
 
 # The demo suite directory: the programs under the names the launcher starts, and the data files.
+# An installation holds the same in QP_INSTALL_SUITE_DIR, from which the quillpad command fills
+# each user's own suite directory.
 set(QP_SUITE_DIR ${CMAKE_BINARY_DIR}/demo CACHE INTERNAL "demo suite directory")
+set(QP_INSTALL_SUITE_DIR lib/quillpad CACHE STRING "Installed suite directory (relative to the prefix)")
 file(MAKE_DIRECTORY ${QP_SUITE_DIR})
 add_custom_target(suite ALL)
 
@@ -17,6 +20,7 @@ function(qp_suite_program target name)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${QP_SUITE_DIR}/${name})
   add_dependencies(suite ${target})
+  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${QP_INSTALL_SUITE_DIR} RENAME ${name})
 endfunction()
 
 # qp_suite_file(<source> <name>): copies a data file into the suite directory (relative <name> may
@@ -29,6 +33,9 @@ function(qp_suite_file source name)
   string(MAKE_C_IDENTIFIER "suite_${name}" tgt)
   add_custom_target(${tgt} ALL DEPENDS ${out})
   add_dependencies(suite ${tgt})
+  get_filename_component(subdir ${name} DIRECTORY)
+  get_filename_component(file_name ${name} NAME)
+  install(FILES ${source} DESTINATION ${QP_INSTALL_SUITE_DIR}/${subdir} RENAME ${file_name})
 endfunction()
 
 # qp_test(<name> SOURCES ... LIBS ...): a GoogleTest executable registered with CTest; its main
