@@ -1,52 +1,101 @@
 #!/usr/bin/env bash
 # Builds, tests and starts the Quillpad suite on Debian.
 #   ./build.sh run     install what is missing, build, start qpstart in the demo suite directory
-#   ./build.sh test    install what is missing, build the normal and the sanitizer flavour,
-#                      run every test in both
+#   ./build.sh test    install what is missing, build the normal and the sanitizer flavour with
+#                      warnings as errors, run every test in both
 #   ./build.sh build   just the normal build (build/)
+#   ./build.sh ci      what CI runs (.ci/run): the test command, then every build type with g++ and
+#                      with clang++ (warnings as errors, every test in each), then the fuzzer
+# Each command installs only the Debian packages it needs. QP_JOBS sets the parallel jobs
+# (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
+jobs=${QP_JOBS:-$(nproc)}
 
-packages=(g++ cmake ninja-build libgtest-dev libgmock-dev tmux libncurses-dev ncurses-term clang libclang-rt-14-dev)
+# What each command needs: the compiler, CMake, Ninja and GoogleTest to build (the tests are part
+# of every build); tmux for the end-to-end tests and ncurses-term for the terminfo entries the key
+# decoder test reads; clang with its runtime (libFuzzer) and ncurses (the terminal benchmark) for CI.
+build_packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
+test_packages=("${build_packages[@]}" tmux ncurses-term)
+ci_packages=("${test_packages[@]}" clang libncurses-dev)
 
-install_missing() {
+sudo_cmd() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
+updated=0
+install_missing() {  # packages...
   local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-  done
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  if [ $updated -eq 0 ]; then
+    sudo_cmd apt-get update -qq
+    updated=1
+  fi
+  sudo_cmd env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+# The runtime package (sanitizers, libFuzzer) of the clang that is installed: libclang-rt-N-dev,
+# or libclang-common-N-dev on releases that keep the runtime there.
+install_clang_runtime() {
+  local major
+  major=$(clang -dumpversion | cut -d. -f1)
+  local package=libclang-rt-$major-dev
+  if ! installed "$package" && ! apt-cache show "$package" >/dev/null 2>&1; then
+    package=libclang-common-$major-dev
+  fi
+  install_missing "$package"
 }
 
 configure_and_build() {  # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$jobs"
 }
 
 run_tests() {  # dir
-  (cd "$1" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+  (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600)
+}
+
+test_both_flavours() {
+  configure_and_build build -DQP_WERROR=ON
+  run_tests build
+  configure_and_build build-asan -DQP_WERROR=ON -DQP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
 }
 
 case "${1:-}" in
   build)
-    install_missing
+    install_missing "${build_packages[@]}"
     configure_and_build build
     ;;
   test)
-    install_missing
-    configure_and_build build
-    run_tests build
-    configure_and_build build-asan -DQP_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    install_missing "${test_packages[@]}"
+    test_both_flavours
+    ;;
+  ci)
+    install_missing "${ci_packages[@]}"
+    install_clang_runtime
+    test_both_flavours
+    for compiler in g++ clang++; do
+      cc=gcc
+      [ "$compiler" = clang++ ] && cc=clang
+      for type in Debug Release RelWithDebInfo MinSizeRel; do
+        # g++ RelWithDebInfo is the normal flavour in build/, just tested.
+        [ "$compiler-$type" = g++-RelWithDebInfo ] && continue
+        dir=build-ci/$compiler-$type
+        echo "== $compiler $type"
+        CC=$cc CXX=$compiler configure_and_build "$dir" -DQP_WERROR=ON -DCMAKE_BUILD_TYPE="$type"
+        run_tests "$dir"
+      done
+    done
     ;;
   run)
-    install_missing
+    install_missing "${build_packages[@]}"
     configure_and_build build
     cd build/demo
     if [ -x ./qpstart ]; then
@@ -59,7 +108,7 @@ case "${1:-}" in
     ls -l
     ;;
   *)
-    echo "usage: $0 run|test|build" >&2
+    echo "usage: $0 run|test|build|ci" >&2
     exit 2
     ;;
 esac

@@ -4,7 +4,9 @@
 // Runs `qpmain 2` on a pseudo-terminal of 80 by 25 in the demo suite directory, waits until the
 // main menu is completely drawn (the last item and the status bar have arrived), sends Esc and
 // waits for the exit; repeats, and reports the medians beside the start of a trivial C++ program
-// run the same way in the same process.
+// run the same way in the same process. Both are timed to the same end point: their output on the
+// terminal (the trivial program prints a marker), not their exit, which also holds the
+// pseudo-terminal's hang-up.
 //
 //   bench_qpmain_start [RUNS]        (default 30)
 #include <pty.h>
@@ -92,6 +94,18 @@ int finish(pid_t pid, int fd, std::string& out) {
     return status;
 }
 
+// Reads until every text has arrived: the time since start, or -1 when they did not come.
+double wait_for_output(int fd, std::string& out, const std::vector<std::string>& texts, Clock::time_point start) {
+    const auto deadline = start + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        bool all = true;
+        for (const auto& text : texts) all = all && out.find(text) != std::string::npos;
+        if (all) return ms_since(start);
+        if (!read_some(fd, out, 100)) break;
+    }
+    return -1;
+}
+
 Run run_qpmain() {
     Run run;
     int fd = -1;
@@ -99,15 +113,7 @@ Run run_qpmain() {
     const pid_t pid = spawn(QP_QPMAIN_PATH, "2", fd);
     if (pid < 0) return run;
     std::string out;
-    const auto deadline = start + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        if (out.find("F5 KEST Product Information") != std::string::npos &&
-            out.find("ESC=Exit") != std::string::npos) {
-            run.drawn_ms = ms_since(start);
-            break;
-        }
-        if (!read_some(fd, out, 100)) break;
-    }
+    run.drawn_ms = wait_for_output(fd, out, {"F5 KEST Product Information", "ESC=Exit"}, start);
     if (run.drawn_ms >= 0) {
         const char esc = 27;
         if (write(fd, &esc, 1) != 1) run.drawn_ms = -1;
@@ -128,8 +134,9 @@ Run run_trivial() {
     const pid_t pid = spawn(QP_TRIVIAL_PATH, nullptr, fd);
     if (pid < 0) return run;
     std::string out;
+    run.drawn_ms = wait_for_output(fd, out, {QP_TRIVIAL_MARKER}, start);
     run.status = finish(pid, fd, out);
-    run.total_ms = run.drawn_ms = ms_since(start);
+    run.total_ms = ms_since(start);
     return run;
 }
 
@@ -144,14 +151,17 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    std::vector<double> trivial, drawn, total;
+    std::vector<double> trivial, trivial_total, drawn, total;
     int failures = 0;
     // Interleaved, so both see the same machine load; one warm-up run of each first.
     run_trivial();
     run_qpmain();
     for (int i = 0; i < runs; ++i) {
         const Run t = run_trivial();
-        if (WIFEXITED(t.status) && WEXITSTATUS(t.status) == 0) trivial.push_back(t.total_ms);
+        if (t.drawn_ms >= 0 && WIFEXITED(t.status) && WEXITSTATUS(t.status) == 0) {
+            trivial.push_back(t.drawn_ms);
+            trivial_total.push_back(t.total_ms);
+        }
         const Run q = run_qpmain();
         if (q.drawn_ms >= 0 && WIFEXITED(q.status) && WEXITSTATUS(q.status) == 27) {
             drawn.push_back(q.drawn_ms);
@@ -160,11 +170,12 @@ int main(int argc, char** argv) {
             ++failures;
         }
     }
-    const double t = median(trivial), d = median(drawn), a = median(total);
+    const double t = median(trivial), d = median(drawn);
     std::printf("runs: %d (qpmain failures: %d)\n", runs, failures);
-    std::printf("trivial C++ program, start to exit:      median %7.2f ms\n", t);
-    std::printf("qpmain 2, start to main menu drawn:       median %7.2f ms  (%.1fx the trivial start)\n", d,
+    std::printf("trivial C++ program, start to its marker:  median %7.2f ms\n", t);
+    std::printf("qpmain 2, start to main menu drawn:        median %7.2f ms  (%.1fx the trivial start)\n", d,
                 t > 0 ? d / t : 0.0);
-    std::printf("qpmain 2, start to exit after Esc:        median %7.2f ms\n", a);
+    std::printf("trivial C++ program, start to exit:        median %7.2f ms\n", median(trivial_total));
+    std::printf("qpmain 2, start to exit after Esc:         median %7.2f ms\n", median(total));
     return failures == 0 ? 0 : 1;
 }
