@@ -66,9 +66,11 @@ TEST_F(Installed, ProgramsDataAndDocumentationUnderThePrefix) {
                              "lib/quillpad/forg.ndx", "lib/quillpad/pinfo.kst", "lib/quillpad/pinfo.ndx",
                              "share/doc/quillpad/README.md", "share/doc/quillpad/platform.md"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
-    // The installed suite directory holds what the demo suite directory holds.
-    for (const auto& entry : fs::directory_iterator(QP_SUITE_DIR))
-        EXPECT_TRUE(fs::exists(prefix / "lib/quillpad" / entry.path().filename())) << entry.path();
+    // The demo forms with their catalogues, in the suite directory and in SAMPLES under it.
+    for (const char* file : {"QUILLPAD.DAT", "INVOICE.FRM", "INVOICE.TAB", "INVOICE.LST", "SAMPLES/QUILLPAD.DAT",
+                             "SAMPLES/RECEIPT.FRM"})
+        EXPECT_EQ(harness::read_file(prefix / "lib/quillpad" / file), harness::read_file(fs::path(QP_SUITE_DIR) / file))
+            << file;
 }
 
 TEST_F(Installed, HelpAndVersionNeedNoTerminal) {
@@ -121,8 +123,11 @@ TEST_F(Installed, FirstStartMakesTheUsersSuiteDirectoryAndKeepsTheUsersFiles) {
         EXPECT_TRUE(fs::is_symlink(suite / program)) << program;
         EXPECT_TRUE(fs::equivalent(suite / program, prefix / "lib/quillpad" / program)) << program;
     }
-    for (const char* file : {"forg.kst", "forg.ndx", "pinfo.kst", "pinfo.ndx", "quillpad.sys"})
+    for (const char* file : {"forg.kst", "forg.ndx", "pinfo.kst", "pinfo.ndx", "quillpad.sys", "QUILLPAD.DAT",
+                             "SAMPLES/RECEIPT.FRM"})
         EXPECT_EQ(harness::read_file(suite / file), harness::read_file(prefix / "lib/quillpad" / file)) << file;
+    // A form's file date is what the forms list shows: the copy keeps it.
+    EXPECT_EQ(fs::last_write_time(suite / "INVOICE.FRM"), fs::last_write_time(fs::path(QP_SUITE_DIR) / "INVOICE.FRM"));
     EXPECT_EQ(snapshot(prefix), installed_before) << "nothing is written under the prefix";
 
     // A file the user deleted is not brought back; one the installation gained is.
