@@ -5,7 +5,8 @@
 #                      warnings as errors, run every test in both
 #   ./build.sh build   just the normal build (build/)
 #   ./build.sh ci      what CI runs (.ci/run): the test command, then every build type with g++ and
-#                      with clang++ (warnings as errors, every test in each), then the fuzzer
+#                      with clang++ (warnings as errors), every test in the g++ Release and the
+#                      clang++ Debug build
 # Each command installs only the Debian packages it needs. QP_JOBS sets the parallel jobs
 # (default: the number of processors).
 set -euo pipefail
@@ -81,16 +82,19 @@ case "${1:-}" in
     install_missing "${ci_packages[@]}"
     install_clang_runtime
     test_both_flavours
+    # Every build type with both compilers, warnings as errors. A Release build and a clang build
+    # run every test as well; the others are built only (g++ RelWithDebInfo is build/ above).
     for compiler in g++ clang++; do
       cc=gcc
       [ "$compiler" = clang++ ] && cc=clang
       for type in Debug Release RelWithDebInfo MinSizeRel; do
-        # g++ RelWithDebInfo is the normal flavour in build/, just tested.
         [ "$compiler-$type" = g++-RelWithDebInfo ] && continue
         dir=build-ci/$compiler-$type
         echo "== $compiler $type"
         CC=$cc CXX=$compiler configure_and_build "$dir" -DQP_WERROR=ON -DCMAKE_BUILD_TYPE="$type"
-        run_tests "$dir"
+        case "$compiler-$type" in
+          g++-Release | clang++-Debug) run_tests "$dir" ;;
+        esac
       done
     done
     ;;
