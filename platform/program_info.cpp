@@ -13,7 +13,9 @@ constexpr const char* usage_footer =
     "Platform configuration (drive letters, printer, sound): $QUILLPAD_CONFIG, else\n"
     "$XDG_CONFIG_HOME/quillpad/platform.conf (default ~/.config/quillpad/platform.conf).\n"
     "The screens need a terminal of at least 80 columns and 25 rows. Alt+1 ... Alt+9 and Alt+0 work\n"
-    "as F1 ... F10 where the terminal keeps the function keys for itself.\n";
+    "as F1 ... F10 where the terminal keeps the function keys for itself; to free F1 and F10, turn\n"
+    "off the terminal's own shortcuts for them in its preferences (GNOME Terminal: General, \"Enable\n"
+    "the menu accelerator key\", and Shortcuts, \"Contents\"; the README names other terminals).\n";
 }  // namespace
 
 const char* suite_version() { return QP_VERSION; }

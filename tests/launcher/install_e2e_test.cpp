@@ -64,11 +64,13 @@ TEST_F(Installed, ProgramsDataAndDocumentationUnderThePrefix) {
         EXPECT_EQ(::access((prefix / program).c_str(), X_OK), 0) << program;
     for (const char* file : {"lib/quillpad/QP3.SYS", "lib/quillpad/quillpad.sys", "lib/quillpad/forg.kst",
                              "lib/quillpad/forg.ndx", "lib/quillpad/pinfo.kst", "lib/quillpad/pinfo.ndx",
-                             "share/doc/quillpad/README.md", "share/doc/quillpad/platform.md"})
+                             "lib/quillpad/QUILLPAD.TBL", "lib/quillpad/QUILLPAD.CFG", "share/doc/quillpad/README.md", "share/doc/quillpad/platform.md"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
-    // The demo forms with their catalogues, in the suite directory and in SAMPLES under it.
+    // The demo forms with their catalogues, in the suite directory and in SAMPLES under it, and the
+    // printer drivers.
     for (const char* file : {"QUILLPAD.DAT", "INVOICE.FRM", "INVOICE.TAB", "INVOICE.LST", "SAMPLES/QUILLPAD.DAT",
-                             "SAMPLES/RECEIPT.FRM"})
+                             "SAMPLES/RECEIPT.FRM", "DRIVERS/ESCP9.DRV", "DRIVERS/ESCP2.DRV", "DRIVERS/PCL5.DRV",
+                             "DRIVERS/PLAIN.DRV"})
         EXPECT_EQ(harness::read_file(prefix / "lib/quillpad" / file), harness::read_file(fs::path(QP_SUITE_DIR) / file))
             << file;
 }
@@ -86,6 +88,7 @@ TEST_F(Installed, HelpAndVersionNeedNoTerminal) {
         EXPECT_EQ(help.rfind(std::string("Usage: ") + name, 0), 0u) << help;
         EXPECT_NE(help.find("platform.conf"), std::string::npos) << help;
         EXPECT_NE(help.find("Alt+1 ... Alt+9 and Alt+0 work\nas F1 ... F10"), std::string::npos) << help;
+        EXPECT_NE(help.find("menu accelerator key"), std::string::npos) << help;
         EXPECT_NE(help.find("Exit status"), std::string::npos) << help;
         ASSERT_EQ(shell(run + " --version </dev/null >" + out + " 2>&1"), 0) << name;
         EXPECT_EQ(harness::read_file(out), std::string(name) + " (Quillpad) 6.0.0\n");
@@ -107,10 +110,16 @@ TEST_F(Installed, FirstStartMakesTheUsersSuiteDirectoryAndKeepsTheUsersFiles) {
 
     auto s = start_quillpad();
     ASSERT_TRUE(s->wait_for_text_at(2, "Quillpad Version 6.0 - Main Menu")) << s->dump();
-    // drvdesk finds its quillpad.sys: no colour question, straight to its menu.
+    // drvdesk finds its quillpad.sys (no colour question, straight to its menu) and the printers
+    // the installation ships.
     s->send_keys({"F4"});
     ASSERT_TRUE(s->wait_for_text("Quillpad DriverDesk Menu")) << s->dump();
     EXPECT_FALSE(s->shows("Color monitor"));
+    s->send_keys({"F3"});
+    ASSERT_TRUE(s->wait_for_text("Available Printers")) << s->dump();
+    EXPECT_TRUE(s->shows("Generic PCL 5 Laser")) << s->dump();
+    s->send_keys({"Escape"});
+    ASSERT_TRUE(s->wait_for_text("Quillpad DriverDesk Menu")) << s->dump();
     s->send_keys({"Escape"});
     ASSERT_TRUE(s->wait_for_text_at(2, "Quillpad Version 6.0 - Main Menu")) << s->dump();
     s->send_keys({"Escape"});
@@ -124,7 +133,7 @@ TEST_F(Installed, FirstStartMakesTheUsersSuiteDirectoryAndKeepsTheUsersFiles) {
         EXPECT_TRUE(fs::equivalent(suite / program, prefix / "lib/quillpad" / program)) << program;
     }
     for (const char* file : {"forg.kst", "forg.ndx", "pinfo.kst", "pinfo.ndx", "quillpad.sys", "QUILLPAD.DAT",
-                             "SAMPLES/RECEIPT.FRM"})
+                             "SAMPLES/RECEIPT.FRM", "QUILLPAD.TBL", "QUILLPAD.CFG", "DRIVERS/PCL5.DRV"})
         EXPECT_EQ(harness::read_file(suite / file), harness::read_file(prefix / "lib/quillpad" / file)) << file;
     // A form's file date is what the forms list shows: the copy keeps it.
     EXPECT_EQ(fs::last_write_time(suite / "INVOICE.FRM"), fs::last_write_time(fs::path(QP_SUITE_DIR) / "INVOICE.FRM"));

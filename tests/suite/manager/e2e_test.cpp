@@ -106,11 +106,11 @@ TEST_F(FormsManagerEndToEnd, TheDemoFormsStandInTheirGroupsWithTheStatusPanel) {
     s.send_keys({"Escape"});
     ASSERT_TRUE(s.wait_for_text_at(24, 0, " ALT+H=Help")) << s.dump();
 
-    // F10 switches to page 1 and back.
+    // F10 switches to page 1, and Alt+0 (F10 on terminals that keep the function keys) back.
     s.send_keys({"F10"});
     ASSERT_TRUE(s.wait_for_text_at(2, 59, "F1 Backup Forms")) << s.dump();
     EXPECT_EQ(s.cell_style(2, 60).bg, harness::ansi_colour(7));
-    s.send_keys({"F10"});
+    s.send_keys({"M-0"});
     ASSERT_TRUE(s.wait_for_text_at(2, 59, "F1 Load Form & Edit")) << s.dump();
 
     // The exit question: N stays, Y leaves.
