@@ -201,7 +201,9 @@ std::string listing_row(const FormSetEntry& e) {
 }
 
 void draw_listing_row(Window* w, const std::vector<FormSetEntry>& entries, int top, int i, bool selected) {
-    popup_print(w, listing_first_row + i - top, 2, listing_row(entries[static_cast<std::size_t>(i)]),
+    // A row's last column is a blank that would stand on the right frame: a shown window does not
+    // clip what is printed into it.
+    popup_print(w, listing_first_row + i - top, 2, listing_row(entries[static_cast<std::size_t>(i)]).substr(0, 55),
                 screen_colour(selected ? 7 : 2));
 }
 

@@ -315,6 +315,8 @@ TEST_F(FormSetTest, ListingShowsTheFormSetsAndPicksOne) {
     // After Down, Down, Up the second row is the selected one.
     EXPECT_EQ(shots[3].attr(7, 2), screen_colour(7));
     EXPECT_EQ(shots[4].attr(8, 2), screen_colour(7)) << "Ctrl+End: the last";
+    for (const Snapshot& shot : shots)
+        for (int r = 2; r <= 21; ++r) EXPECT_EQ(shot.ch(r, 57), 0xBA) << "the right frame on row " << r;
 }
 
 TEST_F(FormSetTest, ListingStopsAt199AndScrolls) {
