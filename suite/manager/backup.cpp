@@ -166,7 +166,7 @@ int backup_forms(const std::string& directory) {
     };
     progress_name(progress, catalogue_file_name);
     if (cut_on_restore(catalogue.data(), catalogue.size()))
-        return fail(" QUILLPAD.DAT holds the backup's file-end marker; backup refused... Press any key to continue");
+        return fail(" QUILLPAD.DAT holds the file-end marker; no backup... Press any key to continue");
     if (!stream_file(s, catalogue_file_name, catalogue)) return fail(nullptr);
 
     static const char* const extensions[] = {".FRM", ".TAB", ".LST"};
@@ -189,7 +189,7 @@ int backup_forms(const std::string& directory) {
         }
         if (unreadable) return fail(message_backup_file);
         if (marked) {
-            message_wait(" " + form + " holds the backup's file-end marker; form not backed up... Press any key to continue");
+            message_wait(" " + form + " holds the file-end marker; not backed up... Press any key to continue");
             continue;
         }
         for (const auto& [name, bytes] : files)
@@ -288,7 +288,7 @@ int restore_forms(const std::string& directory) {
         const StreamEvent event = restore_take(parser, in.buffer.data() + in.at, in.fill - in.at, used, out.bytes);
         in.at += used;
         if (event == StreamEvent::damaged) {
-            finish(10, " The backup is damaged: a file name runs on. Restore stopped... Press any key to continue");
+            finish(10, " The backup is damaged (a name runs on)... Press any key to continue");
             break;
         }
         if (event == StreamEvent::name_read) {
@@ -298,7 +298,7 @@ int restore_forms(const std::string& directory) {
             const std::string file = member_file_name(name);
             if (file.empty()) {
                 progress_name(progress, "?");
-                message_wait(" A file whose name is not a plain file name was skipped... Press any key to continue");
+                message_wait(" A file with a bad file name was skipped... Press any key to continue");
                 out.target.clear();
                 continue;
             }

@@ -131,7 +131,7 @@ int formset_close(const std::string& directory) {
             }
             if (!member_append(set, file_name, bytes.data(), bytes.size())) {
                 progress_remove(progress);
-                message_wait(" " + file_name + " is too large for a FormSet. Function Aborted... Press any key to continue");
+                message_wait(" " + file_name + " is too large for a FormSet... Press any key to continue");
                 result = 3;
                 break;
             }
@@ -143,7 +143,7 @@ int formset_close(const std::string& directory) {
     }
     if (result != 3 && forms > static_cast<long>(formset_forms_max)) {
         progress_remove(progress);
-        message_wait(" More than 65535 forms for one FormSet. Function Aborted... Press any key to continue");
+        message_wait(" More than 65535 forms for one FormSet... Press any key to continue");
         result = 3;
     }
     if (result == 3) {
@@ -322,7 +322,7 @@ int formset_open(const std::string& directory, const std::string& name) {
         const std::string member = member_file_name(m.name);
         progress_name(progress, member.empty() ? std::string("?") : member);
         if (member.empty()) {
-            message_wait(" A member whose name is not a plain file name was skipped... Press any key to continue");
+            message_wait(" A member with a bad file name was skipped... Press any key to continue");
             continue;
         }
         if (!safe_write_unpacked(in_dir(directory, member), {bytes.data(), bytes.size()})) {

@@ -40,6 +40,10 @@ protected:
     ~ArchiveTest() override {
         pt::on_key_read(nullptr);
         platform::faults_clear();
+        for (const std::string& r : bottom_rows) {
+            if (r.find("Press any key") == std::string::npos) continue;
+            EXPECT_NE(r.find("Press any key to continue"), std::string::npos) << "a message cut short: " << r;
+        }
     }
 
     // Form texts that look like forms: blank runs, box lines, CR LF, a field of zeros at the end.

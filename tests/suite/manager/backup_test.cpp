@@ -297,7 +297,7 @@ TEST_F(BackupTest, AFileHoldingTheMarkerIsReportedAndLeftOut) {
     backup_keys();
     push_keys({key_enter});
     EXPECT_EQ(backup_forms(dir), 0);
-    EXPECT_TRUE(shown(" B holds the backup's file-end marker; form not backed up"));
+    EXPECT_TRUE(shown(" B holds the file-end marker; not backed up"));
     const std::string stream = file(a("QPCNTRL1.QPB"));
     EXPECT_EQ(stream.find("B.FRM"), std::string::npos);
     EXPECT_NE(stream.find(entry("C.FRM", read("C.FRM"))), std::string::npos);

@@ -131,6 +131,15 @@ TEST_F(FormSetTest, QuestionsAndRefusals) {
     now.erase("OLD.SET");
     EXPECT_EQ(now, before);
 
+    // A form whose packed data would not fit the member's 16-bit length is refused; nothing goes.
+    std::string noise(70000, ' ');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>('A' + (i * 7919 % 26));
+    write("B.FRM", noise);
+    const Tree large = forms_tree();
+    EXPECT_EQ(close_as("NEW", {key_enter}), 3);
+    EXPECT_TRUE(shown(" B.FRM is too large for a FormSet"));
+    EXPECT_EQ(forms_tree(), large);
+
     // A name in OPENSET.DAT that is not a FormSet name is not offered.
     write("OPENSET.DAT", "..\\..\\X");
     EXPECT_EQ(openset_name(dir), "");
@@ -214,7 +223,7 @@ TEST_F(FormSetTest, HostileMemberNamesNeverReachOutsideTheFormsDirectory) {
 
     for (std::size_t i = 0; i < std::size(hostile); ++i) push_keys({key_enter});
     EXPECT_EQ(formset_open(dir, "EVIL"), 0);
-    EXPECT_TRUE(shown("A member whose name is not a plain file name was skipped"));
+    EXPECT_TRUE(shown("A member with a bad file name was skipped"));
     EXPECT_EQ(read("GOOD.FRM"), "good form");
 
     Tree now = tree_of(env.host_dir('C'));
