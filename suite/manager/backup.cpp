@@ -295,7 +295,9 @@ int restore_forms(const std::string& directory) {
             if (parser.name == backup_end_name) break;
             std::string name = parser.name;
             if (name.find('.') == std::string::npos) name += ".FRM";
-            const std::string file = member_file_name(name);
+            const std::string plain = member_file_name(name);
+            const std::string file =
+                platform::dos_upper(plain) == catalogue_file_name ? plain : form_file_name(name);
             if (file.empty()) {
                 progress_name(progress, "?");
                 message_wait(" A file with a bad file name was skipped... Press any key to continue");

@@ -15,8 +15,8 @@ int disks_needed(const std::string& directory);
 int backup_forms(const std::string& directory);
 
 // The whole Restore Forms command. Each restored file is held whole until its end in the stream,
-// then written to a scratch file and renamed into place; a name that is not a plain file name of
-// the directory is skipped with its data. 0 complete; 7 the first control file (also Esc at its
+// then written to a scratch file and renamed into place; a name that is not the catalogue or one of
+// a form's files (NAME.FRM, .TAB, .LST) of the directory is skipped with its data. 0 complete; 7 the first control file (also Esc at its
 // insert prompt) could not be read, or a file could not be made; 8 a disk full while writing a
 // file; 9 Esc or the open FormSet not closed; 10 a damaged stream; 11 ended at the insert prompt of
 // a later diskette.

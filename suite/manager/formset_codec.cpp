@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "platform/dos_case.h"
 #include "platform/dos_find.h"
 #include "screen/text.h"
 
@@ -185,4 +186,12 @@ std::string member_file_name(const std::string& stored) {
         if (c != ' ') name.push_back(c);
     if (!name_is_valid(name) || !platform::is_valid_83_name(name)) return {};
     return name;
+}
+
+std::string form_file_name(const std::string& stored) {
+    const std::string name = member_file_name(stored);
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return {};
+    const std::string extension = platform::dos_upper(name.substr(dot));
+    return extension == ".FRM" || extension == ".TAB" || extension == ".LST" ? name : std::string();
 }

@@ -78,3 +78,7 @@ void formset_put_head(std::vector<uint8_t>& out, uint16_t forms, uint32_t catalo
 // removed. Empty when that is not a plain 8.3 file name of the forms directory (a drive, a
 // separator, "..", a device, a control character, too long or empty).
 std::string member_file_name(const std::string& stored);
+// member_file_name for one of a form's files (NAME.FRM, NAME.TAB or NAME.LST), the only files a
+// FormSet or a backup holds beside the catalogue: an archive from elsewhere can never replace the
+// programs, settings or printer files that may share the forms directory.
+std::string form_file_name(const std::string& stored);

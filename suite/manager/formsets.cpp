@@ -319,7 +319,7 @@ int formset_open(const std::string& directory, const std::string& name) {
             break;
         }
         at = m.end;
-        const std::string member = member_file_name(m.name);
+        const std::string member = form_file_name(m.name);
         progress_name(progress, member.empty() ? std::string("?") : member);
         if (member.empty()) {
             message_wait(" A member with a bad file name was skipped... Press any key to continue");

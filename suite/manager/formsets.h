@@ -22,8 +22,8 @@ int formset_close(const std::string& directory);
 std::optional<std::string> formset_listing(const std::string& directory);
 
 // Unpacks NAME.set into the directory (asking first to close an open FormSet); each file is
-// written whole to a scratch file and renamed into place. A member whose name is not a plain file
-// name is skipped with a message. 0 done or no name, 1 refused or stopped by a damaged or
+// written whole to a scratch file and renamed into place. A member whose name is not one of a
+// form's files (NAME.FRM, .TAB, .LST) is skipped with a message. 0 done or no name, 1 refused or stopped by a damaged or
 // unwritable member, 4 not a readable FormSet file.
 int formset_open(const std::string& directory, const std::string& name);
 

@@ -308,7 +308,9 @@ TEST_F(BackupTest, HostileAndDamagedStreamsStayInsideTheFormsDirectory) {
         "\\SENTRY.TXT", "..\\SENTRY.TXT", "../SENTRY.TXT", "..\\..\\SENTRY", "C:SENTRY.TXT", "C:\\SENTRY.TXT",
         "C:\\OUT\\SENTRY.TXT", "A:QPCNTRL1.QPB", "B:\\X", "/SENTRY.TXT", "OUT\\SENTRY.TXT", "OUT/SENTRY.TXT", "..",
         ".", "", "   ", "CON", "PRN", "NUL.FRM", "AUX", "COM1", "LPT2.TAB", "LONGERTHAN8.FRM", "A.FRMS", "\x01X",
-        "X\x1B.FRM", "*", "?.FRM", "A|B", ".qp-scratch-1", "\xE9T\xE9"};
+        "X\x1B.FRM", "*", "?.FRM", "A|B", ".qp-scratch-1", "\xE9T\xE9",
+        // plain names of the directory that are not a form's files
+        "QP3.SYS", "QUILLPAD.TBL", "OTHER.SET", "RUN.BAT"};
     std::string stream = entry("QUILLPAD.DAT", records({RecordSpec("GOOD")}));
     for (const char* name : hostile) stream += entry(name, "planted");
     stream += entry("GOOD", "good form") + stream_end;

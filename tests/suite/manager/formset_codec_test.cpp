@@ -195,4 +195,8 @@ TEST(FormSetCodec, NamesFromArchivesMustBePlainFileNames) {
     EXPECT_EQ(member_file_name("INVOICE.FRM"), "INVOICE.FRM");
     EXPECT_EQ(member_file_name(" TAX .TAB "), "TAX.TAB");
     EXPECT_EQ(member_file_name("QUILLPAD.DAT"), "QUILLPAD.DAT");
+    // Only a form's own files come out of an archive.
+    for (const char* other : {"QUILLPAD.DAT", "QP3.SYS", "QPMAIN", "QUILLPAD.TBL", "OTHER.SET", "RUN.BAT"})
+        EXPECT_EQ(form_file_name(other), "") << other;
+    for (const char* form : {"INVOICE.FRM", "tax.tab", "A.LST"}) EXPECT_EQ(form_file_name(form), form);
 }

@@ -209,7 +209,9 @@ TEST_F(FormSetTest, HostileMemberNamesNeverReachOutsideTheFormsDirectory) {
         "\\SENTRY.TXT", "..\\SENTRY.TXT", "../SENTRY.TXT", "..\\..\\SENTRY.TXT", "C:SENTRY.TXT", "C:\\SENTRY.TXT",
         "C:\\OUT\\SENTRY.TXT", "A:SENTRY.TXT", "B:\\SENTRY.TXT", "/SENTRY.TXT", "OUT\\SENTRY.TXT", "OUT/SENTRY.TXT",
         "..", ".", "", "   ", "CON", "PRN", "NUL.FRM", "AUX", "COM1.TAB", "LPT2", "LONGERTHAN8.FRM", "A.FRMS",
-        "\x01X.FRM", "X\x1B.FRM", "X.F\x7F", "*.FRM", "?.FRM", "A|B.FRM", "A:B", ".qp-scratch-1", "\xE9T\xE9.FRM"};
+        "\x01X.FRM", "X\x1B.FRM", "X.F\x7F", "*.FRM", "?.FRM", "A|B.FRM", "A:B", ".qp-scratch-1", "\xE9T\xE9.FRM",
+        // plain names of the directory that are not a form's files
+        "QP3.SYS", "QPMAIN", "QUILLPAD.TBL", "OTHER.SET", "QUILLPAD.DAT", "OPENSET.DAT"};
     std::string set = formset_bytes(records({RecordSpec("GOOD")}), {}, 1);
     for (const char* name : hostile) set += raw_member(name, "planted");
     set += raw_member("GOOD.FRM", "good form");
@@ -225,6 +227,8 @@ TEST_F(FormSetTest, HostileMemberNamesNeverReachOutsideTheFormsDirectory) {
     EXPECT_EQ(formset_open(dir, "EVIL"), 0);
     EXPECT_TRUE(shown("A member with a bad file name was skipped"));
     EXPECT_EQ(read("GOOD.FRM"), "good form");
+    EXPECT_NE(read("QUILLPAD.DAT"), "planted");
+    EXPECT_NE(read("OPENSET.DAT"), "planted");
 
     Tree now = tree_of(env.host_dir('C'));
     for (const char* made : {"FORMS/GOOD.FRM", "FORMS/QUILLPAD.DAT", "FORMS/OPENSET.DAT"}) now.erase(made);
