@@ -48,18 +48,19 @@ bool with_retry(const StepRetry& again, Step step) {
 WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::vector<uint8_t>& out, int access) {
     int h = file_open(dos_path, access);
     if (h < 0) return WholeRead::cannot_open;
+    // Read through one piece buffer and appended: growing the result by a zero-filled piece at
+    // every read would clear far more memory than the file holds.
     constexpr std::size_t piece = 65536;
+    static thread_local std::vector<uint8_t> buffer(piece);
     std::vector<uint8_t> bytes;
     WholeRead result = WholeRead::ok;
     // One byte past the limit tells a file that is too long from one that fills it exactly.
     const std::size_t want = limit == whole_file_unlimited ? limit : limit + 1;
     while (bytes.size() < want) {
-        std::size_t at = bytes.size();
-        bytes.resize(at + std::min(piece, want - at));
-        long n = file_read(h, bytes.data() + at, bytes.size() - at);
-        bytes.resize(at + static_cast<std::size_t>(std::max(n, 0L)));
+        long n = file_read(h, buffer.data(), std::min(piece, want - bytes.size()));
         if (n < 0) result = WholeRead::read_error;
         if (n <= 0) break;
+        bytes.insert(bytes.end(), buffer.data(), buffer.data() + n);
     }
     file_close(h);
     if (result != WholeRead::ok) return result;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <unordered_map>
 
@@ -78,14 +79,18 @@ bool read_names(const std::string& dir, std::unordered_map<std::string, Spelling
     return true;
 }
 
+// A directory changed in the last two seconds: what is read of it is used once and not kept.
+bool too_recent(const DirIdentity& id) {
+    return std::time(nullptr) - id.mtime.tv_sec < 2 || std::time(nullptr) - id.ctime.tv_sec < 2;
+}
+
 // Reads a directory into its cache slot (nothing, errno set, when it cannot be read).
 const DirCache* read_into_cache(const std::string& dir, const DirIdentity& id) {
     DirCache fresh;
     if (!read_names(dir, fresh.names)) return nullptr;
     DirIdentity after;
     // Trusted only when the directory did not change during the read and has been quiet for a while.
-    fresh.trusted = identity_of(dir, after) && after == id && std::time(nullptr) - id.mtime.tv_sec >= 2 &&
-                    std::time(nullptr) - id.ctime.tv_sec >= 2;
+    fresh.trusted = identity_of(dir, after) && after == id && !too_recent(id);
     fresh.id = id;
     if (g_cache.size() >= max_cached_dirs) g_cache.clear();
     auto& slot = g_cache[dir];
@@ -93,13 +98,38 @@ const DirCache* read_into_cache(const std::string& dir, const DirIdentity& id) {
     return &slot;
 }
 
-// The cache of a directory, read again when the directory changed.
-const DirCache* cache_for(const std::string& dir) {
-    DirIdentity id;
-    if (!identity_of(dir, id)) return nullptr;
+// The cache of a directory of that identity: what was kept, or read again when it changed.
+const DirCache* cache_for(const std::string& dir, const DirIdentity& id) {
     auto it = g_cache.find(dir);
     if (it != g_cache.end() && it->second.trusted && it->second.id == id) return &it->second;
     return read_into_cache(dir, id);
+}
+
+const DirCache* cache_for(const std::string& dir) {
+    DirIdentity id;
+    return identity_of(dir, id) ? cache_for(dir, id) : nullptr;
+}
+
+// The host spelling of one upper-case name, found by reading the directory without keeping what
+// was read (a directory that is changing): the byte-wise first of its spellings, as a cached read
+// chooses. False, errno set, when the directory cannot be read.
+bool scan_for(const std::string& dir, const std::string& upper, std::optional<std::string>& chosen) {
+    ++g_stats.directory_reads;
+    chosen.reset();
+    DIR* d = nullptr;
+    do {
+        d = ::opendir(dir.c_str());
+    } while (!d && errno == EINTR);
+    if (!d) return false;
+    while (struct dirent* e = ::readdir(d)) {
+        const std::size_t n = std::strlen(e->d_name);
+        if (n != upper.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; same && i < n; ++i) same = dos_upper(e->d_name[i]) == upper[i];
+        if (same && (!chosen || e->d_name < *chosen)) chosen = std::string(e->d_name, n);
+    }
+    ::closedir(d);
+    return true;
 }
 
 // An errno of a failed directory read that is more than "cannot be listed".
@@ -131,18 +161,36 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
         if (entry_exists(host_dir, upper, host_errno, is_link)) return upper;
         if (host_errno) return std::nullopt;
     }
-    const DirCache* cache = cache_for(host_dir);
-    if (!cache) {
+    std::optional<std::string> chosen;
+    DirIdentity id;
+    if (!identity_of(host_dir, id)) {
         if (read_failure_matters(errno)) host_errno = errno;
         return std::nullopt;
     }
-    auto it = cache->names.find(upper);
-    if (it == cache->names.end()) return std::nullopt;
+    auto it = g_cache.find(host_dir);
+    if (!(it != g_cache.end() && it->second.trusted && it->second.id == id) && too_recent(id)) {
+        // A directory that changes as names are looked up (files being made one after the other)
+        // would be read whole at each lookup only to be thrown away: look for the one name.
+        if (it != g_cache.end()) g_cache.erase(it);
+        if (!scan_for(host_dir, upper, chosen)) {
+            if (read_failure_matters(errno)) host_errno = errno;
+            return std::nullopt;
+        }
+    } else {
+        const DirCache* cache = cache_for(host_dir, id);
+        if (!cache) {
+            if (read_failure_matters(errno)) host_errno = errno;
+            return std::nullopt;
+        }
+        auto found = cache->names.find(upper);
+        if (found != cache->names.end()) chosen = found->second.chosen;
+    }
+    if (!chosen) return std::nullopt;
     if (is_link) {
         struct stat st;
-        *is_link = ::lstat(host_join(host_dir, it->second.chosen).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+        *is_link = ::lstat(host_join(host_dir, *chosen).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     }
-    return it->second.chosen;
+    return chosen;
 }
 
 void cache_invalidate(const std::string& host_dir) { g_cache.erase(host_dir); }

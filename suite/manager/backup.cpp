@@ -23,9 +23,8 @@ constexpr const char* message_no_catalogue = "No QUILLPAD.DAT found in the curre
 constexpr const char* message_no_files = " No files found for this FormSet... Press any key to continue";
 constexpr const char* message_backup_file = " Error opening/writing to backup file... Press any key to continue";
 constexpr const char* message_disk_full = "Disk is full. Function Aborted... Press any key to continue";
-constexpr std::size_t piece_size = 8192;
 constexpr long diskette_free_min = 8192;
-constexpr std::size_t restore_buffer_size = 4096;
+constexpr std::size_t restore_buffer_size = 65536;
 
 std::string in_dir(const std::string& directory, const std::string& name) {
     std::string d = directory;
@@ -112,13 +111,16 @@ bool stream_write(BackupStream& s, const uint8_t* data, std::size_t size) {
     return true;
 }
 
+// The name, its NUL, the bytes and the file-end marker go to the stream as one piece: the stream
+// writer carries whatever a full diskette did not take over to the next one.
 bool stream_file(BackupStream& s, const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> head(name.begin(), name.end());
-    head.push_back(0);
-    if (!stream_write(s, head.data(), head.size())) return false;
-    for (std::size_t at = 0; at < bytes.size(); at += piece_size)
-        if (!stream_write(s, bytes.data() + at, std::min(piece_size, bytes.size() - at))) return false;
-    return stream_write(s, backup_file_end, sizeof backup_file_end);
+    std::vector<uint8_t> piece;
+    piece.reserve(name.size() + 1 + bytes.size() + sizeof backup_file_end);
+    piece.insert(piece.end(), name.begin(), name.end());
+    piece.push_back(0);
+    piece.insert(piece.end(), bytes.begin(), bytes.end());
+    piece.insert(piece.end(), std::begin(backup_file_end), std::end(backup_file_end));
+    return stream_write(s, piece.data(), piece.size());
 }
 
 }  // namespace

@@ -9,8 +9,16 @@
 bool cut_on_restore(const uint8_t* data, std::size_t size) {
     // The marker's only border is its 0 at both ends, so these are the only ways.
     const std::size_t head = sizeof backup_file_end - 1;
-    return std::search(data, data + size, std::begin(backup_file_end), std::end(backup_file_end)) != data + size ||
-           (size >= head && std::equal(backup_file_end, backup_file_end + head, data + size - head));
+    if (size >= head && std::equal(backup_file_end, backup_file_end + head, data + size - head)) return true;
+    // Every marker starts with a 0: only the 0 bytes need a closer look.
+    for (const uint8_t* at = data; size - static_cast<std::size_t>(at - data) >= sizeof backup_file_end;) {
+        const std::size_t left = size - static_cast<std::size_t>(at - data) - (sizeof backup_file_end - 1);
+        const auto* zero = static_cast<const uint8_t*>(std::memchr(at, 0, left));
+        if (zero == nullptr) return false;
+        if (std::memcmp(zero, backup_file_end, sizeof backup_file_end) == 0) return true;
+        at = zero + 1;
+    }
+    return false;
 }
 
 DiskCounts disk_counts(unsigned long bytes) {

@@ -17,27 +17,56 @@ std::size_t run_length(const uint8_t* data, std::size_t size, std::size_t at) {
     return r;
 }
 
+// Eight bytes at a time, for the stretches of plain text where nothing is coded.
+constexpr uint64_t every_byte = 0x0101010101010101ULL;
+constexpr uint64_t high_bits = 0x8080808080808080ULL;
+
+uint64_t load8(const uint8_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// True when one of the eight bytes of w is 0.
+bool has_zero_byte(uint64_t w) { return ((w - every_byte) & ~w & high_bits) != 0; }
+
 }  // namespace
 
 MemberCodes member_codes(const uint8_t* data, std::size_t size) {
+    // Which values occur, and what the runs of 3 or more of each would save: a run of r bytes
+    // saves r - 2, one for each of its bytes that follows two equal ones. The counts are kept in
+    // four tables taken in turn, so that the bytes of a run do not each wait for the previous
+    // byte's count.
     std::array<bool, 256> present{};
-    for (std::size_t i = 0; i < size; ++i) present[data[i]] = true;
-
-    std::array<uint64_t, 256> saving{};
-    std::array<bool, 256> has_run{};
-    for (std::size_t i = 0; i < size;) {
-        const std::size_t r = run_length(data, size, i);
-        if (r >= 3) {
-            saving[data[i]] += r - 2;
-            has_run[data[i]] = true;
-            i += r;
-        } else {
-            ++i;
+    std::array<std::array<uint64_t, 256>, 4> part{};
+    for (std::size_t i = 0; i < size && i < 2; ++i) present[data[i]] = true;
+    for (std::size_t i = 2; i < size;) {
+        if (i + 8 <= size) {
+            const uint64_t a = load8(data + i);
+            const uint64_t differ = (a ^ load8(data + i - 1)) | (a ^ load8(data + i - 2));
+            // Eight bytes below 128 none of which follows two equal ones: nothing to count.
+            if ((a & high_bits) == 0 && !has_zero_byte(differ)) {
+                i += 8;
+                continue;
+            }
+            // Eight bytes of one run that started at least two bytes before.
+            if (differ == 0) {
+                part[0][data[i]] += 8;
+                present[data[i]] = true;
+                i += 8;
+                continue;
+            }
         }
+        const uint8_t v = data[i];
+        present[v] = true;
+        part[i & 3][v] += static_cast<unsigned>(v == data[i - 1]) & static_cast<unsigned>(v == data[i - 2]);
+        ++i;
     }
+    std::array<uint64_t, 256> saving{};
+    for (int v = 0; v < 256; ++v) saving[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
     std::vector<uint8_t> values;
     for (int v = 0; v < 256; ++v)
-        if (has_run[v]) values.push_back(static_cast<uint8_t>(v));
+        if (saving[v] > 0) values.push_back(static_cast<uint8_t>(v));
     std::stable_sort(values.begin(), values.end(), [&](uint8_t a, uint8_t b) { return saving[a] > saving[b]; });
 
     std::vector<uint8_t> free_codes;
@@ -63,21 +92,25 @@ std::vector<uint8_t> member_pack(const uint8_t* data, std::size_t size, const Me
     std::array<int, 256> code_of;
     code_of.fill(-1);
     for (const auto& [value, code] : codes.runs) code_of[value] = code;
-    std::vector<uint8_t> out;
-    out.reserve(size / 2 + 16);
+    // No step writes more bytes than it takes, so the input's size is room enough.
+    std::vector<uint8_t> out(size);
+    uint8_t* o = out.data();
     for (std::size_t i = 0; i < size;) {
-        const std::size_t r = std::min<std::size_t>(run_length(data, size, i), run_max);
-        if (r >= 3 && code_of[data[i]] >= 0) {
-            out.push_back(static_cast<uint8_t>(code_of[data[i]]));
-            out.push_back(static_cast<uint8_t>(r));
+        const uint8_t v = data[i];
+        if (i + 2 < size && data[i + 1] == v && data[i + 2] == v && code_of[v] >= 0) {
+            const std::size_t r = std::min<std::size_t>(run_length(data, size, i), run_max);
+            *o++ = static_cast<uint8_t>(code_of[v]);
+            *o++ = static_cast<uint8_t>(r);
             i += r;
-        } else if (codes.line_end >= 0 && data[i] == 13 && i + 1 < size && data[i + 1] == 10) {
-            out.push_back(static_cast<uint8_t>(codes.line_end));
+        } else if (v == 13 && codes.line_end >= 0 && i + 1 < size && data[i + 1] == 10) {
+            *o++ = static_cast<uint8_t>(codes.line_end);
             i += 2;
         } else {
-            out.push_back(data[i++]);
+            *o++ = v;
+            ++i;
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
@@ -143,21 +176,30 @@ bool member_decode(const uint8_t* buffer, const MemberView& member, std::vector<
         const uint8_t code = buffer[member.table_at + 2 * p + 1];
         meaning[code] = (p + 1 == pairs && value == 0) ? -2 : value;
     }
-    out.clear();
-    out.reserve(member.data_size * 2);
+    // Written in place, with room for the longest step (a run of 255) kept ahead of the write.
     const uint8_t* data = buffer + member.data_at;
+    out.resize(member.data_size * 4 + 256);
+    uint8_t* o = out.data();
     for (std::size_t i = 0; i < member.data_size; ++i) {
+        if (static_cast<std::size_t>(out.data() + out.size() - o) < 256) {
+            const std::size_t at = static_cast<std::size_t>(o - out.data());
+            out.resize(out.size() * 2);
+            o = out.data() + at;
+        }
         const int m = meaning[data[i]];
         if (m == -1) {
-            out.push_back(data[i]);
+            *o++ = data[i];
         } else if (m == -2) {
-            out.push_back(13);
-            out.push_back(10);
+            *o++ = 13;
+            *o++ = 10;
         } else {
             if (i + 1 == member.data_size) return false;
-            out.insert(out.end(), data[++i], static_cast<uint8_t>(m));
+            const uint8_t n = data[++i];
+            std::memset(o, m, n);
+            o += n;
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return true;
 }
 
