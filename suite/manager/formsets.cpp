@@ -1,7 +1,10 @@
 #include "suite/manager/formsets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_case.h"
@@ -47,20 +50,42 @@ ProgressLine formset_progress(const std::string& text, const std::string& path) 
     return p;
 }
 
+// Runs f(0) .. f(n - 1), on up to four threads; the calls must not touch each other's data.
+template <class F>
+void for_each_index(std::size_t n, F f) {
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < n; i = next++) f(i);
+    };
+    const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    try {
+        for (unsigned t = 1; t < threads && t < n; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads: the ones there are, and this one, do all the work.
+    }
+    work();
+    for (std::thread& t : helpers) t.join();
+}
+
 // The bytes of a FormSet decode to exactly the files that went into it.
 bool formset_reads_back(const std::vector<uint8_t>& set, const std::vector<std::vector<uint8_t>>& files) {
     FormSetHead head;
     if (!formset_read_head(set.data(), set.size(), head)) return false;
     std::size_t at = formset_head_size + head.catalogue_size;
-    std::vector<uint8_t> decoded;
-    for (const std::vector<uint8_t>& file : files) {
-        MemberView m;
+    std::vector<MemberView> members(files.size());
+    for (MemberView& m : members) {
         if (member_read(set.data(), set.size(), at, m) != MemberRead::ok) return false;
-        if (!member_decode(set.data(), m, decoded) || decoded != file) return false;
         at = m.end;
     }
-    MemberView m;
-    return member_read(set.data(), set.size(), at, m) == MemberRead::end;
+    MemberView last;
+    if (member_read(set.data(), set.size(), at, last) != MemberRead::end) return false;
+    std::atomic<bool> same{true};
+    for_each_index(files.size(), [&](std::size_t i) {
+        std::vector<uint8_t> decoded;
+        if (!member_decode(set.data(), members[i], decoded) || decoded != files[i]) same = false;
+    });
+    return same;
 }
 
 }  // namespace
@@ -105,7 +130,7 @@ int formset_close(const std::string& directory) {
     formset_put_head(set, 0, static_cast<uint32_t>(catalogue_bytes.size()));
     set.insert(set.end(), catalogue_bytes.begin(), catalogue_bytes.end());
     std::vector<std::vector<uint8_t>> packed_files;
-    std::vector<std::string> packed_paths;
+    std::vector<std::string> packed_names, packed_paths;
     long forms = 0;
     int result = 0;
     static const char* const extensions[] = {".FRM", ".TAB", ".LST"};
@@ -129,16 +154,28 @@ int formset_close(const std::string& directory) {
                 result = 3;
                 break;
             }
-            if (!member_append(set, file_name, bytes.data(), bytes.size())) {
+            if (k == 0) ++forms;
+            packed_files.push_back(std::move(bytes));
+            packed_names.push_back(file_name);
+            packed_paths.push_back(base + extensions[k]);
+            result = 0;
+        }
+    }
+    if (result != 3) {
+        // The members are packed apart, several at a time, and joined in catalogue order.
+        std::vector<std::vector<uint8_t>> members(packed_files.size());
+        std::vector<char> fits(packed_files.size());
+        for_each_index(packed_files.size(), [&](std::size_t i) {
+            fits[i] = member_append(members[i], packed_names[i], packed_files[i].data(), packed_files[i].size());
+        });
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (!fits[i]) {
                 progress_remove(progress);
-                message_wait(" " + file_name + " is too large for a FormSet... Press any key to continue");
+                message_wait(" " + packed_names[i] + " is too large for a FormSet... Press any key to continue");
                 result = 3;
                 break;
             }
-            if (k == 0) ++forms;
-            packed_files.push_back(std::move(bytes));
-            packed_paths.push_back(base + extensions[k]);
-            result = 0;
+            set.insert(set.end(), members[i].begin(), members[i].end());
         }
     }
     if (result != 3 && forms > static_cast<long>(formset_forms_max)) {
