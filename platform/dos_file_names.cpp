@@ -422,6 +422,7 @@ bool scratch_open(const std::string& target, Scratch& out) {
             out.host = scratch;
             out.target_host = host;
             out.drive = p.drive;
+            out.target_exists = exists;
             return h;
         }
         return fail(err_access_denied);

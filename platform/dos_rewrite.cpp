@@ -15,8 +15,14 @@ namespace {
 
 // Creates the scratch file of target and writes the bytes whole (a short count is a failure),
 // commits it when asked, and closes it. True; or false with the scratch file removed.
-bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool commit = true) {
+// With only_new, a target that exists already fails before any byte is written.
+bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool commit = true, bool only_new = false) {
     if (!scratch_open(target, s)) return false;
+    if (only_new && s.target_exists) {
+        scratch_discard(s);
+        set_last_error(err_access_denied);
+        return false;
+    }
     // A write of 0 bytes would mean "truncate here": an empty file needs no write.
     bool ok = bytes.size == 0 || file_write(s.handle, bytes.data, bytes.size) == static_cast<long>(bytes.size);
     if (commit) ok = file_commit(s.handle) == 0 && ok;
@@ -79,7 +85,7 @@ bool file_rewrite(const std::string& target, FileBytes bytes) {
 
 bool file_write_new(const std::string& target, FileBytes bytes) {
     Scratch s;
-    return scratch_write(target, bytes, s, false) && scratch_replace(s, true);
+    return scratch_write(target, bytes, s, false, true) && scratch_replace(s, true);
 }
 
 int rewrite_files(const std::vector<FileRewrite>& files) {

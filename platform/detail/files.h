@@ -152,6 +152,7 @@ struct Scratch {
     std::string host;         // the scratch file
     std::string target_host;  // the file it replaces (a link inside the drive followed)
     char drive = 0;
+    bool target_exists = false;  // when the scratch file was made
 };
 // True for a name of the scratch files' kind, in any letter case. No DOS path reaches one.
 bool is_scratch_name(const std::string& host_name);
