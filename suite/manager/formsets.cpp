@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_case.h"
 #include "platform/dos_file.h"
+#include "platform/parallel.h"
 #include "screen/dates.h"
 #include "screen/disk.h"
 #include "screen/popup.h"
@@ -50,24 +49,6 @@ ProgressLine formset_progress(const std::string& text, const std::string& path) 
     return p;
 }
 
-// Runs f(0) .. f(n - 1), on up to four threads; the calls must not touch each other's data.
-template <class F>
-void for_each_index(std::size_t n, F f) {
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < n; i = next++) f(i);
-    };
-    const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> helpers;
-    try {
-        for (unsigned t = 1; t < threads && t < n; ++t) helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No more threads: the ones there are, and this one, do all the work.
-    }
-    work();
-    for (std::thread& t : helpers) t.join();
-}
-
 // The bytes of a FormSet decode to exactly the files that went into it.
 bool formset_reads_back(const std::vector<uint8_t>& set, const std::vector<std::vector<uint8_t>>& files) {
     FormSetHead head;
@@ -81,7 +62,7 @@ bool formset_reads_back(const std::vector<uint8_t>& set, const std::vector<std::
     MemberView last;
     if (member_read(set.data(), set.size(), at, last) != MemberRead::end) return false;
     std::atomic<bool> same{true};
-    for_each_index(files.size(), [&](std::size_t i) {
+    platform::parallel_for(files.size(), [&](std::size_t i) {
         std::vector<uint8_t> decoded;
         if (!member_decode(set.data(), members[i], decoded) || decoded != files[i]) same = false;
     });
@@ -165,7 +146,7 @@ int formset_close(const std::string& directory) {
         // The members are packed apart, several at a time, and joined in catalogue order.
         std::vector<std::vector<uint8_t>> members(packed_files.size());
         std::vector<char> fits(packed_files.size());
-        for_each_index(packed_files.size(), [&](std::size_t i) {
+        platform::parallel_for(packed_files.size(), [&](std::size_t i) {
             fits[i] = member_append(members[i], packed_names[i], packed_files[i].data(), packed_files[i].size());
         });
         for (std::size_t i = 0; i < members.size(); ++i) {
