@@ -60,8 +60,10 @@ bool identity_of(const std::string& dir, DirIdentity& id) {
     return true;
 }
 
-// Reads a directory: for each upper-case name the byte-wise first host name spelling it.
-bool read_names(const std::string& dir, std::unordered_map<std::string, Spellings>& names) {
+// Calls f with the name of each entry of a directory but "." and ".." (one directory read). False,
+// errno set, when the directory cannot be read.
+template <class F>
+bool each_entry(const std::string& dir, F f) {
     ++g_stats.directory_reads;
     DIR* d = nullptr;
     do {
@@ -69,14 +71,19 @@ bool read_names(const std::string& dir, std::unordered_map<std::string, Spelling
     } while (!d && errno == EINTR);
     if (!d) return false;
     while (struct dirent* e = ::readdir(d)) {
-        std::string host = e->d_name;
-        if (host == "." || host == "..") continue;
-        std::string upper = dos_upper(host);
-        Spellings& sp = names[upper];
-        if (sp.count++ == 0 || host < sp.chosen) sp.chosen = host;
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) f(e->d_name);
     }
     ::closedir(d);
     return true;
+}
+
+// Reads a directory: for each upper-case name the byte-wise first host name spelling it.
+bool read_names(const std::string& dir, std::unordered_map<std::string, Spellings>& names) {
+    return each_entry(dir, [&](const char* name) {
+        std::string host = name;
+        Spellings& sp = names[dos_upper(host)];
+        if (sp.count++ == 0 || host < sp.chosen) sp.chosen = host;
+    });
 }
 
 // A directory changed in the last two seconds: what is read of it is used once and not kept.
@@ -114,22 +121,14 @@ const DirCache* cache_for(const std::string& dir) {
 // was read (a directory that is changing): the byte-wise first of its spellings, as a cached read
 // chooses. False, errno set, when the directory cannot be read.
 bool scan_for(const std::string& dir, const std::string& upper, std::optional<std::string>& chosen) {
-    ++g_stats.directory_reads;
     chosen.reset();
-    DIR* d = nullptr;
-    do {
-        d = ::opendir(dir.c_str());
-    } while (!d && errno == EINTR);
-    if (!d) return false;
-    while (struct dirent* e = ::readdir(d)) {
-        const std::size_t n = std::strlen(e->d_name);
-        if (n != upper.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; same && i < n; ++i) same = dos_upper(e->d_name[i]) == upper[i];
-        if (same && (!chosen || e->d_name < *chosen)) chosen = std::string(e->d_name, n);
-    }
-    ::closedir(d);
-    return true;
+    return each_entry(dir, [&](const char* name) {
+        const std::size_t n = std::strlen(name);
+        if (n != upper.size()) return;
+        for (std::size_t i = 0; i < n; ++i)
+            if (dos_upper(name[i]) != upper[i]) return;
+        if (!chosen || name < *chosen) chosen = std::string(name, n);
+    });
 }
 
 // An errno of a failed directory read that is more than "cannot be listed".
