@@ -42,13 +42,15 @@ bool drive_valid(const std::string& name) {
     return platform::current_directory(letter).has_value() && platform::drive_ready(letter);
 }
 
+const char* const invalid_drive_text = " Invalid Drive Specification.";
+
 char drive_ask(const char* prompt, bool allow_current) {
     for (;;) {
         if (windows::prompt_key(windows::status_window(), prompt, "P") == 0) return 0;
         char letter = windows::input_buffer[0];
         bool valid = drive_valid(std::string(1, letter) + ":");
         if (valid && (allow_current || letter != platform::current_drive())) return letter;
-        windows::message_box(" Invalid Drive Specification.");
+        windows::message_box(invalid_drive_text);
     }
 }
 

@@ -12,9 +12,12 @@ long file_found_size(const std::string& name);
 // True when the name is a drive ("X:", either case) that exists and is ready.
 bool drive_valid(const std::string& name);
 
+// The message for a drive letter that drive_ask refuses.
+extern const char* const invalid_drive_text;
+
 // Asks for a drive letter on the status line until it names a valid drive (the current drive
-// only when allow_current); " Invalid Drive Specification." otherwise. The upper-case letter, or 0
-// for Esc.
+// only when allow_current), showing invalid_drive_text for any other answer. The upper-case
+// letter, or 0 for Esc.
 char drive_ask(const char* prompt, bool allow_current);
 
 // Copies the file source ("C:QUILLPAD.TBL") to the same name on drive letter after a space check,

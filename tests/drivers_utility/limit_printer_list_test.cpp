@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "drivers_utility/limit_printer_list.h"
+#include "drivers_utility/transfer_drivers.h"
 #include "drivers_utility/utility_state.h"
 #include "platform/faults.h"
 #include "platform/keyboard.h"
@@ -42,7 +43,7 @@ TEST_F(LimitPrinterList, ToAnotherDriveTheLocalFilesStayAndTheListShowsOnlyThePr
     EXPECT_NE(list_row_at(question, 1).find("Printer Two"), std::string::npos);
     EXPECT_NE(list_row_at(question, 2).find("Printer Four"), std::string::npos);
     EXPECT_EQ(list_row_at(question, 3), std::string(33, ' '));
-    EXPECT_TRUE(status_showed(" Invalid Drive Specification."));
+    EXPECT_TRUE(status_showed(du::invalid_drive_text));
 
     expect_pair_of(file("A:quillpad.tbl"), file("A:quillpad.cfg"), {2, 4});
     expect_local_files_unchanged();

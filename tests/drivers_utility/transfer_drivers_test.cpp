@@ -51,7 +51,7 @@ TEST_F(TransferDrivers, BothFilesAreCopiedUnchangedAfterTheCurrentAndAMissingDri
     type("Q ");  // no such drive
     type("a");
     EXPECT_EQ(du::transfer_drivers(), 1);
-    EXPECT_TRUE(status_showed(" Invalid Drive Specification."));
+    EXPECT_TRUE(status_showed(du::invalid_drive_text));
     EXPECT_EQ(file("A:quillpad.tbl"), five_printers::table());
     EXPECT_EQ(file("A:quillpad.cfg"), five_printers::controls());
     EXPECT_NE(platform::testing::screen_row_text(24).find("Copying   C:QUILLPAD.CFG"), std::string::npos);

@@ -25,8 +25,8 @@ namespace pt = platform::testing;
 
 // A record of 799 bytes: name, page size, CPI, LPI, option bits, date created and changed
 // (YY/MM/DD), category 1; tab stops and field table as a new record has them.
-struct RecordSpec {
-    RecordSpec(std::string n, int p = 5, std::string c = "", unsigned o = 0)
+struct RecordFields {
+    RecordFields(std::string n, int p = 5, std::string c = "", unsigned o = 0)
         : name(std::move(n)), page(p), options(o), category(std::move(c)) {}
     std::string name;
     int page = 5, cpi = 10, lpi = 6;
@@ -35,21 +35,21 @@ struct RecordSpec {
     std::string category;
 };
 
-inline std::string record_bytes(const RecordSpec& spec) {
-    CatalogueRecord r = record_new("X", 0, 0, spec.created, spec.changed);
+inline std::string record_bytes(const RecordFields& fields) {
+    CatalogueRecord r = record_new("X", 0, 0, fields.created, fields.changed);
     std::memset(r.bytes, 0, record_name_width);
-    std::memcpy(r.bytes, spec.name.data(), spec.name.size() < 9 ? spec.name.size() : 9);
-    record_put_int16(r.bytes, record_page_at, spec.page);
-    record_put_int16(r.bytes, record_cpi_at, spec.cpi);
-    record_put_int16(r.bytes, record_lpi_at, spec.lpi);
-    record_put_int16(r.bytes, record_options_at, static_cast<int>(spec.options));
-    if (!spec.category.empty()) record_put_text(r.bytes, record_categories_at, 11, spec.category);
+    std::memcpy(r.bytes, fields.name.data(), fields.name.size() < 9 ? fields.name.size() : 9);
+    record_put_int16(r.bytes, record_page_at, fields.page);
+    record_put_int16(r.bytes, record_cpi_at, fields.cpi);
+    record_put_int16(r.bytes, record_lpi_at, fields.lpi);
+    record_put_int16(r.bytes, record_options_at, static_cast<int>(fields.options));
+    if (!fields.category.empty()) record_put_text(r.bytes, record_categories_at, 11, fields.category);
     return std::string(reinterpret_cast<const char*>(r.bytes), record_size);
 }
 
-inline std::string records(std::initializer_list<RecordSpec> specs) {
+inline std::string records(std::initializer_list<RecordFields> all_fields) {
     std::string all;
-    for (const auto& s : specs) all += record_bytes(s);
+    for (const auto& s : all_fields) all += record_bytes(s);
     return all;
 }
 

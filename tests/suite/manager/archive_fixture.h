@@ -67,7 +67,7 @@ protected:
     // Forms A (with .TAB and .LST), B, and C (a .LST but no .TAB), catalogued in that order, and a
     // file that belongs to no form.
     void three_forms() {
-        write("QUILLPAD.DAT", records({RecordSpec("A"), RecordSpec("B       "), RecordSpec("c")}));
+        write("QUILLPAD.DAT", records({RecordFields("A"), RecordFields("B       "), RecordFields("c")}));
         write("A.FRM", form_text(1, 5000));
         write("A.TAB", std::string("\x09\x00\x13\x00", 4) + std::string(40, '\xFF'));
         write("A.LST", "line list\r\n" + std::string(3, '\0'));

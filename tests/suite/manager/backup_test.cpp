@@ -205,7 +205,7 @@ TEST_F(BackupTest, QuestionsEndTheBackup) {
     push_keys({'Y', key_enter, key_enter});
     EXPECT_EQ(backup_forms(dir), 1);
     EXPECT_TRUE(shown("No QUILLPAD.DAT found in the current directory"));
-    write("QUILLPAD.DAT", records({RecordSpec("GONE")}));
+    write("QUILLPAD.DAT", records({RecordFields("GONE")}));
     push_keys({'Y', key_enter, key_enter});
     EXPECT_EQ(backup_forms(dir), 1);
     EXPECT_TRUE(shown(" No files found for this FormSet... Press any key to continue"));
@@ -214,7 +214,7 @@ TEST_F(BackupTest, QuestionsEndTheBackup) {
 // Esc at the first insert prompt, a disk that fills while a file is written, a read-only file in
 // the way: each ends the restore with its message, and the older file of that name stays whole.
 TEST_F(BackupTest, RestoreFailuresEndWithTheirMessageAndKeepTheOlderFile) {
-    const std::string catalogue = records({RecordSpec("A")});
+    const std::string catalogue = records({RecordFields("A")});
     harness::write_file(a("QPCNTRL1.QPB"),
                         entry("QUILLPAD.DAT", catalogue) + entry("A.FRM", form_text(4, 3000)) + stream_end);
     const std::string cant_open = " Error opening/writing to backup file... Press any key to continue";
@@ -311,7 +311,7 @@ TEST_F(BackupTest, HostileAndDamagedStreamsStayInsideTheFormsDirectory) {
         "X\x1B.FRM", "*", "?.FRM", "A|B", ".qp-scratch-1", "\xE9T\xE9",
         // plain names of the directory that are not a form's files
         "QP3.SYS", "QUILLPAD.TBL", "OTHER.SET", "RUN.BAT"};
-    std::string stream = entry("QUILLPAD.DAT", records({RecordSpec("GOOD")}));
+    std::string stream = entry("QUILLPAD.DAT", records({RecordFields("GOOD")}));
     for (const char* name : hostile) stream += entry(name, "planted");
     stream += entry("GOOD", "good form") + stream_end;
     std::filesystem::create_directory(host("OUT"));
@@ -332,7 +332,7 @@ TEST_F(BackupTest, HostileAndDamagedStreamsStayInsideTheFormsDirectory) {
 
     // A stream cut anywhere: complete files only, no scratch file, and the insert prompt for the
     // next diskette (answered with Esc).
-    const std::string good = entry("QUILLPAD.DAT", records({RecordSpec("A")})) + entry("A.FRM", form_text(4, 3000)) +
+    const std::string good = entry("QUILLPAD.DAT", records({RecordFields("A")})) + entry("A.FRM", form_text(4, 3000)) +
                              stream_end;
     for (std::size_t cut = 0; cut < good.size(); cut += 97) {
         empty_forms();
@@ -378,7 +378,7 @@ TEST_F(BackupTest, RealDiskettesOf360K) {
     std::string catalogue;
     for (int i = 0; i < 8; ++i) {
         const std::string name = "F" + std::to_string(i);
-        catalogue += records({RecordSpec(name)});
+        catalogue += records({RecordFields(name)});
         std::string text = form_text(10 + i, 60000);
         write(name + ".FRM", text);
     }

@@ -104,7 +104,7 @@ TEST_F(FormSetTest, CloseThenOpenGivesBackEveryFileByteForByte) {
 }
 
 TEST_F(FormSetTest, ACatalogueOnlyFormIsPassedOverAndTheCatalogueStillGoes) {
-    write("QUILLPAD.DAT", records({RecordSpec("A"), RecordSpec("GONE")}));
+    write("QUILLPAD.DAT", records({RecordFields("A"), RecordFields("GONE")}));
     write("A.FRM", "form a");
     EXPECT_EQ(close_as("S"), -1) << "the last file was missing";
     EXPECT_FALSE(exists("QUILLPAD.DAT"));
@@ -212,7 +212,7 @@ TEST_F(FormSetTest, HostileMemberNamesNeverReachOutsideTheFormsDirectory) {
         "\x01X.FRM", "X\x1B.FRM", "X.F\x7F", "*.FRM", "?.FRM", "A|B.FRM", "A:B", ".qp-scratch-1", "\xE9T\xE9.FRM",
         // plain names of the directory that are not a form's files
         "QP3.SYS", "QPMAIN", "QUILLPAD.TBL", "OTHER.SET", "QUILLPAD.DAT", "OPENSET.DAT"};
-    std::string set = formset_bytes(records({RecordSpec("GOOD")}), {}, 1);
+    std::string set = formset_bytes(records({RecordFields("GOOD")}), {}, 1);
     for (const char* name : hostile) set += raw_member(name, "planted");
     set += raw_member("GOOD.FRM", "good form");
     std::filesystem::create_directory(host("OUT"));
@@ -238,7 +238,7 @@ TEST_F(FormSetTest, HostileMemberNamesNeverReachOutsideTheFormsDirectory) {
 }
 
 TEST_F(FormSetTest, DamagedArchivesStopWithAMessageAndWriteOnlyWholeFiles) {
-    const std::string catalogue = records({RecordSpec("A"), RecordSpec("B")});
+    const std::string catalogue = records({RecordFields("A"), RecordFields("B")});
     const std::string good = formset_bytes(catalogue, {{"A.FRM", form_text(5, 3000)}, {"B.FRM", form_text(6, 900)}}, 2);
     EXPECT_EQ(formset_open(dir, "NONE"), 4);
     for (std::size_t cut = 0; cut < good.size(); cut += 7) {
@@ -279,7 +279,7 @@ TEST_F(FormSetTest, DamagedArchivesStopWithAMessageAndWriteOnlyWholeFiles) {
 
 TEST_F(FormSetTest, OpeningWhileOpenAsksToCloseFirst) {
     three_forms();
-    write("NEXT.SET", formset_bytes(records({RecordSpec("N")}), {{"N.FRM", "next"}}, 1));
+    write("NEXT.SET", formset_bytes(records({RecordFields("N")}), {{"N.FRM", "next"}}, 1));
     const Tree before = forms_tree();
     push_keys({'N', key_enter});
     EXPECT_EQ(formset_open(dir, "NEXT"), 1);
