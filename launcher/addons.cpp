@@ -12,11 +12,10 @@ int postscript_load(const uint8_t* settings, const ProgramRunner& runner) {
     return runner.run(postscript_run_name, {reinterpret_cast<const char*>(settings + 4)});
 }
 
-void postscript_unload(const ProgramRunner& runner) {
-    if (!program_disk_prompt(postscript_test_name, postscript_label, runner)) return;
+bool postscript_unload(const ProgramRunner& runner) {
+    if (!program_disk_prompt(postscript_test_name, postscript_label, runner)) return false;
     runner.run(postscript_run_name, {"-u"});
-    platform::console_write("    Press any key to continue ...");
-    platform::key_read();
+    return true;
 }
 
 int preview_load(const uint8_t* settings, const ProgramRunner& runner) {
@@ -25,12 +24,23 @@ int preview_load(const uint8_t* settings, const ProgramRunner& runner) {
     return runner.run(preview_run_name, {});
 }
 
-void preview_unload(const ProgramRunner& runner) {
-    if (!program_disk_prompt(preview_test_name, preview_label, runner)) return;
+bool preview_unload(const ProgramRunner& runner) {
+    if (!program_disk_prompt(preview_test_name, preview_label, runner)) return false;
     runner.run(preview_run_name, {"-u"});
     write_at(18, 4, " Glimpse has unloaded successfully...");
-    write_at(19, 4, " Press any key to continue... ");
-    platform::key_read();
+    return true;
+}
+
+void addons_unload(LaunchState& state, const ProgramRunner& runner) {
+    const bool preview = state.preview_state >= 0 && preview_unload(runner);
+    state.preview_state = -1;
+    const bool postscript = state.postscript_state >= 0 && postscript_unload(runner);
+    state.postscript_state = -1;
+    // One key after both: each add-on's own prompt would stand twice on one line, the PostScript
+    // add-on's being written at the cursor, just after the preview add-on's.
+    if (postscript) platform::console_write("    Press any key to continue ...");
+    else if (preview) write_at(19, 4, " Press any key to continue... ");
+    if (postscript || preview) platform::key_read();
 }
 
 void fonts_download(const ProgramRunner& runner) {

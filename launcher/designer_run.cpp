@@ -75,14 +75,7 @@ void designer_run(LaunchState& state, const ProgramRunner& runner) {
         runner.run(designer_run_name, designer_arguments("", state.transfer_text));
     }
     return_to_start(state.start_directory);
-    if (state.preview_state >= 0) {
-        preview_unload(runner);
-        state.preview_state = -1;
-    }
-    if (state.postscript_state >= 0) {
-        postscript_unload(runner);
-        state.postscript_state = -1;
-    }
+    addons_unload(state, runner);
 }
 
 }  // namespace launcher

@@ -82,11 +82,16 @@ std::vector<std::string> designer_arguments(const std::string& options, const st
 // the option text.
 std::size_t transfer_room(const std::string& options);
 
-// The add-ons. Loading returns the start's result or -1 (not loaded).
+// The add-ons. Loading returns the start's result or -1 (not loaded). Unloading starts the add-on
+// with "-u" after its presence test: true when it got that far.
 int postscript_load(const uint8_t* settings, const ProgramRunner& runner);
-void postscript_unload(const ProgramRunner& runner);
+bool postscript_unload(const ProgramRunner& runner);
 int preview_load(const uint8_t* settings, const ProgramRunner& runner);
-void preview_unload(const ProgramRunner& runner);
+bool preview_unload(const ProgramRunner& runner);
+// Unloads the loaded add-ons, the preview add-on first, and then waits for one key: "Press any key
+// to continue" stands once, the PostScript add-on's at the cursor when it was unloaded, else the
+// preview add-on's below its message.
+void addons_unload(LaunchState& state, const ProgramRunner& runner);
 
 // The fonts question at row 24: true for "Y" or "y".
 bool fonts_question();

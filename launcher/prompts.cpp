@@ -1,9 +1,22 @@
 #include "launcher/launcher.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace launcher {
+
+namespace {
+
+// The label field: as wide as the longest label, cleared before each label is written, so that a
+// shorter label never shows the end of a longer one before it.
+constexpr std::size_t label_field_width =
+    std::max({std::string_view(designer_label).size(), std::string_view(utility_label).size(),
+              std::string_view(postscript_label).size(), std::string_view(preview_label).size()});
+
+}  // namespace
 
 void write_at(int row, int column, const std::string& text) {
     platform::video_set_cursor(row - 1, column - 1);
@@ -17,6 +30,7 @@ bool program_disk_prompt(const std::string& dos_name, const std::string& label, 
         ask = false;
         write_at(23, 4, "Insert the Following Diskette in the Program Drive : ");
         // Column 49 is where "Drive" begins: the label covers the end of the message.
+        write_at(23, 49, std::string(label_field_width, ' '));
         write_at(23, 49, label);
         write_at(24, 4, "Press any key to continue ....");
         if (platform::key_read().ascii == 27) return false;

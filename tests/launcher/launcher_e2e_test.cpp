@@ -100,11 +100,11 @@ TEST_F(LauncherE2E, DesignerRunWithAddOnsMessagesAndTransferText) {
     EXPECT_EQ(s->cursor(), (harness::CursorPosition{23, 52}));
     s->send_text("q");  // ignored
     s->send_text("n");
-    ASSERT_TRUE(s->wait_for_text_at(17, 3, " Glimpse has unloaded successfully...")) << s->dump();
-    EXPECT_EQ(s->text_at(18, 3, 30), " Press any key to continue... ");
+    // One prompt after both add-ons unloaded: the PostScript add-on's, at the cursor.
+    ASSERT_TRUE(s->wait_for_text_at(17, 3, " Glimpse has unloaded successfully...    Press any key to continue ..."))
+        << s->dump();
+    EXPECT_EQ(s->row(18), "");
     EXPECT_EQ(s->text_at(23, 52, 1), "n");
-    s->send_text("x");
-    ASSERT_TRUE(s->wait_for_text_at(18, 33, "    Press any key to continue ...")) << s->dump();
     s->send_keys({"Enter"});
     EXPECT_EQ(s->wait_for_exit(), 27) << s->dump();
 
@@ -131,8 +131,9 @@ TEST_F(LauncherE2E, PromptsForMissingProgramsUntilTheyAreThere) {
     EXPECT_EQ(s->row(23), "   Press any key to continue ....");
     s->send_keys({"Escape"});  // skip the utility
 
-    // Nothing clears the row: the end of the longer label before stays visible.
-    ASSERT_TRUE(s->wait_for_text_at(22, 48, "QUILLPAD PROGRAM DISKAM DISK")) << s->dump();
+    // The label field is cleared: nothing of the longer label before stays.
+    ASSERT_TRUE(s->wait_for_text_at(22, 48, "QUILLPAD PROGRAM DISK")) << s->dump();
+    EXPECT_EQ(s->row(22), "   Insert the Following Diskette in the Program QUILLPAD PROGRAM DISK");
     const int pid = s->program_pid("qpstart");
     ASSERT_GT(pid, 0);
     const long long read_before = harness::bytes_read(pid);
@@ -156,9 +157,8 @@ TEST_F(LauncherE2E, EscAtTheDesignerPromptStillUnloadsTheAddOns) {
     s->send_text("N");
     ASSERT_TRUE(s->wait_for_text_at(22, 48, "QUILLPAD PROGRAM DISK")) << s->dump();
     s->send_keys({"Escape"});
-    ASSERT_TRUE(s->wait_for_text_at(17, 3, " Glimpse has unloaded successfully...")) << s->dump();
-    s->send_text("x");
-    ASSERT_TRUE(s->wait_for_text("    Press any key to continue ...")) << s->dump();
+    ASSERT_TRUE(s->wait_for_text_at(17, 3, " Glimpse has unloaded successfully...    Press any key to continue ..."))
+        << s->dump();
     s->send_text("x");
     EXPECT_EQ(s->wait_for_exit(), 27) << s->dump();
     std::vector<std::string> expected{at_suite("qpmain|2"), at_suite("qpps.com|P|11|12.0|LPT1|66|0.0|0.0|0.0"),

@@ -93,8 +93,7 @@ TEST_F(Launcher, DesignerRunInItsOrderWithTheAddOns) {
     write("QPTRN.$$$", "  C:\\FORMS\\INVOICE ");
     designer();
     pt::keys_push_text("n");  // fonts question
-    pt::keys_push_text("x");  // after the preview add-on unloaded
-    pt::keys_push_text("x");  // after the PostScript add-on unloaded
+    pt::keys_push_text("x");  // after the add-ons unloaded
     EXPECT_EQ(run(), 27);
     std::vector<Call> expected{
         {"QPPS.COM", {ps_text}, "C:\\SUITE"},
@@ -165,9 +164,9 @@ TEST_F(Launcher, ProgramDiskPromptsAppearEvenWhenTheAddOnsAreOff) {
     EXPECT_EQ(screens[0].substr(0, 80), blank3 + "Insert the Following Diskette in the Program Relay Depot PROGRAM DISK" +
                                             std::string(80 - 3 - 45 - 24, ' '));
     EXPECT_EQ(screens[0].substr(81, 33), blank3 + "Press any key to continue ....");
-    EXPECT_EQ(screens[1].substr(0, 80).substr(3, 65), "Insert the Following Diskette in the Program Glimpse PROGRAM DISK");
-    // The longer first label is still visible past the shorter one: nothing is cleared.
-    EXPECT_EQ(screens[1].substr(48 + 20, 4), "DISK");
+    // The label field is cleared first: nothing of the longer label before stays past the shorter one.
+    EXPECT_EQ(screens[1].substr(0, 80), blank3 + "Insert the Following Diskette in the Program Glimpse PROGRAM DISK" +
+                                            std::string(80 - 3 - 45 - 20, ' '));
 }
 
 TEST_F(Launcher, PromptRepeatsUntilTheProgramIsThere) {
@@ -190,15 +189,47 @@ TEST_F(Launcher, EscAtTheDesignerPromptStillUnloadsBothAddOns) {
     fake.present.erase("QP.EXE");
     designer();
     pt::keys_push_text("N");
-    pt::keys_push(esc);        // designer's program-disk prompt
-    pt::keys_push_text("  ");  // the two unload messages
+    pt::keys_push(esc);       // designer's program-disk prompt
+    pt::keys_push_text(" ");  // after the add-ons unloaded
     EXPECT_EQ(run(), 27);
     std::vector<Call> expected{{"QPPS.COM", {ps_text}, "C:\\SUITE"}, {"GVW.EXE", {}, "C:\\SUITE"},
                                {"GVW.EXE", {"-u"}, "C:\\SUITE"}, {"QPPS.COM", {"-u"}, "C:\\SUITE"}};
     EXPECT_EQ(fake.children(), expected);
     EXPECT_EQ(text_at(18, 4, 37), " Glimpse has unloaded successfully...");
-    EXPECT_EQ(text_at(19, 4, 30), " Press any key to continue... ");
     EXPECT_EQ(pt::keys_left(), 0u);
+}
+
+// After the add-ons unload one key is read, and "Press any key to continue" stands once: the
+// PostScript add-on's prompt at the cursor when it was unloaded (here just after the preview add-on's
+// message), else the preview add-on's below its message.
+TEST_F(Launcher, OnePromptAfterTheAddOnsUnload) {
+    struct Case {
+        std::string postscript_text;
+        int row, column;
+        std::string prompt;
+    } cases[] = {{ps_text, 18, 41, "    Press any key to continue ..."}, {"", 19, 4, " Press any key to continue... "}};
+    for (const Case& k : cases) {
+        settings("1111", k.postscript_text);
+        designer();
+        if (!k.postscript_text.empty()) pt::keys_push_text("n");  // fonts question
+        pt::keys_push_text("x");
+        std::string last_screen;
+        pt::on_key_read([&] {
+            last_screen.clear();
+            for (int r = 1; r <= 25; ++r) last_screen += row(r) + "\n";
+        });
+        EXPECT_EQ(run(), 27);
+        EXPECT_EQ(pt::keys_left(), 0u) << k.prompt;
+        EXPECT_EQ(text_at(18, 4, 37), " Glimpse has unloaded successfully...");
+        EXPECT_EQ(text_at(k.row, k.column, static_cast<int>(k.prompt.size())), k.prompt);
+        std::size_t prompts = 0;
+        for (std::size_t at = last_screen.find("Press any key to continue"); at != std::string::npos;
+             at = last_screen.find("Press any key to continue", at + 1))
+            ++prompts;
+        EXPECT_EQ(prompts, 1u) << last_screen;
+        pt::on_key_read(nullptr);
+        platform::video_set_mode(3);
+    }
 }
 
 TEST_F(Launcher, PostScriptUnloadMessageAtTheCursor) {
