@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -110,8 +109,6 @@ void apply_sgr(const std::string& params, CellStyle& st) {
     }
 }
 
-std::atomic<int> counter{0};
-
 // The fields of /proc/PID/stat after the program name: state first; empty when there is no such
 // process.
 std::vector<std::string> stat_fields(int pid) {
@@ -207,10 +204,12 @@ bool tmux_available() {
 }
 
 TmuxSession::TmuxSession(const std::string& command, const RunOptions& options) {
-    socket_ = "qp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     char tmpl[] = "/tmp/qp-harness-XXXXXX";
     if (!::mkdtemp(tmpl)) return;
     work_dir_ = tmpl;
+    // The server's socket lives in the session's directory and goes with it: tmux leaves its
+    // socket file behind when the server is killed.
+    socket_ = work_dir_ + "/tmux.socket";
     status_file_ = work_dir_ + "/status";
     const std::string config = work_dir_ + "/tmux.conf";
     {
@@ -253,7 +252,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) const {
-    std::vector<std::string> argv = {"env", "LANG=C.UTF-8", "TERM=xterm-256color", "tmux", "-u", "-L", socket_};
+    std::vector<std::string> argv = {"env", "LANG=C.UTF-8", "TERM=xterm-256color", "tmux", "-u", "-S", socket_};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv, status);
 }
@@ -350,7 +349,7 @@ CellStyle TmuxSession::cell_style(int r, int c) const {
 
 std::string TmuxSession::dump() const {
     const CursorPosition at = cursor();
-    std::string text = "screen of tmux -L " + socket_ + " (cursor at row " + std::to_string(at.row) +
+    std::string text = "screen of tmux -S " + socket_ + " (cursor at row " + std::to_string(at.row) +
                        ", column " + std::to_string(at.column) + "):\n";
     return text + numbered_rows(screen());
 }

@@ -150,7 +150,8 @@ public:
     // Resizes the window (the program gets SIGWINCH).
     void resize(int columns, int rows);
 
-    // The socket name of the private server (tmux -L name).
+    // The socket of the private server (tmux -S path), in a directory of the session's own that is
+    // removed with the session.
     const std::string& socket() const { return socket_; }
 
     // Runs a tmux command on the private server ({"set", "-g", "alternate-screen", "off"}; ";"
