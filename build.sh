@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds, tests and starts the Quillpad suite on Debian.
-#   ./build.sh run     install what is missing, build, start qpstart in the demo suite directory
+#   ./build.sh run     install what is missing, build what running needs (the programs and the
+#                      suite's files), start qpstart in the demo suite directory build/demo
 #   ./build.sh test    install what is missing, build the normal and the sanitizer flavour with
 #                      warnings as errors, run every test in both
 #   ./build.sh build   just the normal build (build/)
@@ -52,10 +53,19 @@ install_clang_runtime() {
   install_missing "$package"
 }
 
-configure_and_build() {  # dir, extra cmake args...
+configure() {  # dir, extra cmake args...
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+}
+
+build() {  # dir, targets... (none: everything)
+  local dir=$1; shift
+  cmake --build "$dir" -j "$jobs" ${1:+--target "$@"}
+}
+
+configure_and_build() {  # dir, extra cmake args...
+  configure "$@"
+  build "$1"
 }
 
 run_tests() {  # dir
@@ -100,16 +110,25 @@ case "${1:-}" in
     ;;
   run)
     install_missing "${build_packages[@]}"
-    configure_and_build build
-    cd build/demo
-    if [ -x ./qpstart ]; then
-      # The font download hands "Copy extend.ps torqspl" to the interpreter named by COMSPEC;
-      # the suite ships a small one that understands it.
-      [ -n "${COMSPEC:-}" ] || export COMSPEC="$PWD/qpcmd"
-      exec ./qpstart
+    # A first run configures build/ with the test command's flags (warnings as errors), so that
+    # ./build.sh test then reuses what it built; a build/ configured before keeps its flags.
+    if [ -f build/CMakeCache.txt ]; then configure build; else configure build -DQP_WERROR=ON; fi
+    if ! build build suite; then
+      # A compiler newer than the tested ones may warn where they do not: that never stops a run.
+      grep -q '^QP_WERROR:BOOL=ON$' build/CMakeCache.txt || exit 1
+      echo "build.sh: building again with warnings reported, not treated as errors" >&2
+      configure build -DQP_WERROR=OFF
+      build build suite
     fi
-    echo "The demo suite directory $(pwd) holds:"
-    ls -l
+    cd build/demo
+    if [ ! -x ./qpstart ]; then
+      echo "build.sh: the demo suite directory $PWD has no qpstart" >&2
+      exit 1
+    fi
+    # The font download hands "Copy extend.ps torqspl" to the interpreter named by COMSPEC; the
+    # suite ships a small one that understands it.
+    [ -n "${COMSPEC:-}" ] || export COMSPEC="$PWD/qpcmd"
+    exec ./qpstart
     ;;
   *)
     echo "usage: $0 run|test|build|ci" >&2

@@ -1,12 +1,23 @@
 # Helpers shared by the folders' build files.
 
-# The demo suite directory: the programs under the names the launcher starts, and the data files.
-# An installation holds the same in QP_INSTALL_SUITE_DIR, from which the quillpad command fills
-# each user's own suite directory.
-set(QP_SUITE_DIR ${CMAKE_BINARY_DIR}/demo CACHE INTERNAL "demo suite directory")
+# The suite directory as the build makes it, build/shipped: the programs under the names the
+# launcher starts and the data files of a fresh installation. Nothing but the build writes there:
+# cmake --install copies it into QP_INSTALL_SUITE_DIR, and the tests copy it.
+set(QP_SUITE_DIR ${CMAKE_BINARY_DIR}/shipped CACHE INTERNAL "the suite directory as the build makes it")
 set(QP_INSTALL_SUITE_DIR lib/quillpad CACHE STRING "Installed suite directory (relative to the prefix)")
 file(MAKE_DIRECTORY ${QP_SUITE_DIR})
-add_custom_target(suite ALL)
+install(DIRECTORY ${QP_SUITE_DIR}/ DESTINATION ${QP_INSTALL_SUITE_DIR} USE_SOURCE_PERMISSIONS)
+
+# The demo suite directory build/demo, where ./build.sh run starts the suite, changes as the suite
+# is used. Every build fills it from build/shipped as the quillpad command fills a user's suite
+# directory from the installation (launcher/suite_fill.sh), the programs always linked anew: a demo
+# that is missing is made whole again, and one in use keeps what was done in it.
+set(QP_DEMO_DIR ${CMAKE_BINARY_DIR}/demo CACHE INTERNAL "demo suite directory")
+set(QP_DEMO_FILL_COMMAND sh -c ". \"$0\" && suite_fill \"$1\" \"$2\" replace"
+  ${CMAKE_SOURCE_DIR}/launcher/suite_fill.sh ${QP_SUITE_DIR} ${QP_DEMO_DIR})
+# suite: build/shipped complete, then build/demo filled from it.
+add_custom_target(suite ALL COMMAND ${QP_DEMO_FILL_COMMAND}
+  COMMENT "Filling the demo suite directory ${QP_DEMO_DIR}" VERBATIM)
 
 # Build tools that work through the platform layer run with a platform configuration of their own
 # (C: the host root, no diskette drives, their folders under the build tree), so that the user's
@@ -15,27 +26,28 @@ file(WRITE ${CMAKE_BINARY_DIR}/tools/platform.conf "A:\nB:\n")
 set(QP_TOOL_ENV ${CMAKE_COMMAND} -E env QUILLPAD_CONFIG=${CMAKE_BINARY_DIR}/tools/platform.conf
   XDG_DATA_HOME=${CMAKE_BINARY_DIR}/tools/data CACHE INTERNAL "")
 
-# qp_suite_program(<target> <name>): copies the program into the suite directory as <name>.
+# qp_suite_program(<target> <name>): the program in the suite directory as <name>.
 function(qp_suite_program target name)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${target}> ${QP_SUITE_DIR}/${name})
-  add_dependencies(suite ${target})
-  install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${QP_INSTALL_SUITE_DIR} RENAME ${name})
-endfunction()
-
-# qp_suite_file(<source> <name>): copies a data file into the suite directory (relative <name> may
-# hold a subdirectory such as drivers/x.drv).
-function(qp_suite_file source name)
   set(out ${QP_SUITE_DIR}/${name})
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${out}
+    DEPENDS ${target})
+  add_custom_target(suite_program_${target} DEPENDS ${out})
+  add_dependencies(suite suite_program_${target})
+endfunction()
+
+# qp_suite_file(<source> <name>): a data file in the suite directory (relative <name> may hold a
+# subdirectory such as drivers/x.drv).
+function(qp_suite_file source name)
+  set(out ${QP_SUITE_DIR}/${name})
+  get_filename_component(dir ${out} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${out}
     DEPENDS ${source})
   string(MAKE_C_IDENTIFIER "suite_${name}" tgt)
-  add_custom_target(${tgt} ALL DEPENDS ${out})
+  add_custom_target(${tgt} DEPENDS ${out})
   add_dependencies(suite ${tgt})
-  get_filename_component(subdir ${name} DIRECTORY)
-  get_filename_component(file_name ${name} NAME)
-  install(FILES ${source} DESTINATION ${QP_INSTALL_SUITE_DIR}/${subdir} RENAME ${file_name})
 endfunction()
 
 # qp_test(<name> SOURCES ... LIBS ...): a GoogleTest executable registered with CTest; its main
