@@ -11,7 +11,7 @@ constexpr const char* usage =
     "the forms designer qp (with the add-ons qpps and gvw around it) or the print driver utility\n"
     "drvdesk, until the main menu is left with Esc. qpstart takes no arguments.\n"
     "Files in the suite directory: QP3.SYS (the settings: the designer's options and the PostScript\n"
-    "add-on's arguments) and qptrn.$$$ (the form for the designer, deleted once passed on). A program\n"
+    "add-on's arguments) and QPTRN.$$$ (the form for the designer, deleted once passed on). A program\n"
     "missing from the suite directory brings up \"Insert the Following Diskette\"; Esc skips it.\n"
     "Exit status: 27 after a normal quit.\n";
 }  // namespace

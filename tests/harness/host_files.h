@@ -1,5 +1,5 @@
 // The host file calls of every test: whole files read and written on the host side, DOS names
-// looked up in any letter case, and the copy of the demo suite directory, for fixtures and for
+// looked up in any letter case, and the copy of the build's suite directory, for fixtures and for
 // checking what a program left behind.
 #pragma once
 

@@ -1,5 +1,5 @@
-// Files of end-to-end tests: a scratch directory per test and a copy of the demo suite directory in
-// it (the host file calls themselves are in host_files.h).
+// Files of end-to-end tests: a scratch directory per test and a copy in it of the suite directory
+// the build makes, QP_SUITE_DIR (the host file calls themselves are in host_files.h).
 //
 //     harness::ScratchDir scratch("qpmenu-e2e");
 //     harness::copy_suite_files(QP_SUITE_DIR, scratch.path(), {"drvdesk"});
