@@ -22,7 +22,8 @@ namespace {
 // A new controls file: the count and 61 spare slot words.
 constexpr std::size_t new_directory_words = 62;
 constexpr std::size_t name_compare = pf::name_chars;
-// A driver file is far smaller: 260 lines of at most a few hundred characters.
+// The 260 lines of a driver are far shorter (at most a few hundred characters each); only this
+// much of a file is read, whatever follows its lines.
 constexpr std::size_t driver_file_max = 256 * 1024;
 
 uint16_t word_at(const std::vector<uint8_t>& b, std::size_t at) { return platform::read_le16(b.data() + at); }
@@ -103,7 +104,9 @@ std::string driver_message(const std::string& path, const std::string& text) { r
 
 std::string refusal(const DriverSource& d, const DriverRead& read) {
     if (d.read == DriverSource::not_found) return driver_message(d.path, "File not found");
-    if (d.read == DriverSource::unreadable) return driver_message(d.path, "File cannot be read");
+    // The lines did not end within what was read of a longer file.
+    if (d.read == DriverSource::unreadable || (d.cut && read.status == driver_short))
+        return driver_message(d.path, "File cannot be read");
     if (read.status == driver_short)
         return driver_message(d.path, "Too short: line " + std::to_string(read.line) + " missing");
     return driver_message(d.path, "Line " + std::to_string(read.line) + " cannot be installed");
@@ -199,6 +202,7 @@ int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& 
         d.path = path;
         switch (platform::file_read_whole(path, driver_file_max, d.bytes)) {
         case platform::WholeRead::ok: break;
+        case platform::WholeRead::too_long: d.cut = true; break;
         case platform::WholeRead::cannot_open: d.read = DriverSource::not_found; break;
         default: d.read = DriverSource::unreadable; break;
         }

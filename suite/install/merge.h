@@ -28,6 +28,7 @@ struct DriverSource {
     std::string path;
     enum Read { read_ok, not_found, unreadable } read = read_ok;
     std::vector<uint8_t> bytes;
+    bool cut = false;  // the file holds more than bytes (what follows the driver's lines is not read)
 };
 
 // The printer files as bytes; a file that does not exist is marked so.

@@ -156,6 +156,26 @@ TEST_F(MergeTest, DriversThatCannotBeInstalledAreNamedAndTheOthersInstalled) {
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
 }
 
+TEST_F(MergeTest, ADriverIsReadToItsLastLineWhateverFollows) {
+    std::string comments;
+    while (comments.size() < 300 * 1024) comments += "; a comment line after the driver's 260 lines\r\n";
+    std::string long_line = sample_driver("Long Line", 2);
+    long_line.insert(long_line.find("\r\n") + 2, std::string(300 * 1024, 'x'));  // line 1
+    MergeReport report;
+    EXPECT_EQ(install_merge(merge_overwrite,
+                            {put_driver("LONG.DRV", sample_driver("Commented", 1) + comments),
+                             put_driver("WIDE.DRV", long_line)},
+                            report),
+              merge_done);
+    EXPECT_EQ(report.installed, 1);
+    EXPECT_EQ(report.messages, std::vector<std::string>{"Driver drivers\\WIDE.DRV, File cannot be read\n"});
+    Bytes tbl = get_file("quillpad.tbl");
+    ASSERT_EQ(tbl.size(), 129u);
+    EXPECT_EQ(std::string(tbl.begin(), tbl.begin() + 9), "Commented");
+    Bytes cfg = get_file("quillpad.cfg");
+    EXPECT_EQ(Bytes(cfg.begin() + 124, cfg.end()), section_of(sample_driver("Commented", 1)));
+}
+
 TEST_F(MergeTest, NothingInstallableLeavesTheOldFilesInEitherMode) {
     install_three();
     Bytes tbl = get_file("quillpad.tbl"), cfg = get_file("quillpad.cfg");
