@@ -86,7 +86,7 @@ struct MergeState {
         }
         ++count;
         for (int k = 1; k <= count; ++k)
-            if (slot_word_free(k)) return k;
+            if (named.count(k) == 0 && slot_word_free(k)) return k;
         --count;
         return 0;
     }
@@ -118,7 +118,16 @@ int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSourc
     report = MergeReport{};
     std::vector<uint8_t> table, controls;
     int count = 0;
-    if (mode == merge_add && files.table_exists && files.controls_exists && files.controls.size() >= 2) {
+    if (mode == merge_add && files.table_exists && files.controls_exists) {
+        // Nothing is added to a controls file the store would refuse: a new section at the end of
+        // a file cut short would lie where an old slot word points.
+        std::vector<int> slots;
+        for (std::size_t r = 0; r + pf::record_size <= files.table.size(); r += pf::record_size)
+            slots.push_back(pf::record_decode(files.table.data() + r).controls_slot);
+        if (int rc = pf::controls_bytes_check(files.controls, slots); rc != 0) {
+            report.messages.push_back(pf::printer_files_message(rc));
+            return merge_nothing;
+        }
         table = files.table;
         controls = files.controls;
         count = word_at(controls, 0);

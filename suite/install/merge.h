@@ -44,9 +44,11 @@ struct MergeReport {
 };
 
 // The merge on the files' bytes, changing files in place. In add mode with both files present the
-// printers are added; otherwise (overwrite mode, or a file missing) both start anew: the controls
-// file as the count and 61 spare slot words, all 0, the table empty. A driver whose name is
-// installed already (or earlier in the list) is skipped without a message. Messages name every
+// printers are added, once the controls file passes the store's checks (controls_bytes_check:
+// otherwise nothing is installed and the store's message given); otherwise (overwrite mode, or a
+// file missing) both start anew: the controls file as the count and 61 spare slot words, all 0,
+// the table empty. A driver whose name is installed already (or earlier in the list) is skipped
+// without a message. A new printer never gets a slot another record names. Messages name every
 // driver that could not be installed.
 int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSource>& drivers, MergeReport& report);
 

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <set>
+
+#include "platform/bytes.h"
 #include "platform/dos_file.h"
 #include "platform/faults.h"
 #include "platform/testing.h"
@@ -221,6 +224,52 @@ TEST_F(MergeTest, ATableWithAStrayPieceIsNotAddedTo) {
     EXPECT_EQ(report.messages, std::vector<std::string>{"\nBad Tbl Structure"});
     EXPECT_EQ(get_file("quillpad.tbl"), tbl);
     EXPECT_EQ(get_file("quillpad.cfg"), cfg);
+}
+
+TEST_F(MergeTest, AControlsFileCutShortOrDamagedIsNotAddedTo) {
+    install_three();
+    const Bytes tbl = get_file("quillpad.tbl"), cfg = get_file("quillpad.cfg");
+    Bytes past_end = cfg;
+    platform::write_le16(past_end.data() + 4, static_cast<uint16_t>(cfg.size() + 1));  // slot 2 past the end
+    const struct {
+        const char* what;
+        Bytes controls;
+    } cases[] = {
+        {"cut to 200 bytes", pf_test::slice(cfg, 0, 200)},  // slot words 2 and 3 past the end
+        {"cut inside the first head", pf_test::slice(cfg, 0, 150)},
+        {"a slot word past the end", past_end},
+        {"one byte", Bytes{3}},
+    };
+    const std::string path = put_driver("NEW.DRV", sample_driver("Newcomer", 9));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_file("quillpad.cfg", c.controls);
+        MergeReport report;
+        EXPECT_EQ(install_merge(merge_add, {path}, report), merge_nothing);
+        EXPECT_EQ(report.installed, 0);
+        EXPECT_EQ(report.messages, std::vector<std::string>{" Quillpad.cfg is damaged - nothing was changed "});
+        EXPECT_EQ(get_file("quillpad.tbl"), tbl);
+        EXPECT_EQ(get_file("quillpad.cfg"), c.controls);
+    }
+    // Overwriting starts both files anew.
+    MergeReport report;
+    EXPECT_EQ(install_merge(merge_overwrite, {path}, report), merge_done);
+    EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
+}
+
+TEST_F(MergeTest, ANewPrinterNeverGetsASlotAnotherRecordNames) {
+    install_three();
+    Bytes tbl = get_file("quillpad.tbl");
+    tbl[2 * 129 + 30] = 5;  // printer 3 names slot 5, beyond the count, whose word is still 0
+    put_file("quillpad.tbl", tbl);
+    MergeReport report;
+    install_merge(merge_add,
+                  {put_driver("A.DRV", sample_driver("Alpha", 4)), put_driver("B.DRV", sample_driver("Beta", 5)),
+                   put_driver("C.DRV", sample_driver("Gamma", 6))},
+                  report);
+    const Bytes now = get_file("quillpad.tbl");
+    std::set<int> slots;
+    for (std::size_t r = 0; r < now.size() / 129; ++r) EXPECT_TRUE(slots.insert(now[r * 129 + 30]).second) << "record " << r + 1;
 }
 
 TEST_F(MergeTest, AMergePastWhatTheStoreReadsIsRefusedBeforeAnythingIsWritten) {
