@@ -100,6 +100,8 @@ struct MergeState {
     }
 };
 
+constexpr const char* no_slot_text = "driver(s) not installed: no free slot in Quillpad.cfg";
+
 std::string driver_message(const std::string& path, const std::string& text) { return "Driver " + path + ", " + text + "\n"; }
 
 std::string refusal(const DriverSource& d, const DriverRead& read) {
@@ -137,8 +139,8 @@ int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSourc
     MergeState s{table, controls, count};
 
     int result = merge_done;
+    std::set<std::string> left_out;  // names of the drivers that found no free slot
     for (const DriverSource& d : drivers) {
-        if (s.count >= merge_printer_max) break;
         DriverDefinition driver;
         DriverRead read{driver_short, 0};
         if (d.read == DriverSource::read_ok) read = driver_parse(d.bytes.data(), d.bytes.size(), driver);
@@ -158,14 +160,20 @@ int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSourc
             result = merge_no_slot;
             break;
         }
-        int slot = s.choose_slot();
+        // The slot directory is full once N reaches the most a merge counts, or when no slot word
+        // is free; every later driver would find the same.
+        const std::string name = trim_right(driver.name);
+        int slot = s.count >= merge_printer_max || left_out.count(name) != 0 ? 0 : s.choose_slot();
         if (slot == 0) {
+            left_out.insert(name);
             result = merge_no_slot;
-            break;
+            continue;
         }
         s.append(driver, slot);
         ++report.installed;
     }
+    if (!left_out.empty())
+        report.messages.push_back(std::to_string(left_out.size()) + " " + no_slot_text);
 
     if (report.installed == 0) return result == merge_no_slot ? merge_no_slot : merge_nothing;
     // The store reads the controls file whole up to 65,535 bytes, and section offsets are words.

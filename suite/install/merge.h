@@ -16,11 +16,11 @@ enum MergeResult : int {
     merge_done = 1,      // at least one printer installed and both files written
     merge_nothing = 0,   // nothing installed: a file could not be read or written, the controls file
                          // would grow past what the store reads, or no driver could be installed
-    merge_no_slot = -1,  // no free controls slot for a driver: the merge stopped there (the printers
-                         // before it are installed)
+    merge_no_slot = -1,  // no free controls slot for some drivers: they are left out, and a last
+                         // message says how many (the printers that found a slot are installed)
 };
 
-// A merge stops once this many printers are counted.
+// No more slots are given out once the count word reaches this.
 constexpr int merge_printer_max = 99;
 
 // A driver file given to the merge: its path and its bytes, when it could be read.

@@ -3,6 +3,7 @@
 #include "printer_files/results.h"
 #include "suite/install/driver_list.h"
 #include "suite/install/install_screen.h"
+#include "suite/install/merge.h"
 #include "tests/suite/install/driver_fixture.h"
 #include "tests/suite/setup/screen_fixture.h"
 
@@ -191,11 +192,33 @@ TEST_F(InstallTest, AMergeTooBigForTheControlsFileSaysSoAndWaitsForAKey) {
     EXPECT_EQ(get_file("quillpad.cfg"), cfg);
 }
 
+TEST_F(InstallTest, DriversThatFindNoSlotAreCountedBeforeTheScreenEnds) {
+    // 61 printers fill the slot directory of a new controls file.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 61; ++i) {
+        paths.push_back("drivers\\F" + std::to_string(i) + ".DRV");
+        put_file(paths.back(), bytes(driver_text("Full " + std::to_string(i))));
+    }
+    install::MergeReport report;
+    ASSERT_EQ(install::install_merge(install::merge_overwrite, paths, report), install::merge_done);
+    for (const std::string& p : paths) platform::file_delete(p);
+    const pf_test::Bytes tbl = get_file("quillpad.tbl");
+    put_drivers(2);
+    push_keys({key_enter, key_enter, key_esc, 'Y', 'Y', ' '});
+    EXPECT_EQ(install::install_printers(), 0);
+    EXPECT_EQ(pt::keys_left(), 0u);
+    ASSERT_EQ(shots.size(), 6u);
+    EXPECT_EQ(shots[5].text(24, 0, 80),
+              "     2 driver(s) not installed: no free slot in Quillpad.cfg ...Strike any key  ");
+    EXPECT_EQ(get_file("quillpad.tbl"), tbl);
+}
+
 TEST(MergeMessageText, EveryMessageOfTheMergeFitsBeforeTheKeyPrompt) {
     namespace pf = printer_files;
     std::vector<std::string> messages = {"Error Creating Quillpad.cfg", "Error Creating Quillpad.tbl ",
                                          "\nBad Tbl Structure", "\nBad Tbl Structure\n",
-                                         "Driver drivers\\SHORTDRV.DRV, Line 259 cannot be installed\n"};
+                                         "Driver drivers\\SHORTDRV.DRV, Line 259 cannot be installed\n",
+                                         "99 driver(s) not installed: no free slot in Quillpad.cfg"};
     for (int rc : {pf::pf_cfg_read_error, pf::pf_tbl_read_error, pf::pf_cfg_too_long, pf::pf_tbl_too_long,
                    pf::pf_cfg_would_overflow, pf::pf_cfg_damaged})
         messages.push_back(pf::printer_files_message(rc));

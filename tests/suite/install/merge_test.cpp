@@ -196,12 +196,16 @@ TEST_F(MergeTest, NothingInstallableLeavesTheOldFilesInEitherMode) {
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);  // the printer of the last overwrite
 }
 
-TEST_F(MergeTest, ANewControlsFileHoldsSixtyOneSlotsAndThenNoSlotIsFound) {
+TEST_F(MergeTest, ANewControlsFileHoldsSixtyOneSlotsAndTheDriversLeftOutAreCounted) {
     std::vector<std::string> paths;
-    for (int i = 1; i <= 62; ++i) paths.push_back(put_driver("D" + std::to_string(i) + ".DRV", driver_text("Drv " + std::to_string(i))));
+    for (int i = 1; i <= 64; ++i) paths.push_back(put_driver("D" + std::to_string(i) + ".DRV", driver_text("Drv " + std::to_string(i))));
+    paths.push_back(put_driver("AGAIN.DRV", driver_text("Drv 63")));  // a name left out already
+    paths.push_back(put_driver("SHORT.DRV", driver_text("Short", {}, 10)));
     MergeReport report;
     EXPECT_EQ(install_merge(merge_overwrite, paths, report), merge_no_slot);
     EXPECT_EQ(report.installed, 61);
+    EXPECT_EQ(report.messages, (std::vector<std::string>{"Driver drivers\\SHORT.DRV, Too short: line 10 missing\n",
+                                                         "3 driver(s) not installed: no free slot in Quillpad.cfg"}));
     Bytes cfg = get_file("quillpad.cfg");
     EXPECT_EQ(word_at(cfg, 0), 61);
     EXPECT_EQ(get_file("quillpad.tbl").size(), 61 * 129u);
@@ -209,6 +213,7 @@ TEST_F(MergeTest, ANewControlsFileHoldsSixtyOneSlotsAndThenNoSlotIsFound) {
 
     Bytes tbl = get_file("quillpad.tbl");
     EXPECT_EQ(install_merge(merge_add, {put_driver("MORE.DRV", driver_text("More"))}, report), merge_no_slot);
+    EXPECT_EQ(report.messages, std::vector<std::string>{"1 driver(s) not installed: no free slot in Quillpad.cfg"});
     EXPECT_EQ(get_file("quillpad.tbl"), tbl);
     EXPECT_EQ(get_file("quillpad.cfg"), cfg);
 }
