@@ -158,7 +158,7 @@ FieldEditResult field_edit(std::span<const Field> fields, std::span<uint8_t> rec
         int scan = 0;
         int ascii = windows::read_key(scan);
         if (ascii == windows::key::esc) break;
-        windows::sound(275, 230);
+        windows::sound_key_click();
 
         const Field& f = fields[static_cast<std::size_t>(current)];
         int next = -1;
