@@ -4,6 +4,7 @@
 #include "drivers_utility/utility_state.h"
 #include "printer_files/controls_file.h"
 #include "printer_files/results.h"
+#include "printer_files/table_file.h"
 #include "windows/prompt.h"
 #include "windows/slots.h"
 
@@ -11,6 +12,7 @@ namespace drivers_utility {
 
 const char copy_printer_help[] =
     "[\x18][\x19]:Move Menu-Bar         [Enter]:Select Printer to COPY         [Esc]:Exit";
+const char printer_list_full_text[] = " Printer list is full (100 printers) - no copy made ";
 
 namespace {
 
@@ -22,6 +24,12 @@ void message(int result) { windows::message_box(printer_files::printer_files_mes
 
 int copy_printer() {
     for (;;) {
+        // A printer past the last the pick list holds could never be chosen.
+        printer_files::TableList list;
+        if (printer_files::table_list(list, utility.current_printer) >= printer_list_max) {
+            windows::message_box(printer_list_full_text);
+            return 1;
+        }
         printer_files::PrinterRecord model;
         int n = printer_select(model, copy_printer_help);
         if (n == 0) return 0;

@@ -112,7 +112,7 @@ std::string field_value_text(const Field& f, std::span<const uint8_t> record) {
     if (number_prompt(f.type) != nullptr)
         return std::to_string(static_cast<int16_t>(record_word(record, f.place)));
     if (int serial = serial_field_of(f.type); serial != 0)
-        return serial_value_text(serial, record[static_cast<std::size_t>(f.place)]);
+        return serial_field_text(serial, record[static_cast<std::size_t>(f.place)], f);
     switch (f.type) {
     case field_text: {
         std::string text;
@@ -158,7 +158,7 @@ FieldEditResult field_edit(std::span<const Field> fields, std::span<uint8_t> rec
         int scan = 0;
         int ascii = windows::read_key(scan);
         if (ascii == windows::key::esc) break;
-        windows::sound(275, 230);
+        windows::sound_key_click();
 
         const Field& f = fields[static_cast<std::size_t>(current)];
         int next = -1;

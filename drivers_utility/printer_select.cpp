@@ -39,7 +39,7 @@ int printer_list_fill() {
     windows::menu_begin(printer_list_menu, "");
     int listed = 0;
     for (const std::string& line : list.lines) {
-        if (!windows::menu_add(printer_list_menu, line.c_str())) break;  // the list holds 100
+        if (listed == printer_list_max || !windows::menu_add(printer_list_menu, line.c_str())) break;
         ++listed;
     }
     return listed;

@@ -5,6 +5,9 @@
 
 namespace drivers_utility {
 
+// The printer pick list (menu 3) holds this many printers; a table never grows past it here.
+constexpr int printer_list_max = 100;
+
 // Fills menu 3 with the printers of quillpad.tbl (at most the 100 it holds) and returns the number
 // listed, or the table_list result when the table cannot be read.
 int printer_list_fill();

@@ -1,5 +1,6 @@
 #include "drivers_utility/serial_settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -57,6 +58,12 @@ const char* serial_value_text(int field, uint8_t settings) {
     return value_texts[0];
 }
 
+std::string serial_field_text(int field, uint8_t settings, const Field& where) {
+    std::string text = serial_value_text(field, settings);
+    text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(where.width - 1, 0))));
+    return text;
+}
+
 std::optional<uint8_t> serial_apply(int field, uint8_t settings, int answer) {
     const SerialBits& s = serial_bits(field);
     if (answer < 1 || answer > static_cast<int>(s.bits.size())) return std::nullopt;
@@ -77,7 +84,7 @@ bool serial_ask(int field, uint8_t& settings, const Field& where) {
 }
 
 void serial_show(int field, uint8_t settings, const Field& where) {
-    field_write(where, serial_value_text(field, settings));
+    field_write(where, serial_field_text(field, settings, where));
 }
 
 }  // namespace drivers_utility

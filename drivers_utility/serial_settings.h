@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "drivers_utility/field_edit.h"
 
@@ -19,6 +20,10 @@ int serial_field_of(FieldType type);
 // The text of the field's value: "9600" ... "300", "NONE", "ODD", "EVEN", "1", "2", "7" or "8";
 // a bit pattern without a text shows "9600".
 const char* serial_value_text(int field, uint8_t settings);
+// The value text as the field shows it: cut to the field's value cells (width - 1), so that the
+// text of a pattern without its own ("9600" in the two cells of the data bits) never covers the
+// field's frame.
+std::string serial_field_text(int field, uint8_t settings, const Field& where);
 
 // The byte after answer n (1-based) to the field's prompt; nothing for an answer out of range.
 std::optional<uint8_t> serial_apply(int field, uint8_t settings, int answer);

@@ -1,6 +1,7 @@
 #include "drivers_utility/startup.h"
 
 #include "drivers_utility/main_menu.h"
+#include "drivers_utility/printer_select.h"
 #include "drivers_utility/quillpad_sys.h"
 #include "drivers_utility/utility_state.h"
 #include "platform/keyboard.h"
@@ -79,7 +80,7 @@ void windows_build() {
 
     menu_define(main_menu, 9, 32, 8, 22, 1, 14, 1, 15, 7, 1);
     menu_define(code_list_menu, 17, 20, 5, 29, 1, 14, 1, 15, 7, 1);
-    menu_define(printer_list_menu, 101, 33, 10, 23, 1, 14, 1, 15, 7, 1);
+    menu_define(printer_list_menu, printer_list_max + 1, 33, 10, 23, 1, 14, 1, 15, 7, 1);
     menu_define(range_list_menu, 9, 48, 5, 16, 1, 14, 1, 15, 7, 1);
     menu_begin(main_menu, " Quillpad DriverDesk Menu ");
     for (const MainMenuItem& item : main_menu_items) menu_add(main_menu, item.text);

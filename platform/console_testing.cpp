@@ -19,6 +19,7 @@ void console_test_reset() {
     kb.shift_state = 0;
     kb.on_read = nullptr;
     sound_log().clear();
+    bell_count() = 0;
     sound_set_bell(true);
 }
 
@@ -80,6 +81,7 @@ std::string screen_dump() {
 }
 
 std::vector<std::pair<unsigned, unsigned>> sounds() { return detail::sound_log(); }
+long bells() { return detail::bell_count(); }
 
 }  // namespace testing
 }  // namespace platform

@@ -17,6 +17,13 @@ struct FaultPlan {
     long fail_call = 0;                     // the Nth file call from now fails (1-based, 0 = none)
     bool fail_from_then_on = false;         // with fail_call: every call from the Nth on fails
     std::optional<uint64_t> free_bytes;     // disk_free reports this many free bytes
+    // A small file system mounted at a host directory: the disk figures of directories at or
+    // below it are its own (free_bytes above applies elsewhere).
+    struct SmallDisk {
+        std::string host_dir;
+        uint64_t total_bytes = 0, free_bytes = 0;
+    };
+    std::optional<SmallDisk> small_disk;
 };
 
 // Installs a plan (replacing the previous one) and resets the call counter.

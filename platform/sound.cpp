@@ -1,4 +1,4 @@
-// The speaker: a tone becomes the terminal bell. The tone itself is logged for tests.
+// The speaker: a tone becomes the terminal bell, a click is not heard. Both are logged for tests.
 #include <utility>
 #include <vector>
 
@@ -19,6 +19,11 @@ namespace {
 bool bell_on = true;
 }
 
+long& bell_count() {
+    static long count = 0;
+    return count;
+}
+
 void sound_set_bell(bool on) { bell_on = on; }
 
 bool sound_bell_on() { return bell_on; }
@@ -27,7 +32,11 @@ bool sound_bell_on() { return bell_on; }
 
 void sound_tone(unsigned divisor, unsigned duration) {
     detail::sound_log().emplace_back(divisor, duration);
-    if (detail::bell_on && detail::terminal_attached()) detail::terminal_bell();
+    if (!detail::bell_on) return;
+    ++detail::bell_count();
+    if (detail::terminal_attached()) detail::terminal_bell();
 }
+
+void sound_click(unsigned divisor, unsigned duration) { detail::sound_log().emplace_back(divisor, duration); }
 
 }  // namespace platform

@@ -56,8 +56,9 @@ std::string screen_dump();                            // all rows, for failure m
 // Fixed clock.
 void set_clock(const DosDate& date, const DosTime& time);
 
-// Sounds made so far (divisor, duration).
+// Sounds made so far (divisor, duration), tones and clicks, and how many of them rang the bell.
 std::vector<std::pair<unsigned, unsigned>> sounds();
+long bells();
 
 // Memory: refuse the Nth allocation from now (1-based; 0 = none), or every one from then on.
 void memory_refuse(long nth, bool from_then_on = false);

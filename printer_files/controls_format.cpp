@@ -198,6 +198,15 @@ int slot_check(int slot, const SlotDirectory& directory, long file_length) {
     return 0;
 }
 
+int controls_bytes_check(const std::vector<uint8_t>& file, const std::vector<int>& slots) {
+    SlotDirectory dir;
+    if (int rc = slot_directory_read(file.data(), file.size(), dir); rc != 0) return rc;
+    for (int slot : slots)
+        if (slot_has_section(slot, dir) && slot_check(slot, dir, static_cast<long>(file.size())) != 0)
+            return pf_cfg_damaged;
+    return 0;
+}
+
 int controls_bytes_save(std::vector<uint8_t>& file, int slot, const std::vector<uint8_t>& section) {
     SlotDirectory dir;
     if (int rc = slot_directory_read(file.data(), file.size(), dir); rc != 0) return rc;

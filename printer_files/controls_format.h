@@ -147,6 +147,9 @@ bool slot_has_section(int slot, const SlotDirectory& directory);
 // Checks that a slot can be used: it has a section, with room for the head in its extent.
 // 0, pf_slot_missing or pf_cfg_damaged.
 int slot_check(int slot, const SlotDirectory& directory, long file_length);
+// Checks a whole file before it is added to: its directory reads, and each of the given slots (the
+// ones the printers name) that holds a section has room for its head. 0 or pf_cfg_damaged.
+int controls_bytes_check(const std::vector<uint8_t>& file, const std::vector<int>& slots);
 
 // Whole-file transforms. Each reads the directory from the bytes, changes nothing and returns a
 // negative result when the file is damaged or the change would not fit, else 0.

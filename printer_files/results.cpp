@@ -13,9 +13,9 @@ std::string printer_files_message(int result) {
     case pf_cfg_read_error: return "Error file read - Quillpad.cfg file";
     case pf_tbl_damaged: return " Quillpad.tbl is damaged - nothing was changed ";
     case pf_cfg_damaged: return " Quillpad.cfg is damaged - nothing was changed ";
-    case pf_tbl_too_long: return " Quillpad.tbl is longer than 65535 bytes - nothing was changed ";
-    case pf_cfg_too_long: return " Quillpad.cfg is longer than 65535 bytes - nothing was changed ";
-    case pf_cfg_would_overflow: return " Quillpad.cfg would grow past 65535 bytes - nothing was changed ";
+    case pf_tbl_too_long: return " Quillpad.tbl is longer than 65535 bytes - not changed ";
+    case pf_cfg_too_long: return " Quillpad.cfg is longer than 65535 bytes - not changed ";
+    case pf_cfg_would_overflow: return " Quillpad.cfg would grow past 65535 bytes - not changed ";
     case pf_tbl_write_failed: return " Cannot write  Quillpad.tbl  (disk full?) - nothing was changed ";
     case pf_cfg_write_failed: return " Cannot write  Quillpad.cfg  (disk full?) - nothing was changed ";
     case pf_no_such_printer: return " No such printer in Quillpad.tbl ";

@@ -1,5 +1,6 @@
 // Current directory, disk figures and the printer.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,24 +26,42 @@ std::string current_dir() {
     return std::string(1, drive) + ":\\" + dir.value_or("");
 }
 
-long disk_size(char drive) {
+namespace {
+
+using Figures = std::function<int(platform::DiskFree&)>;
+
+long total_bytes(const Figures& figures) {
     platform::DiskFree f;
-    if (platform::disk_free(drive_argument(drive), f) != 0) return 0;
+    if (figures(f) != 0) return 0;
     return bytes_per_cluster(f) * f.total_clusters;
 }
 
-long disk_free_retry(char drive) {
+long free_bytes_retry(const Figures& figures) {
     platform::DiskFree f;
     drive_error_set_state(0);
-    int rc = platform::disk_free(drive_argument(drive), f);
+    int rc = figures(f);
     while (drive_error_state() == 1) {
         drive_error_set_state(0);
         f = platform::DiskFree{};
-        rc = platform::disk_free(drive_argument(drive), f);
+        rc = figures(f);
     }
     if (drive_error_state() == 27 || rc != 0) return 0;
     return bytes_per_cluster(f) * f.free_clusters;
 }
+
+Figures of_drive(char drive) {
+    return [drive](platform::DiskFree& f) { return platform::disk_free(drive_argument(drive), f); };
+}
+Figures of_directory(const std::string& directory) {
+    return [directory](platform::DiskFree& f) { return platform::disk_free_at(directory, f); };
+}
+
+}  // namespace
+
+long disk_size(char drive) { return total_bytes(of_drive(drive)); }
+long disk_free_retry(char drive) { return free_bytes_retry(of_drive(drive)); }
+long disk_size_at(const std::string& directory) { return total_bytes(of_directory(directory)); }
+long disk_free_retry_at(const std::string& directory) { return free_bytes_retry(of_directory(directory)); }
 
 void print_line(const std::string& text) {
     std::string line = text + "\n\r";

@@ -69,4 +69,8 @@ void sound(unsigned divisor, unsigned count) {
     if (!sounds_off) platform::sound_tone(divisor, count);
 }
 
+void sound_click(unsigned divisor, unsigned count) {
+    if (!sounds_off) platform::sound_click(divisor, count);
+}
+
 }  // namespace windows

@@ -17,7 +17,11 @@ extern bool sounds_off;
 // A speaker tone: the timer divisor and the duration count.
 void sound(unsigned divisor, unsigned count);
 
+// A key click (never the terminal bell), silent too while sounds_off is set.
+void sound_click(unsigned divisor, unsigned count);
+
 // The tones in common use.
+inline void sound_key_click() { sound_click(275, 230); }
 inline void sound_wrong_key() { sound(7000, 5000); }
 inline void sound_edge() { sound(17000, 15000); }
 

@@ -56,7 +56,9 @@ bool console_check_full_screen();
 // as UTF-8, CR, LF and BS as they are, a CR LF where the teletype wraps at column 80.
 std::string& console_line_output();
 
-// The tones sounded so far (divisor, duration), for tests.
+// The tones and clicks sounded so far (divisor, duration), and how many tones went to the bell,
+// for tests.
 std::vector<std::pair<unsigned, unsigned>>& sound_log();
+long& bell_count();
 
 }  // namespace platform::detail

@@ -65,10 +65,9 @@ std::string filter_pattern(const std::string& filter) {
 void refresh_disk_figures(ListSettings& settings) {
     settings.start_directory = current_dir();
     if (settings.directory.empty()) settings.directory = settings.start_directory;
-    const std::string& d = settings.directory;
-    const char drive = d.size() >= 2 && d[1] == ':' ? d[0] : '@';
-    settings.disk_size = static_cast<unsigned long>(disk_size(drive));
-    settings.free = static_cast<unsigned long>(disk_free_retry(drive));
+    // The forms directory need not be its drive's current directory, nor on the same file system.
+    settings.disk_size = static_cast<unsigned long>(disk_size_at(settings.directory));
+    settings.free = static_cast<unsigned long>(disk_free_retry_at(settings.directory));
 }
 
 bool form_name_is_plain(const std::string& name) {

@@ -76,18 +76,6 @@ void show_and_wait(MessageStack& messages, const std::string& text) {
     messages.pop_to(depth);
 }
 
-// A merge message at column 5 of the bottom row, its line breaks left out, and the key prompt
-// after it (at column 54, or one blank after a longer message) whenever the row has room for it.
-std::string merge_message_text(const std::string& message) {
-    std::string text(5, ' ');
-    for (char c : message)
-        if (c != '\n') text += c;
-    const std::size_t column = std::max<std::size_t>(strike_key_column, text.size() + 1);
-    if (column + std::string_view(strike_key).size() <= 80)
-        text += std::string(column - text.size(), ' ') + strike_key;
-    return text;
-}
-
 struct Selection {
     Window* list;
     Window* panel;
@@ -215,6 +203,17 @@ void run_selection(Selection& s) {
 }
 
 }  // namespace
+
+std::string merge_message_text(const std::string& message) {
+    std::string text(5, ' ');
+    for (char c : message)
+        if (c != '\n') text += c;
+    // The key prompt always ends the row: a message too long for both is cut before it.
+    const std::size_t prompt_size = std::string_view(strike_key).size();
+    text.resize(std::min(text.size(), 80 - prompt_size - 1));
+    const std::size_t column = std::max<std::size_t>(strike_key_column, text.size() + 1);
+    return text + std::string(column - text.size(), ' ') + strike_key;
+}
 
 int install_printers() {
     const int role5 = screen_colour(5);

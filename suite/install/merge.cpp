@@ -22,7 +22,8 @@ namespace {
 // A new controls file: the count and 61 spare slot words.
 constexpr std::size_t new_directory_words = 62;
 constexpr std::size_t name_compare = pf::name_chars;
-// A driver file is far smaller: 260 lines of at most a few hundred characters.
+// The 260 lines of a driver are far shorter (at most a few hundred characters each); only this
+// much of a file is read, whatever follows its lines.
 constexpr std::size_t driver_file_max = 256 * 1024;
 
 uint16_t word_at(const std::vector<uint8_t>& b, std::size_t at) { return platform::read_le16(b.data() + at); }
@@ -85,7 +86,7 @@ struct MergeState {
         }
         ++count;
         for (int k = 1; k <= count; ++k)
-            if (slot_word_free(k)) return k;
+            if (named.count(k) == 0 && slot_word_free(k)) return k;
         --count;
         return 0;
     }
@@ -99,11 +100,15 @@ struct MergeState {
     }
 };
 
+constexpr const char* no_slot_text = "driver(s) not installed: no free slot in Quillpad.cfg";
+
 std::string driver_message(const std::string& path, const std::string& text) { return "Driver " + path + ", " + text + "\n"; }
 
 std::string refusal(const DriverSource& d, const DriverRead& read) {
     if (d.read == DriverSource::not_found) return driver_message(d.path, "File not found");
-    if (d.read == DriverSource::unreadable) return driver_message(d.path, "File cannot be read");
+    // The lines did not end within what was read of a longer file.
+    if (d.read == DriverSource::unreadable || (d.cut && read.status == driver_short))
+        return driver_message(d.path, "File cannot be read");
     if (read.status == driver_short)
         return driver_message(d.path, "Too short: line " + std::to_string(read.line) + " missing");
     return driver_message(d.path, "Line " + std::to_string(read.line) + " cannot be installed");
@@ -115,7 +120,16 @@ int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSourc
     report = MergeReport{};
     std::vector<uint8_t> table, controls;
     int count = 0;
-    if (mode == merge_add && files.table_exists && files.controls_exists && files.controls.size() >= 2) {
+    if (mode == merge_add && files.table_exists && files.controls_exists) {
+        // Nothing is added to a controls file the store would refuse: a new section at the end of
+        // a file cut short would lie where an old slot word points.
+        std::vector<int> slots;
+        for (std::size_t r = 0; r + pf::record_size <= files.table.size(); r += pf::record_size)
+            slots.push_back(pf::record_decode(files.table.data() + r).controls_slot);
+        if (int rc = pf::controls_bytes_check(files.controls, slots); rc != 0) {
+            report.messages.push_back(pf::printer_files_message(rc));
+            return merge_nothing;
+        }
         table = files.table;
         controls = files.controls;
         count = word_at(controls, 0);
@@ -125,8 +139,8 @@ int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSourc
     MergeState s{table, controls, count};
 
     int result = merge_done;
+    std::set<std::string> left_out;  // names of the drivers that found no free slot
     for (const DriverSource& d : drivers) {
-        if (s.count >= merge_printer_max) break;
         DriverDefinition driver;
         DriverRead read{driver_short, 0};
         if (d.read == DriverSource::read_ok) read = driver_parse(d.bytes.data(), d.bytes.size(), driver);
@@ -146,14 +160,20 @@ int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSourc
             result = merge_no_slot;
             break;
         }
-        int slot = s.choose_slot();
+        // The slot directory is full once N reaches the most a merge counts, or when no slot word
+        // is free; every later driver would find the same.
+        const std::string name = trim_right(driver.name);
+        int slot = s.count >= merge_printer_max || left_out.count(name) != 0 ? 0 : s.choose_slot();
         if (slot == 0) {
+            left_out.insert(name);
             result = merge_no_slot;
-            break;
+            continue;
         }
         s.append(driver, slot);
         ++report.installed;
     }
+    if (!left_out.empty())
+        report.messages.push_back(std::to_string(left_out.size()) + " " + no_slot_text);
 
     if (report.installed == 0) return result == merge_no_slot ? merge_no_slot : merge_nothing;
     // The store reads the controls file whole up to 65,535 bytes, and section offsets are words.
@@ -199,6 +219,7 @@ int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& 
         d.path = path;
         switch (platform::file_read_whole(path, driver_file_max, d.bytes)) {
         case platform::WholeRead::ok: break;
+        case platform::WholeRead::too_long: d.cut = true; break;
         case platform::WholeRead::cannot_open: d.read = DriverSource::not_found; break;
         default: d.read = DriverSource::unreadable; break;
         }

@@ -16,11 +16,11 @@ enum MergeResult : int {
     merge_done = 1,      // at least one printer installed and both files written
     merge_nothing = 0,   // nothing installed: a file could not be read or written, the controls file
                          // would grow past what the store reads, or no driver could be installed
-    merge_no_slot = -1,  // no free controls slot for a driver: the merge stopped there (the printers
-                         // before it are installed)
+    merge_no_slot = -1,  // no free controls slot for some drivers: they are left out, and a last
+                         // message says how many (the printers that found a slot are installed)
 };
 
-// A merge stops once this many printers are counted.
+// No more slots are given out once the count word reaches this.
 constexpr int merge_printer_max = 99;
 
 // A driver file given to the merge: its path and its bytes, when it could be read.
@@ -28,6 +28,7 @@ struct DriverSource {
     std::string path;
     enum Read { read_ok, not_found, unreadable } read = read_ok;
     std::vector<uint8_t> bytes;
+    bool cut = false;  // the file holds more than bytes (what follows the driver's lines is not read)
 };
 
 // The printer files as bytes; a file that does not exist is marked so.
@@ -43,9 +44,11 @@ struct MergeReport {
 };
 
 // The merge on the files' bytes, changing files in place. In add mode with both files present the
-// printers are added; otherwise (overwrite mode, or a file missing) both start anew: the controls
-// file as the count and 61 spare slot words, all 0, the table empty. A driver whose name is
-// installed already (or earlier in the list) is skipped without a message. Messages name every
+// printers are added, once the controls file passes the store's checks (controls_bytes_check:
+// otherwise nothing is installed and the store's message given); otherwise (overwrite mode, or a
+// file missing) both start anew: the controls file as the count and 61 spare slot words, all 0,
+// the table empty. A driver whose name is installed already (or earlier in the list) is skipped
+// without a message. A new printer never gets a slot another record names. Messages name every
 // driver that could not be installed.
 int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSource>& drivers, MergeReport& report);
 

@@ -33,6 +33,8 @@ constexpr const char* menu_text =
     "  ENTER=Select Item                                                 ESC=Exit";
 constexpr const char* exit_question =
     "  Exit Without Saving? (Y/N)                                                ";
+constexpr const char* no_backup_question =
+    "  Backup To TBL.BAK/CFG.BAK Failed - Install Without Backup Y/N? :      ESC=Exit";
 constexpr const char* save_failed_text =
     "  Cannot Write QP3.SYS - Settings Not Saved          ...Strike any key      ";
 
@@ -109,27 +111,33 @@ struct ConfigScreen {
         value(postscript_row, on_off_texts[s.postscript]);
     }
 
-    // The exit question: true when the user answers yes.
-    bool leave_without_saving() {
+    // A yes/no question on the message line, the answer echoed at the column; true for yes (N and
+    // Esc are no).
+    bool ask(const char* question, int answer_column) {
         msgline_hide(line);
-        msgline_set(line, exit_question);
+        msgline_set(line, question);
         msgline_show(line);
-        move_cursor(24, 28);
+        move_cursor(24, answer_column);
         int key = 0;
         do key = wait_key();
         while (key != 'Y' && key != 'y' && key != 'N' && key != 'n' && key != key_esc);
-        put_char(key, 24, 28, line->attribute);
+        put_char(key, 24, answer_column, line->attribute);
         msgline_hide(line);
         msgline_set(line, menu_text);
         msgline_show(line);
         return key == 'Y' || key == 'y';
     }
+    bool leave_without_saving() { return ask(exit_question, 28); }
 
+    // The printer files are backed up first; when they exist and the backup could not be made,
+    // the user decides whether to install without one.
     void choose_printers() {
         popup_hide(settings);
         popup_hide(memory);
-        printer_files_backup();
-        install::install_printers();
+        const bool files_there =
+            platform::file_exists(printer_files::table_file) || platform::file_exists(printer_files::controls_file);
+        if (printer_files_backup() == 0 || !files_there || ask(no_backup_question, 67))
+            install::install_printers();
         write_count();
         popup_show(settings, 5, 8);
         popup_show(memory, 16, 50);

@@ -232,7 +232,9 @@ SetupMemory& setup_memory() {
 
 std::string postscript_field_value(const std::string& typed) {
     std::string value = trim_blanks(typed);
-    return value.find(' ') == std::string::npos ? value : std::string();
+    // An emptied field still holds its mask's point: a value without a digit is empty too.
+    const bool has_digit = value.find_first_of("0123456789") != std::string::npos;
+    return has_digit && value.find(' ') == std::string::npos ? value : std::string();
 }
 
 void postscript_options(std::string& text, PostScriptOptions& options) {

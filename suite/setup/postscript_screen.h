@@ -29,7 +29,7 @@ SetupMemory& setup_memory();
 void postscript_options(std::string& text, PostScriptOptions& options);
 
 // The value a PostScript input field gives: the typed text when it can stand as one field of the
-// argument text (not empty, no blank inside once trimmed), else empty.
+// argument text (at least one digit, no blank inside once trimmed), else empty.
 std::string postscript_field_value(const std::string& typed);
 
 }  // namespace setup

@@ -79,6 +79,17 @@ TEST_F(ChangeDriverScreen, DrawsBothPanelsWithThePrintersControls) {
     EXPECT_EQ(table(), before_.table);
 }
 
+// Printer 3's serial byte 10h has texts for neither its parity nor its data bits: both show
+// "9600", each within its own brackets.
+TEST_F(ChangeDriverScreen, ASerialPatternWithoutATextStaysWithinItsField) {
+    std::string row;
+    look_at_key(2, [&] { row = main_text(15, 1, 38); });
+    du::utility.current_printer = 2;
+    type("\r\x1b");
+    du::change_driver_screen();
+    EXPECT_EQ(row, "\xBA  PARITY [ 9600 ]  DATA Bits [ 96]  \xBA");
+}
+
 TEST_F(ChangeDriverScreen, TheListOpensOnTheCurrentPrinterAndEscLeavesEverything) {
     struct Case {
         int current;
@@ -202,6 +213,8 @@ TEST_F(SerialFields, EachPromptSetsOnlyItsBitsAndAnAnswerOutOfRangeChangesNothin
         {"STOP Bits", 0x00E7, "1\r", 0x00E3, "1", nullptr},
         {"DATA Bits", 0x00E3, "1\r", 0x00E2, "7", " [Enter]: Databits  1:7 bits   2:8 bits   : "},
         {"DATA Bits", 0x00E0, "2\r", 0x00E3, "8", nullptr},
+        // a data bits pattern without a text: "9600" within the field's two cells
+        {"DATA Bits", 0x0000, "3\r", 0x0000, "96 ", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.keys);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "drivers_utility/copy_printer.h"
+#include "drivers_utility/printer_select.h"
 #include "drivers_utility/utility_state.h"
 #include "platform/bytes.h"
 #include "platform/keyboard.h"
@@ -79,6 +80,48 @@ TEST_F(CopyPrinter, CopiesInARowAndTheThirtiethCharacterBeeps) {
     EXPECT_EQ(pf_test::word_at(cfg, 0), 7);
     EXPECT_EQ(pf_test::slice(cfg, pf_test::word_at(cfg, 14), s1.size()), s1);
     EXPECT_EQ(pf_test::slice(cfg, pf_test::word_at(cfg, 12), s1.size()), s1);
+}
+
+// n printers, each with a bare section of its own slot.
+void put_printers(int n) {
+    Bytes tbl;
+    pf_test::CfgBuilder cfg(static_cast<uint16_t>(n), n);
+    for (int p = 1; p <= n; ++p) {
+        const Bytes r = pf_test::installer_record("Printer " + std::to_string(p), static_cast<uint8_t>(p));
+        tbl.insert(tbl.end(), r.begin(), r.end());
+        cfg.section(p, pf_test::bare_section(p));
+    }
+    pf_test::put_pair(tbl, cfg.bytes());
+}
+
+TEST_F(CopyPrinter, TheHundredthPrinterIsTheLastTheListAndACopyReach) {
+    put_printers(99);
+    press(sc::end);
+    type("\r");
+    type("Hundredth\r");
+    type(" ");  // the list is full now: the message instead of the list
+    EXPECT_EQ(du::copy_printer(), 1);
+    EXPECT_EQ(pt::keys_left(), 0u);
+    EXPECT_TRUE(status_showed(du::printer_list_full_text));
+    const Bytes tbl = file("quillpad.tbl");
+    ASSERT_EQ(tbl.size(), 100 * 129u);
+    EXPECT_EQ(std::string(tbl.begin() + 99 * 129, tbl.begin() + 99 * 129 + 10), "Hundredth ");
+    EXPECT_EQ(tbl[99 * 129 + 30], 100);
+
+    // The 100th printer is listed and can be chosen.
+    press(sc::end);
+    type("\r");
+    printer_files::PrinterRecord record;
+    EXPECT_EQ(du::printer_select(record), 100);
+    EXPECT_EQ(std::string(record.name.begin(), record.name.begin() + 9), "Hundredth");
+
+    // At 100 a copy is refused before the list.
+    statuses_.clear();
+    type(" ");
+    EXPECT_EQ(du::copy_printer(), 1);
+    EXPECT_TRUE(status_showed(du::printer_list_full_text));
+    EXPECT_EQ(file("quillpad.tbl"), tbl);
+    EXPECT_EQ(pt::keys_left(), 0u);
 }
 
 TEST_F(CopyPrinter, EscAtTheNameOrAMissingFileChangesNothing) {

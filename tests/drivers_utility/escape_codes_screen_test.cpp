@@ -121,6 +121,21 @@ TEST_F(EscapeCodesScreen, AnEditedCodeIsSavedAndEscAtTheQuestionKeepsTheEdits) {
     EXPECT_TRUE(exists("cfg.bak"));
 }
 
+// Printer 3's section, the last of the file, written out in full after one code is typed.
+TEST_F(EscapeCodesScreen, ASavedCodeWritesTheSectionByteForByte) {
+    pick(3);
+    press(sc::down);  // Reset
+    type("27 'X' 7\x1by");
+    du::escape_codes_screen();
+    const std::size_t at = fixture::printer3_section_offset(files_.controls);
+    std::vector<uint8_t> expected(files_.controls.begin(), files_.controls.begin() + static_cast<std::ptrdiff_t>(at));
+    expected.insert(expected.end(), fixture::printer3_head_bytes.begin(), fixture::printer3_head_bytes.end());
+    const std::vector<uint8_t> entries = {1,   3,   27,  'X', 7,   5,   2,   ' ', ' ', 6,   2,  '\'', '\'', 7,
+                                          1,   '"', 56,  7,   ' ', ' ', 'a', ' ', 'b', ' ', ' ', 0xFE};
+    expected.insert(expected.end(), entries.begin(), entries.end());
+    EXPECT_EQ(controls(), expected);
+}
+
 TEST_F(EscapeCodesScreen, AnswerNWritesNothing) {
     pick(1);
     type("zz\x1bn");

@@ -202,6 +202,7 @@ TEST_F(FieldEdit, AltCAsksForThePrinterTypeOnlyWhereTheScreenHasOne) {
     EXPECT_EQ(record, std::vector<uint8_t>(129, 0));
 }
 
+// A click is no alarm: only the error tones reach the terminal's bell.
 TEST_F(FieldEdit, EveryKeyButEscClicksAndHighCharactersSoundTheErrorTone) {
     pt::keys_push(platform::Key{0x80, 0});
     pt::keys_push(platform::Key{0xE9, 0});
@@ -213,6 +214,7 @@ TEST_F(FieldEdit, EveryKeyButEscClicksAndHighCharactersSoundTheErrorTone) {
     EXPECT_EQ(r.last, 0);
     EXPECT_EQ(tones(275, 230), 4);
     EXPECT_EQ(tones(7000, 5000), 2);
+    EXPECT_EQ(pt::bells(), 2);
 }
 
 TEST_F(FieldEdit, TheHelpLineAndTheCursorStandAtTheStartingField) {

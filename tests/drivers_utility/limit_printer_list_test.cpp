@@ -7,6 +7,8 @@
 #include "drivers_utility/limit_printer_list.h"
 #include "drivers_utility/transfer_drivers.h"
 #include "drivers_utility/utility_state.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/faults.h"
 #include "platform/keyboard.h"
 #include "tests/drivers_utility/printer_screen.h"
@@ -59,6 +61,61 @@ TEST_F(LimitPrinterList, ToTheCurrentDriveTheLocalFilesAreReducedAfterTheBackup)
     EXPECT_EQ(file("tbl.bak"), five_printers::table());
     EXPECT_EQ(file("cfg.bak"), five_printers::controls());
     EXPECT_FALSE(du::utility.backup.pending);
+}
+
+// Another letter for the suite directory is the local pair too: it is backed up before it is
+// reduced, and the current printer starts again at the first.
+TEST_F(LimitPrinterList, ThroughAnotherLetterForTheSuiteDirectoryTheBackupIsMadeFirst) {
+    platform::drive_map('D', env_.host_dir('C'));
+    du::utility.current_printer = 3;
+    press(sc::home);  // the list opens on printer 4
+    tag_printers_2_and_4();
+    type("YD");
+    EXPECT_EQ(du::limit_printer_list(), 0);
+    EXPECT_EQ(platform::testing::keys_left(), 0u);
+    expect_pair_of(file("quillpad.tbl"), file("quillpad.cfg"), {2, 4});
+    EXPECT_EQ(file("tbl.bak"), five_printers::table());
+    EXPECT_EQ(file("cfg.bak"), five_printers::controls());
+    EXPECT_FALSE(du::utility.backup.pending);
+    EXPECT_EQ(du::utility.current_printer, 0);
+}
+
+// The pair goes only where the drive has 1000 bytes to spare beyond it: free space of exactly
+// that is enough, one byte less (a sector less, as the figures count) is not.
+TEST_F(LimitPrinterList, TheSpaceMarginIsAThousandBytesBeyondThePair) {
+    tag_printers_2_and_4();
+    type("YA");
+    ASSERT_EQ(du::limit_printer_list(), 0);
+    const Bytes new_tbl = file("A:quillpad.tbl"), new_cfg = file("A:quillpad.cfg");
+    // An older controls file there counts as room, so that the margin falls on a sector.
+    const long pair = static_cast<long>(new_tbl.size() + new_cfg.size());
+    const long old_size = (pair + 1000) % 512;
+    const long needed = pair - old_size;
+    for (long spare : {0L, -1L}) {
+        SCOPED_TRACE(spare);
+        platform::file_delete("A:quillpad.tbl");
+        pf_test::put_file("A:quillpad.cfg", Bytes(static_cast<std::size_t>(old_size), 'o'));
+        if (old_size == 0) platform::file_delete("A:quillpad.cfg");
+        statuses_.clear();
+        platform::FaultPlan plan;
+        plan.small_disk = platform::FaultPlan::SmallDisk{env_.host_dir('A'), 1 << 20,
+                                                         static_cast<uint64_t>(needed + 1000 + spare)};
+        platform::faults_set(plan);
+        tag_printers_2_and_4();
+        type(spare == 0 ? "YA" : "YA ");
+        const int result = du::limit_printer_list();
+        platform::faults_clear();
+        EXPECT_EQ(platform::testing::keys_left(), 0u);
+        if (spare == 0) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(file("A:quillpad.tbl"), new_tbl);
+            EXPECT_EQ(file("A:quillpad.cfg"), new_cfg);
+        } else {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(status_showed(" Insufficient disk space, Select FEWER Printers "));
+            EXPECT_FALSE(has("A:quillpad.tbl"));
+        }
+    }
 }
 
 TEST_F(LimitPrinterList, AnOlderPairOnTheDestinationIsReplaced) {

@@ -88,6 +88,9 @@ TEST_F(RedefineScreen, EachChangeSavesItsEntriesAndLoadsBack) {
          {60, 4, 255, 0, 127, 128, 0xFF, 1, 254, 1, 0xFF, 205, '=', 2, 0xFE}},
         {"300 is stored as a blank", 3, [] { type("\r1165\r300\r"); },
          [](pf::ControlsSection& s) { s.regular[65] = 32; }, {0xFF, 65, 32, 1, 0xFE}},
+        {"255 is stored as a blank too, 254 as itself", 3, [] { type("\r1165\r255\r\r1166\r254\r"); },
+         [](pf::ControlsSection& s) { s.regular[65] = 32; s.regular[66] = 254; },
+         {0xFF, 65, 32, 1, 0xFF, 66, 254, 1, 0xFE}},
         {"an old character outside 1-254 changes nothing saved", 3, [] { type("\r11255\r7\r\r11-3\r7\r"); },
          [](pf::ControlsSection&) {}, {'b', ' ', ' ', 0xFE}},
         {"range 3 with 179 and Esc at the bold prompt", 3,
@@ -129,6 +132,20 @@ TEST_F(RedefineScreen, EachChangeSavesItsEntriesAndLoadsBack) {
                       du::range_item_text(k + 1, expected.ranges[static_cast<std::size_t>(k)]))
                 << c.what;
     }
+}
+
+// Printer 3's section, the last of the file, written out in full after one change.
+TEST_F(RedefineScreen, ASavedChangeWritesTheSectionByteForByte) {
+    pick(3);
+    type("\r13196\r45\r\x1by");
+    du::redefine_screen();
+    const std::size_t at = fixture::printer3_section_offset(files_.controls);
+    std::vector<uint8_t> expected(files_.controls.begin(), files_.controls.begin() + static_cast<std::ptrdiff_t>(at));
+    expected.insert(expected.end(), fixture::printer3_head_bytes.begin(), fixture::printer3_head_bytes.end());
+    const std::vector<uint8_t> entries = {5,   2,   ' ', ' ', 6,   2,   '\'', '\'', 7,   1,  '"', 56, 7,
+                                          ' ', ' ', 'a', ' ', 'b', ' ', ' ',  0xFF, 196, 45, 3,   0xFE};
+    expected.insert(expected.end(), entries.begin(), entries.end());
+    EXPECT_EQ(controls(), expected);
 }
 
 TEST_F(RedefineScreen, ShowsTheListsAtRow5Column8AndAsksBeforeSaving) {

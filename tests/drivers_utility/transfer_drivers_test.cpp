@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "drivers_utility/transfer_drivers.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/faults.h"
 #include "tests/drivers_utility/printer_screen.h"
@@ -82,6 +83,33 @@ TEST_F(TransferDrivers, TooLittleSpaceNamesTheDriveAndTheBytesNeededAndTheContro
     EXPECT_TRUE(status_showed("No disk space on A:. " + std::to_string(cfg_needed) + " Needed."));
     EXPECT_FALSE(has("A:quillpad.tbl"));
     EXPECT_FALSE(has("A:quillpad.cfg"));
+}
+
+// A copy needs 512 bytes to spare beyond the file (and 128 for a new directory entry): free
+// space of exactly that is enough, one byte less (a sector less, as the figures count) is not.
+TEST_F(TransferDrivers, TheSpaceMarginIsFiveHundredAndTwelveBytesBeyondTheCopy) {
+    const Bytes table(2048 - 512 - 128, 'T');
+    pf_test::put_file("quillpad.tbl", table);
+    for (long spare : {0L, -1L}) {
+        SCOPED_TRACE(spare);
+        statuses_.clear();
+        platform::file_delete("A:quillpad.tbl");
+        platform::FaultPlan plan;
+        plan.small_disk = platform::FaultPlan::SmallDisk{env_.host_dir('A'), 1 << 20, static_cast<uint64_t>(2048 + spare)};
+        platform::faults_set(plan);
+        if (spare != 0) later(" ");  // the message discards what was typed ahead
+        const int copied = du::copy_to_drive('A', "C:QUILLPAD.TBL");
+        platform::faults_clear();
+        EXPECT_EQ(platform::testing::keys_left(), 0u);
+        if (spare == 0) {
+            EXPECT_EQ(copied, 1);
+            EXPECT_EQ(file("A:quillpad.tbl"), table);
+        } else {
+            EXPECT_EQ(copied, 0);
+            EXPECT_TRUE(status_showed("No disk space on A:. 2048 Needed. 1536 bytes left."));
+            EXPECT_FALSE(has("A:quillpad.tbl"));
+        }
+    }
 }
 
 TEST_F(TransferDrivers, ACopyThatCannotBeMadeIsToldAndAnEarlierCopyStays) {

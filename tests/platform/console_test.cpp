@@ -244,14 +244,20 @@ TEST_F(Console, ScriptedKeys) {
     EXPECT_EQ(key_shift_state(), shift_num_lock);
 }
 
-TEST_F(Console, SoundsAreLoggedAndResetClearsAll) {
+TEST_F(Console, SoundsAreLoggedClicksNeverRingTheBellAndResetClearsAll) {
     sound_tone(7000, 5000);
+    sound_click(275, 230);
     sound_tone(1330, 25000);
-    EXPECT_EQ(pt::sounds(), (std::vector<std::pair<unsigned, unsigned>>{{7000, 5000}, {1330, 25000}}));
+    EXPECT_EQ(pt::sounds(), (std::vector<std::pair<unsigned, unsigned>>{{7000, 5000}, {275, 230}, {1330, 25000}}));
+    EXPECT_EQ(pt::bells(), 2);
+    detail::sound_set_bell(false);  // the configuration's "sound: off"
+    sound_tone(7000, 5000);
+    EXPECT_EQ(pt::bells(), 2);
     video_set_mode(7);
     pt::keys_push_text("a");
     detail::console_test_reset();
     EXPECT_TRUE(pt::sounds().empty());
+    EXPECT_EQ(pt::bells(), 0);
     EXPECT_EQ(pt::keys_left(), 0u);
     EXPECT_EQ(video_mode(), 3);
     EXPECT_EQ(pt::screen_row_text(0), std::string(80, ' '));

@@ -284,6 +284,61 @@ TEST_F(FilesTest, DiskFiguresCapAndInjectedFreeSpace) {
     EXPECT_EQ(uint64_t{df.total_clusters} * df.sectors_per_cluster * df.bytes_per_sector, 2147450880u);
 }
 
+// A drive's directories may lie on several file systems: the figures are those of the one that
+// holds the drive's current directory, or the directory asked about.
+TEST_F(FilesTest, DiskFiguresAreThoseOfTheFileSystemHoldingTheDirectory) {
+    ASSERT_EQ(make_directory("C:\\SUITE"), 0);
+    ASSERT_EQ(make_directory("C:\\SUITE\\SUB"), 0);
+    FaultPlan plan;
+    plan.small_disk = FaultPlan::SmallDisk{*resolve_path("C:\\SUITE"), 360 * 1024, 200 * 1024};
+    faults_set(plan);
+    auto small = [](const DiskFree& df) {
+        return df.sectors_per_cluster == 1 && df.total_clusters == 720 && df.free_clusters == 400;
+    };
+    DiskFree df;
+    ASSERT_EQ(disk_free('C', df), 0);
+    EXPECT_FALSE(small(df)) << "the drive's root";
+    ASSERT_EQ(change_directory("C:\\SUITE"), 0);
+    for (char drive : {'C', 'c', '\0'}) {
+        ASSERT_EQ(disk_free(drive, df), 0);
+        EXPECT_TRUE(small(df)) << "drive " << int{drive};
+    }
+    EXPECT_EQ(disk_free_bytes('C'), 400 * 512);
+    const struct {
+        const char* dir;
+        bool on_small;
+    } cases[] = {{"C:\\SUITE\\SUB", true}, {"SUB", true}, {"C:\\", false}, {"C:\\SUITE\\GONE\\DEEPER", true},
+                 {"C:\\GONE", false}, {"C:", true}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(disk_free_at(c.dir, df), 0) << c.dir;
+        EXPECT_EQ(small(df), c.on_small) << c.dir;
+    }
+    EXPECT_EQ(disk_free_at("Q:\\", df), err_invalid_drive);
+    // A current directory removed from under the drive: the nearest directory above it.
+    ASSERT_EQ(change_directory("C:\\SUITE\\SUB"), 0);
+    ASSERT_EQ(::rmdir(resolve_path("C:\\SUITE\\SUB")->c_str()), 0);
+    ASSERT_EQ(disk_free('C', df), 0);
+    EXPECT_TRUE(small(df));
+    faults_clear();
+}
+
+TEST_F(FilesTest, ARealSmallFileSystemUnderTheDriveRootIsMeasuredFromInsideIt) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+    ASSERT_EQ(make_directory("C:\\SUITE"), 0);
+    const std::string dir = *resolve_path("C:\\SUITE");
+    if (std::system(("mount -t tmpfs -o size=360k tmpfs " + dir + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    DiskFree root, suite;
+    ASSERT_EQ(disk_free('C', root), 0);
+    ASSERT_EQ(change_directory("C:\\SUITE"), 0);
+    ASSERT_EQ(disk_free('C', suite), 0);
+    EXPECT_EQ(suite.sectors_per_cluster, 1);
+    EXPECT_EQ(suite.total_clusters, 720);
+    EXPECT_NE(root.total_clusters * root.sectors_per_cluster, 720);
+    ASSERT_EQ(change_directory("C:\\"), 0);
+    EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
+}
+
 TEST_F(FilesTest, SmallTmpfsReportsItsRealFigures) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
     std::string dir = env.host_dir('A');

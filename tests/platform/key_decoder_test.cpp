@@ -81,6 +81,9 @@ TEST(KeyDecoder, Sequences) {
         {"\x1b[3;5~", {0, 147}},
         // Shift and Alt with the editing keys
         {"\x1b[1;2A", {0, 72}}, {"\x1b[a", {0, 72}}, {"\x1b[1;3D", {0, 155}}, {"\x1b\x1b[D", {0, 155}},
+        // Meta (modifier bit 8) counts as Alt, alone and with other modifiers
+        {"\x1b[1;9D", {0, 155}}, {"\x1b[1;10D", {0, 155}}, {"\x1b[104;9u", {0, 35}},
+        {"\x1b[27;9;104~", {0, 35}}, {"\x1b[15;9~", {0, 108}}, {"\x1b[1;13D", {0, 115}},
         // Alt with letters; Alt with the digits 1-9 and 0 is F1-F10, in every form
         {"\x1bh", {0, 35}}, {"\x1bH", {0, 35}}, {"\x1bx", {0, 45}}, {"\x1b[27;3;104~", {0, 35}},
         {"\x1b[104;3u", {0, 35}}, {"\x1b" "1", {0, 59}}, {"\x1b" "4", {0, 62}}, {"\x1b" "9", {0, 67}},

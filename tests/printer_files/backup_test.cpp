@@ -146,6 +146,23 @@ TEST_F(Backup, ShortSpaceAsksUntilYesOrNo) {
     EXPECT_NE(get_file("quillpad.tbl"), in.tbl);
 }
 
+// The drive's root may lie on a large disk while the suite directory is on a small one of its own:
+// the space that counts is the suite directory's.
+TEST_F(Backup, TheSpaceCheckMeasuresTheFileSystemOfTheSuiteDirectory) {
+    ASSERT_EQ(platform::make_directory("C:\\SUITE"), 0);
+    ASSERT_EQ(platform::change_directory("C:\\SUITE"), 0);
+    install(in);
+    platform::FaultPlan plan;
+    plan.small_disk = platform::FaultPlan::SmallDisk{*platform::resolve_path("C:\\SUITE"), 360 * 1024, 1024};
+    platform::faults_set(plan);
+    log.answers = {'N'};
+    EXPECT_EQ(table_backup(backup), 0);
+    platform::faults_clear();
+    EXPECT_EQ(log.questions, std::vector<std::string>{space_question});
+    EXPECT_FALSE(has_file("tbl.bak"));
+    ASSERT_EQ(platform::change_directory("C:\\"), 0);
+}
+
 TEST_F(Backup, FailuresShowTheirMessageAndAreNotRetried) {
     platform::file_delete("quillpad.cfg");
     EXPECT_EQ(table_backup(backup), 0);

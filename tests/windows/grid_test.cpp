@@ -181,6 +181,22 @@ TEST_F(Grid, InsertModeShiftsTheRowAndDropsItsLastCharacter) {
     EXPECT_EQ(row(slot, 1), full.substr(0, 18) + "a" + full.substr(19, 229) + "  ");
 }
 
+// Tab may land on the last column itself; only past it does it go on to the next row.
+TEST_F(Grid, TabLandsOnTheLastColumnAndGoesOnFromThere) {
+    const int slot = make(3);
+    for (int i = 0; i < 28; ++i) key(9, sc::tab);  // 242
+    key(0, sc::left);                              // 241
+    key(9, sc::tab);                               // 249, the last column
+    edit(slot);
+    EXPECT_EQ(cursor(slot), std::make_pair(0, 249));
+    for (int i = 0; i < 28; ++i) key(9, sc::tab);
+    key(0, sc::left);
+    key(9, sc::tab);
+    key(9, sc::tab);  // past it
+    edit(slot);
+    EXPECT_EQ(cursor(slot), std::make_pair(1, 18));
+}
+
 TEST_F(Grid, EnterAndTabGoToColumn18OfTheNextRow) {
     const int slot = make(3);
     for (int i = 0; i < 28; ++i) key(9, sc::tab);  // 18 + 8 * 28 = 242

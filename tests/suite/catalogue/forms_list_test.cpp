@@ -3,6 +3,7 @@
 #include <random>
 
 #include "fixture.h"
+#include "platform/faults.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/catalogue/list_rows.h"
@@ -141,6 +142,24 @@ TEST_F(FormsListTest, OnlyFormsOnDiskStartWithTheirGroupTitle) {
     EXPECT_EQ(*list.rows[0].text, "Forms on Disk (.FRM) and not in Organizer (.DAT) File   ");
     forms_release(list);
     EXPECT_EQ(list.rows, nullptr);
+}
+
+// The panel's figures are those of the forms directory's file system, which need not be the one
+// of its drive's current directory.
+TEST_F(FormsListTest, TheDiskFiguresAreThoseOfTheFormsDirectory) {
+    platform::FaultPlan plan;
+    plan.small_disk = platform::FaultPlan::SmallDisk{host("FORMS"), 360 * 1024, 200 * 1024};
+    platform::faults_set(plan);
+    for (const std::string& d : {dir, std::string("C:\\FORMS\\GONE\\")}) {
+        settings.directory = d;
+        refresh_disk_figures(settings);
+        EXPECT_EQ(settings.disk_size, 360u * 1024) << d;
+        EXPECT_EQ(settings.free, 200u * 1024) << d;
+    }
+    settings.directory = "C:\\";
+    refresh_disk_figures(settings);
+    EXPECT_NE(settings.disk_size, 360u * 1024);
+    platform::faults_clear();
 }
 
 TEST(ListRowsTest, SortKeysOfEachSortChoice) {

@@ -169,7 +169,11 @@ TEST(DriverParse, EscapeLinesInTheirOrderAndRedefinitionsByKind) {
     ASSERT_EQ(parse(driver_text("Order", {{63, "9 ~ 9"},
                                           {64, "27 \"E\" ~ 4"},
                                           {65, "27 70 ~ 5"},
+                                          {66, "27 1 ~ 10"},
                                           {67, "Bold"},
+                                          {68, "27 4 ~ 13"},  // after lines 71 and 72
+                                          {71, "27 2 ~ 11"},
+                                          {72, "27 3 ~ 12"},
                                           {85, "Italic"},   // attribute 7, inside the escape range
                                           {86, "15 ~ 27"},
                                           {256, "130 101 135 99"},
@@ -179,20 +183,25 @@ TEST(DriverParse, EscapeLinesInTheirOrderAndRedefinitionsByKind) {
                     d)
                   .status,
               driver_ok);
-    ASSERT_EQ(d.codes.size(), 4u);
+    ASSERT_EQ(d.codes.size(), 8u);
     EXPECT_EQ(d.codes[0], (EscapeLine{4, {27, 69}}));
     EXPECT_EQ(d.codes[1], (EscapeLine{5, {27, 70}}));
-    EXPECT_EQ(d.codes[2], (EscapeLine{27, {15}}));
-    EXPECT_EQ(d.codes[3], (EscapeLine{9, {9}}));  // line 63 comes last
+    EXPECT_EQ(d.codes[2], (EscapeLine{10, {27, 1}}));
+    EXPECT_EQ(d.codes[3], (EscapeLine{11, {27, 2}}));  // line 71
+    EXPECT_EQ(d.codes[4], (EscapeLine{12, {27, 3}}));  // line 72
+    EXPECT_EQ(d.codes[5], (EscapeLine{13, {27, 4}}));  // line 68
+    EXPECT_EQ(d.codes[6], (EscapeLine{27, {15}}));
+    EXPECT_EQ(d.codes[7], (EscapeLine{9, {9}}));  // line 63 comes last
     EXPECT_EQ(d.attribute_names[0], "Bold");
     EXPECT_EQ(d.attribute_names[6], "Italic");
     EXPECT_EQ(d.redefinitions, (std::vector<RedefinitionEntry>{{130, 101, 1}, {135, 99, 1}, {1, 2, 2}, {65, 66, 8}}));
 
     std::vector<uint8_t> section = driver_section_bytes(d);
     std::vector<uint8_t> entries(section.begin() + pf::head_size, section.end());
-    EXPECT_EQ(entries, (std::vector<uint8_t>{4,    2,   27,  69,  5,    2,   27,  70, 27,   1,   15,  9,   1,   9,
-                                             0xFF, 130, 101, 1,   0xFF, 135, 99,  1,  0xFF, 1,   2,   2,   0xFF, 65,
-                                             66,   8,   0xFE}));
+    EXPECT_EQ(entries, (std::vector<uint8_t>{4,    2,   27,  69,  5,    2,   27,  70, 10,   2,   27,  1,   11,   2,
+                                             27,   2,   12,  2,   27,   3,   13,  2,  27,   4,   27,  1,   15,   9,
+                                             1,    9,   0xFF, 130, 101, 1,   0xFF, 135, 99,  1,   0xFF, 1,  2,    2,
+                                             0xFF, 65,  66,  8,   0xFE}));
     // The store reads the section back as the driver gave it.
     pf::ControlsSection loaded;
     pf::controls_load_section(entries.data(), entries.size(), loaded);

@@ -1,7 +1,9 @@
 // The installation screen: the list, tagging, scrolling, the questions and the merge they start.
 #include "platform/dos_file.h"
+#include "printer_files/results.h"
 #include "suite/install/driver_list.h"
 #include "suite/install/install_screen.h"
+#include "suite/install/merge.h"
 #include "tests/suite/install/driver_fixture.h"
 #include "tests/suite/setup/screen_fixture.h"
 
@@ -168,6 +170,69 @@ TEST_F(InstallTest, AMergeMessageWaitsForAKeyAndSaysSo) {
     EXPECT_EQ(shots[5].text(24, 0, 80),
               "     Driver drivers\\SHORTDRV.DRV, Too short: line 259 missing ...Strike any key ");
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
+}
+
+TEST_F(InstallTest, AMergeTooBigForTheControlsFileSaysSoAndWaitsForAKey) {
+    // One printer whose section fills the controls file up to 65,400 bytes.
+    pf_test::Bytes big(54, 0);
+    big[0] = 26;
+    big.resize(65400 - 124 - 1, 0xFD);
+    big.push_back(0xFE);
+    const pf_test::Bytes cfg = pf_test::CfgBuilder(1, 61).section(1, big).bytes();
+    put_file("quillpad.tbl", pf_test::installer_record("Big", 1));
+    put_file("quillpad.cfg", cfg);
+    std::string codes;
+    for (int i = 0; i < 150; ++i) codes += "65 ";
+    put_file("drivers\\FAT.DRV", bytes(driver_text("Fat", {{64, codes + "~ 0"}, {65, codes + "~ 1"}})));
+    push_keys({key_enter, key_esc, 'Y', 'Y', ' '});
+    install::install_printers();
+    ASSERT_EQ(shots.size(), 5u);
+    EXPECT_EQ(shots[4].text(24, 0, 80),
+              "      Quillpad.cfg would grow past 65535 bytes - not changed  ...Strike any key ");
+    EXPECT_EQ(get_file("quillpad.cfg"), cfg);
+}
+
+TEST_F(InstallTest, DriversThatFindNoSlotAreCountedBeforeTheScreenEnds) {
+    // 61 printers fill the slot directory of a new controls file.
+    std::vector<std::string> paths;
+    for (int i = 0; i < 61; ++i) {
+        paths.push_back("drivers\\F" + std::to_string(i) + ".DRV");
+        put_file(paths.back(), bytes(driver_text("Full " + std::to_string(i))));
+    }
+    install::MergeReport report;
+    ASSERT_EQ(install::install_merge(install::merge_overwrite, paths, report), install::merge_done);
+    for (const std::string& p : paths) platform::file_delete(p);
+    const pf_test::Bytes tbl = get_file("quillpad.tbl");
+    put_drivers(2);
+    push_keys({key_enter, key_enter, key_esc, 'Y', 'Y', ' '});
+    EXPECT_EQ(install::install_printers(), 0);
+    EXPECT_EQ(pt::keys_left(), 0u);
+    ASSERT_EQ(shots.size(), 6u);
+    EXPECT_EQ(shots[5].text(24, 0, 80),
+              "     2 driver(s) not installed: no free slot in Quillpad.cfg ...Strike any key  ");
+    EXPECT_EQ(get_file("quillpad.tbl"), tbl);
+}
+
+TEST(MergeMessageText, EveryMessageOfTheMergeFitsBeforeTheKeyPrompt) {
+    namespace pf = printer_files;
+    std::vector<std::string> messages = {"Error Creating Quillpad.cfg", "Error Creating Quillpad.tbl ",
+                                         "\nBad Tbl Structure", "\nBad Tbl Structure\n",
+                                         "Driver drivers\\SHORTDRV.DRV, Line 259 cannot be installed\n",
+                                         "99 driver(s) not installed: no free slot in Quillpad.cfg"};
+    for (int rc : {pf::pf_cfg_read_error, pf::pf_tbl_read_error, pf::pf_cfg_too_long, pf::pf_tbl_too_long,
+                   pf::pf_cfg_would_overflow, pf::pf_cfg_damaged})
+        messages.push_back(pf::printer_files_message(rc));
+    for (const std::string& m : messages) {
+        const std::string text = install::merge_message_text(m);
+        std::string shown = m;
+        std::erase(shown, '\n');
+        EXPECT_EQ(text.substr(0, 5 + shown.size()), "     " + shown);
+        EXPECT_LE(text.size(), 80u) << m;
+        EXPECT_EQ(text.substr(text.size() - 17), "...Strike any key") << m;
+    }
+    // Anything longer is cut before the prompt.
+    const std::string cut = install::merge_message_text(std::string(90, 'x'));
+    EXPECT_EQ(cut, std::string(5, ' ') + std::string(57, 'x') + " ...Strike any key");
 }
 
 TEST(DriverDisplayName, TheFirstTwentyNineCharactersUpToALineEnd) {

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <set>
+
+#include "platform/bytes.h"
 #include "platform/dos_file.h"
 #include "platform/faults.h"
 #include "platform/testing.h"
@@ -156,6 +159,26 @@ TEST_F(MergeTest, DriversThatCannotBeInstalledAreNamedAndTheOthersInstalled) {
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
 }
 
+TEST_F(MergeTest, ADriverIsReadToItsLastLineWhateverFollows) {
+    std::string comments;
+    while (comments.size() < 300 * 1024) comments += "; a comment line after the driver's 260 lines\r\n";
+    std::string long_line = sample_driver("Long Line", 2);
+    long_line.insert(long_line.find("\r\n") + 2, std::string(300 * 1024, 'x'));  // line 1
+    MergeReport report;
+    EXPECT_EQ(install_merge(merge_overwrite,
+                            {put_driver("LONG.DRV", sample_driver("Commented", 1) + comments),
+                             put_driver("WIDE.DRV", long_line)},
+                            report),
+              merge_done);
+    EXPECT_EQ(report.installed, 1);
+    EXPECT_EQ(report.messages, std::vector<std::string>{"Driver drivers\\WIDE.DRV, File cannot be read\n"});
+    Bytes tbl = get_file("quillpad.tbl");
+    ASSERT_EQ(tbl.size(), 129u);
+    EXPECT_EQ(std::string(tbl.begin(), tbl.begin() + 9), "Commented");
+    Bytes cfg = get_file("quillpad.cfg");
+    EXPECT_EQ(Bytes(cfg.begin() + 124, cfg.end()), section_of(sample_driver("Commented", 1)));
+}
+
 TEST_F(MergeTest, NothingInstallableLeavesTheOldFilesInEitherMode) {
     install_three();
     Bytes tbl = get_file("quillpad.tbl"), cfg = get_file("quillpad.cfg");
@@ -173,12 +196,16 @@ TEST_F(MergeTest, NothingInstallableLeavesTheOldFilesInEitherMode) {
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);  // the printer of the last overwrite
 }
 
-TEST_F(MergeTest, ANewControlsFileHoldsSixtyOneSlotsAndThenNoSlotIsFound) {
+TEST_F(MergeTest, ANewControlsFileHoldsSixtyOneSlotsAndTheDriversLeftOutAreCounted) {
     std::vector<std::string> paths;
-    for (int i = 1; i <= 62; ++i) paths.push_back(put_driver("D" + std::to_string(i) + ".DRV", driver_text("Drv " + std::to_string(i))));
+    for (int i = 1; i <= 64; ++i) paths.push_back(put_driver("D" + std::to_string(i) + ".DRV", driver_text("Drv " + std::to_string(i))));
+    paths.push_back(put_driver("AGAIN.DRV", driver_text("Drv 63")));  // a name left out already
+    paths.push_back(put_driver("SHORT.DRV", driver_text("Short", {}, 10)));
     MergeReport report;
     EXPECT_EQ(install_merge(merge_overwrite, paths, report), merge_no_slot);
     EXPECT_EQ(report.installed, 61);
+    EXPECT_EQ(report.messages, (std::vector<std::string>{"Driver drivers\\SHORT.DRV, Too short: line 10 missing\n",
+                                                         "3 driver(s) not installed: no free slot in Quillpad.cfg"}));
     Bytes cfg = get_file("quillpad.cfg");
     EXPECT_EQ(word_at(cfg, 0), 61);
     EXPECT_EQ(get_file("quillpad.tbl").size(), 61 * 129u);
@@ -186,6 +213,7 @@ TEST_F(MergeTest, ANewControlsFileHoldsSixtyOneSlotsAndThenNoSlotIsFound) {
 
     Bytes tbl = get_file("quillpad.tbl");
     EXPECT_EQ(install_merge(merge_add, {put_driver("MORE.DRV", driver_text("More"))}, report), merge_no_slot);
+    EXPECT_EQ(report.messages, std::vector<std::string>{"1 driver(s) not installed: no free slot in Quillpad.cfg"});
     EXPECT_EQ(get_file("quillpad.tbl"), tbl);
     EXPECT_EQ(get_file("quillpad.cfg"), cfg);
 }
@@ -201,6 +229,52 @@ TEST_F(MergeTest, ATableWithAStrayPieceIsNotAddedTo) {
     EXPECT_EQ(report.messages, std::vector<std::string>{"\nBad Tbl Structure"});
     EXPECT_EQ(get_file("quillpad.tbl"), tbl);
     EXPECT_EQ(get_file("quillpad.cfg"), cfg);
+}
+
+TEST_F(MergeTest, AControlsFileCutShortOrDamagedIsNotAddedTo) {
+    install_three();
+    const Bytes tbl = get_file("quillpad.tbl"), cfg = get_file("quillpad.cfg");
+    Bytes past_end = cfg;
+    platform::write_le16(past_end.data() + 4, static_cast<uint16_t>(cfg.size() + 1));  // slot 2 past the end
+    const struct {
+        const char* what;
+        Bytes controls;
+    } cases[] = {
+        {"cut to 200 bytes", pf_test::slice(cfg, 0, 200)},  // slot words 2 and 3 past the end
+        {"cut inside the first head", pf_test::slice(cfg, 0, 150)},
+        {"a slot word past the end", past_end},
+        {"one byte", Bytes{3}},
+    };
+    const std::string path = put_driver("NEW.DRV", sample_driver("Newcomer", 9));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_file("quillpad.cfg", c.controls);
+        MergeReport report;
+        EXPECT_EQ(install_merge(merge_add, {path}, report), merge_nothing);
+        EXPECT_EQ(report.installed, 0);
+        EXPECT_EQ(report.messages, std::vector<std::string>{" Quillpad.cfg is damaged - nothing was changed "});
+        EXPECT_EQ(get_file("quillpad.tbl"), tbl);
+        EXPECT_EQ(get_file("quillpad.cfg"), c.controls);
+    }
+    // Overwriting starts both files anew.
+    MergeReport report;
+    EXPECT_EQ(install_merge(merge_overwrite, {path}, report), merge_done);
+    EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
+}
+
+TEST_F(MergeTest, ANewPrinterNeverGetsASlotAnotherRecordNames) {
+    install_three();
+    Bytes tbl = get_file("quillpad.tbl");
+    tbl[2 * 129 + 30] = 5;  // printer 3 names slot 5, beyond the count, whose word is still 0
+    put_file("quillpad.tbl", tbl);
+    MergeReport report;
+    install_merge(merge_add,
+                  {put_driver("A.DRV", sample_driver("Alpha", 4)), put_driver("B.DRV", sample_driver("Beta", 5)),
+                   put_driver("C.DRV", sample_driver("Gamma", 6))},
+                  report);
+    const Bytes now = get_file("quillpad.tbl");
+    std::set<int> slots;
+    for (std::size_t r = 0; r < now.size() / 129; ++r) EXPECT_TRUE(slots.insert(now[r * 129 + 30]).second) << "record " << r + 1;
 }
 
 TEST_F(MergeTest, AMergePastWhatTheStoreReadsIsRefusedBeforeAnythingIsWritten) {

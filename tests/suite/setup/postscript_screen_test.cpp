@@ -117,10 +117,23 @@ TEST_F(PostScriptTest, AValueThatWouldBreakTheTextIsRefusedAtTheField) {
     EXPECT_EQ(shots[7].text(lines_row, value_column, 3), "   ");  // back in the field
 }
 
+TEST_F(PostScriptTest, AnEmptiedPointSizeOrMarginKeepsItsPointAndIsRefused) {
+    for (int item_key : {key_f3, key_f6, key_f7, key_f8}) {
+        SCOPED_TRACE(item_key);
+        shots.clear();
+        // The field emptied (its point stays) and Enter: refused until a key; Esc leaves the option.
+        push_keys({item_key, key_home, key_delete, key_delete, key_delete, key_delete, key_enter, ' ', key_esc, key_esc});
+        EXPECT_EQ(run(""), "P 11 12.0 LPT1 66 0.0 0.0 0.0");
+        bool refused = false;
+        for (const Shot& s : shots) refused = refused || s.text(24, 0, 40) == "  No Blanks Inside A Value, And Not Empt";
+        EXPECT_TRUE(refused);
+    }
+}
+
 TEST(PostScriptFieldValue, OneFieldOfTheArgumentText) {
     const struct {
         const char* typed;
         const char* value;
-    } cases[] = {{"12.0", "12.0"}, {" 66", "66"}, {" 0.0", "0.0"}, {"  . ", "."}, {"   ", ""}, {"1 .5", ""}, {"6 6", ""}};
+    } cases[] = {{"12.0", "12.0"}, {" 66", "66"}, {" 0.0", "0.0"}, {"  . ", ""}, {" 1. ", "1."}, {"   ", ""}, {"1 .5", ""}, {"6 6", ""}};
     for (const auto& c : cases) EXPECT_EQ(setup::postscript_field_value(c.typed), c.value) << '"' << c.typed << '"';
 }

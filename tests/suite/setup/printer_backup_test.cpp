@@ -1,4 +1,8 @@
 // The backup pair made before the driver installation, and F2 on the configuration screen.
+#include <sys/stat.h>
+
+#include <optional>
+
 #include "platform/dos_file.h"
 #include "platform/faults.h"
 #include "suite/setup/config_screen.h"
@@ -88,6 +92,62 @@ TEST_F(BackupTest, ChoosePrintersBacksUpInstallsAndCountsAgain) {
     EXPECT_EQ(str(get_file("TBL.BAK")), "t");
     EXPECT_EQ(str(get_file("CFG.BAK")), "c");
     EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
+}
+
+TEST_F(BackupTest, ABackupThatCannotBeMadeIsToldAndTheUserDecides) {
+    platform::make_directory("drivers");
+    put_file("drivers\\A.DRV", bytes(install_test::sample_driver("Alpha", 1)));
+    const std::string question =
+        "  Backup To TBL.BAK/CFG.BAK Failed - Install Without Backup Y/N? :      ESC=Exit";
+    platform::FaultPlan cfg_short;
+    cfg_short.disk_full_after = 1;  // the table's one byte is written, the controls file's not
+    const struct {
+        const char* what;
+        bool read_only_tbl_bak;
+        std::optional<platform::FaultPlan> plan;
+        std::vector<int> answer;  // the keys at the question and after it
+        std::size_t table_after;  // bytes of quillpad.tbl afterwards
+    } cases[] = {
+        {"read-only TBL.BAK, N", true, {}, {'N'}, 1},
+        {"read-only TBL.BAK, Esc", true, {}, {key_esc}, 1},
+        {"CFG.BAK not written, n", false, cfg_short, {'n'}, 1},
+        {"read-only TBL.BAK, Y installs", true, {}, {'x', 'Y', key_enter, key_esc, 'Y', 'N', 'Y'}, 129},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shots.clear();
+        put_file("quillpad.tbl", bytes("t"));
+        put_file("quillpad.cfg", bytes("c"));
+        put_old_backups();
+        if (c.read_only_tbl_bak) {
+            ASSERT_EQ(::chmod(pf_test::host_path("TBL.BAK").c_str(), 0444), 0);
+        }
+        push_keys({key_f2});
+        for (int k : c.answer) push_keys({k});
+        push_keys({key_esc, 'Y'});
+        if (c.plan) platform::faults_set(*c.plan);
+        setup::configuration();
+        platform::faults_clear();
+        EXPECT_EQ(pt::keys_left(), 0u);
+        ASSERT_GE(shots.size(), 2u);
+        EXPECT_EQ(shots[1].text(24, 0, 80), question);
+        EXPECT_EQ(get_file("quillpad.tbl").size(), c.table_after);
+        // Back in the setup menu (the Esc that leaves it).
+        EXPECT_EQ(shots[shots.size() - 2].text(24, 0, 76), "  ENTER=Select Item                                                 ESC=Exit");
+        ::chmod(pf_test::host_path("TBL.BAK").c_str(), 0644);
+        expect_old_backups();
+    }
+}
+
+TEST_F(BackupTest, WithoutPrinterFilesThereIsNothingToBackUpAndNoQuestion) {
+    platform::make_directory("drivers");
+    put_file("drivers\\A.DRV", bytes(install_test::sample_driver("Alpha", 1)));
+    push_keys({key_f2, key_enter, key_esc, 'Y', 'N', 'Y', key_esc, 'Y'});
+    setup::configuration();
+    EXPECT_EQ(pt::keys_left(), 0u);
+    EXPECT_EQ(shots[1].text(8, 13, 5), "Alpha");  // the list at once
+    EXPECT_EQ(get_file("quillpad.tbl").size(), 129u);
+    EXPECT_FALSE(has_file("TBL.BAK"));
 }
 
 TEST_F(BackupTest, AShorterDriverCountCoversALongerOne) {
