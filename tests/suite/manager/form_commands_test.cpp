@@ -140,10 +140,10 @@ TEST_F(FormCommandsTest, EditingOneCategoryLeavesEveryOtherByteOfTheCatalogue) {
     write("QUILLPAD.DAT", p + q + r);
 
     FormEntry e = entry("Q");
-    // Up on the first field stays; Down twice reaches category 3; Enter takes the text there.
+    // Up on the first field stays; Down twice reaches category 3; Esc there saves what was typed.
     push_keys({key_up, key_down, key_down});
     pt::keys_push_text("NEW");
-    push_keys({key_enter, key_esc});
+    push_keys({key_esc});
     EXPECT_EQ(edit_categories(dir, e), 0);
     std::string expected = q;
     expected.replace(record_categories_at + 22, 11, std::string("NEW       ") + '\0');
@@ -159,17 +159,23 @@ TEST_F(FormCommandsTest, EditingOneCategoryLeavesEveryOtherByteOfTheCatalogue) {
     EXPECT_EQ(s.text(24, 0, 80),
               " ALT+H=Help     Type in user defined category (10 chars. Max.)       ESC=Exit   ");
 
-    // Category 1 edited and Down past the last field: the entry's category follows. Esc leaves the
-    // field it ends as it was (text typed there is not taken), and writes nothing new.
+    // Category 1 edited, Enter to the next field, and Down past the last field, which stays the
+    // last: the text typed there is saved by the Esc that ends the editing.
     shots.clear();
     push_keys({key_home});
     pt::keys_push_text("ABC");
+    push_keys({key_enter});
     for (int i = 0; i < 12; ++i) push_keys({key_down});
-    pt::keys_push_text("LOST");
+    push_keys({key_home});
+    pt::keys_push_text("KEPT");
     push_keys({key_esc});
     EXPECT_EQ(edit_categories(dir, e), 0);
     EXPECT_STREQ(e.category, "ABCST   ");
     const std::string after = read("QUILLPAD.DAT");
+    expected.replace(record_categories_at, 11, std::string("ABCST     ") + '\0');
+    expected.replace(record_categories_at + 99, 11, std::string("KEPTENTENT") + '\0');
+    EXPECT_EQ(after, p + expected + r);
+    // Esc with nothing typed writes the same bytes again.
     push_keys({key_esc});
     EXPECT_EQ(edit_categories(dir, e), 0);
     EXPECT_EQ(read("QUILLPAD.DAT"), after);
