@@ -158,9 +158,9 @@ CatalogueIndex* catalogue_index_load(const std::string& directory) {
     CatalogueRecord record;
     for (int i = 0; i < catalogue_index_size && read_exact(record.bytes, record_size, s); ++i) {
         CatalogueIndexEntry& entry = index->entries[i];
-        std::string name = blank_fill(8);
-        overlay_text(name, record_name(record.bytes));
-        std::memcpy(entry.name, name.data(), 8);
+        std::string name = record_name(record.bytes);
+        if (name.size() < 8) name.resize(8, ' ');
+        std::memcpy(entry.name, name.data(), name.size());
         entry.offset = static_cast<int32_t>(i * static_cast<long>(record_size));
     }
     return index;
@@ -178,15 +178,15 @@ int catalogue_index_count(const CatalogueIndex& index) {
     return n;
 }
 
+std::string catalogue_index_name(const CatalogueIndexEntry& entry) {
+    return std::string(entry.name, strnlen(entry.name, sizeof entry.name));
+}
+
 CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::string& name) {
-    std::string wanted = blank_fill(8);
-    overlay_text(wanted, copy_upper_trim(name));
+    const std::string wanted = copy_upper_trim(name);
     const int n = catalogue_index_count(index);
-    for (int i = 0; i < n; ++i) {
-        std::string entry = blank_fill(8);
-        overlay_text(entry, copy_upper_trim(record_text(reinterpret_cast<const uint8_t*>(index.entries[i].name), 0, 9)));
-        if (entry == wanted) return &index.entries[i];
-    }
+    for (int i = 0; i < n; ++i)
+        if (copy_upper_trim(catalogue_index_name(index.entries[i])) == wanted) return &index.entries[i];
     return nullptr;
 }
 
@@ -199,7 +199,7 @@ int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& ent
     if (to == nullptr) return 1;
     Closer close_to{to};
 
-    const std::string wanted = copy_upper_trim(record_text(reinterpret_cast<const uint8_t*>(entry.name), 0, 9));
+    const std::string wanted = copy_upper_trim(catalogue_index_name(entry));
     // Whole records only: a record of the same name is replaced, else the new one follows the last.
     long at = 0;
     const long length = platform::stream_length(to);

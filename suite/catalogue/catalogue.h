@@ -43,10 +43,11 @@ int catalogue_add_form(const std::string& directory, const std::string& name);
 // 0, or 1 when the categories could not be read or written.
 int catalogue_set_categories(platform::Stream* catalogue, long offset, const CategoryTexts& categories);
 
-// One entry of the index: the record name laid over 8 blanks, the record's offset (-1: unused) and
-// whether a command has handled it.
+// One entry of the index: the record name laid over 8 blanks (a name of 9 bytes without its NUL is
+// kept whole, so it never stands for the form of its first 8 characters), the record's offset
+// (-1: unused) and whether a command has handled it.
 struct CatalogueIndexEntry {
-    char name[9];
+    char name[10];
     int32_t offset;
     uint8_t processed;
 };
@@ -62,7 +63,9 @@ CatalogueIndex* catalogue_index_load(const std::string& directory);
 void catalogue_index_free(CatalogueIndex* index);
 // Number of used entries.
 int catalogue_index_count(const CatalogueIndex& index);
-// The first entry whose name equals name (both as 8 blank-padded upper-case characters), or null.
+// The name of an entry, as held.
+std::string catalogue_index_name(const CatalogueIndexEntry& entry);
+// The first entry whose name equals name (both trimmed and upper-cased, never cut), or null.
 CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::string& name);
 
 // Copies the record of an index entry of directory's catalogue into the catalogue of destination:

@@ -28,8 +28,10 @@ FormEntry* entry_add(FormList& list) {
     return e;
 }
 
-void copy_name(char (&to)[9], const std::string& from) {
-    const std::size_t n = from.size() < 8 ? from.size() : 8;
+// As much of a text as the field holds, and a NUL.
+template <std::size_t size>
+void copy_name(char (&to)[size], const std::string& from) {
+    const std::size_t n = from.size() < size - 1 ? from.size() : size - 1;
     std::memcpy(to, from.data(), n);
     to[n] = 0;
 }

@@ -28,7 +28,8 @@ struct ListSettings {
 
 struct FormEntry {
     uint8_t status = 0;
-    char name[9] = {};         // catalogued: as stored; on disk only: upper case, padded to 8
+    char name[10] = {};        // catalogued: as stored, all 9 bytes of a name without its NUL;
+                               // on disk only: upper case, padded to 8
     uint16_t size = 0;         // of the .FRM file, low 16 bits; 0 when missing
     long date = 0;             // YYMMDD: date created (catalogued) or the file's date
     uint16_t record = 0;       // record number in the catalogue

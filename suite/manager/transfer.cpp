@@ -230,7 +230,7 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
         std::vector<std::pair<std::string, std::vector<std::string>>> removed;
         const std::vector<std::string> whole_set(std::begin(set_extensions), std::end(set_extensions));
         auto decide = [&](const CatalogueIndexEntry& entry) {
-            std::string name = copy_upper_trim(std::string(entry.name, 8));
+            std::string name = copy_upper_trim(catalogue_index_name(entry));
             RewriteDecision d = RewriteDecision::remove;
             const auto copied = moved.find(&entry);
             if (kind == TransferKind::move) {

@@ -201,6 +201,15 @@ TEST_F(CatalogueTest, IndexHoldsTheFirstHundredNamesPadded) {
     EXPECT_EQ(catalogue_index_find(*index, "F120"), nullptr);
     catalogue_index_free(index);
 
+    // A name of 9 bytes without its NUL is held whole: it is not the form of its first 8 bytes.
+    write("QUILLPAD.DAT", records({{"KEEPKEEPX"}, {"KEEPKEEP"}}));
+    index = catalogue_index_load(dir);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(catalogue_index_name(index->entries[0]), "KEEPKEEPX");
+    EXPECT_EQ(catalogue_index_find(*index, "keepkeep"), &index->entries[1]);
+    EXPECT_EQ(catalogue_index_find(*index, " KEEPKEEPX"), &index->entries[0]);
+    catalogue_index_free(index);
+
     write("QUILLPAD.DAT", records({{"A"}}));
     index = catalogue_index_load(dir);
     ASSERT_NE(index, nullptr);

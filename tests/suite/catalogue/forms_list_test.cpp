@@ -46,6 +46,12 @@ TEST_F(FormsListTest, CatalogueAndDiskAreReconciledIntoThreeGroups) {
     EXPECT_NE(list.catalogue, nullptr) << "kept open for the rows";
 }
 
+TEST_F(FormsListTest, ANameWithoutItsNulIsNotTheFormOfItsFirstEightCharacters) {
+    write("QUILLPAD.DAT", records({{"KEEPKEEPX"}}));
+    write("KEEPKEEP.FRM", "");
+    EXPECT_EQ(load(), (Got{{"KEEPKEEPX", {75, 0}}, {"KEEPKEEP", {45, 0}}}));
+}
+
 TEST_F(FormsListTest, AReadOnlyCatalogueStillLists) {
     write("QUILLPAD.DAT", records({{"P"}}));
     write("P.FRM", "");
