@@ -114,7 +114,7 @@ int forms_load(ListSettings& settings, FormList& list) {
                 ++count;
                 copy_name(e->name, name);
                 e->status = status_both;
-                e->record = static_cast<uint16_t>(n);
+                e->record = n;
                 e->date = record_date_number(record.bytes, record_created_at);
                 e->custom_tabs = record_custom_tabs(record) ? 1 : 0;
                 e->fields = record_has_fields(record) ? 1 : 0;

@@ -32,7 +32,7 @@ struct FormEntry {
                                // on disk only: upper case, padded to 8
     uint16_t size = 0;         // of the .FRM file, low 16 bits; 0 when missing
     long date = 0;             // YYMMDD: date created (catalogued) or the file's date
-    uint16_t record = 0;       // record number in the catalogue
+    long record = 0;           // record number in the catalogue (past 65,535 too)
     uint8_t custom_tabs = 0;   // marker T
     uint8_t fields = 0;        // marker A
     int16_t page_size = 0;
