@@ -32,7 +32,9 @@ long catalogue_find(platform::Stream* catalogue, const std::string& name, Catego
 // Appends a record for the form file name.FRM of the directory (the record's layout is
 // record_new's; the line count and width are measured from the form text, the date created is the
 // file's date and the date changed today's, both "  /  /  " when the file is missing). A record is
-// always written at a record boundary, over a partial record a damaged file may end with.
+// always written at a record boundary, over a partial record a damaged file may end with. A write
+// that fails leaves the catalogue exactly as it was (an append is cut back to the old length; a
+// catalogue made for the record is deleted again).
 // 0 done; 1 when the name is already catalogued ("Form already exists in quillpad.dat. 'NAME    '
 // ...Press any key to continue" shown) or the write failed (" Error writing to quillpad.dat file
 // ... Press any key to continue" shown).
@@ -70,7 +72,9 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
 
 // Copies the record of an index entry of directory's catalogue into the catalogue of destination:
 // over the first record of the same name there, else appended (the catalogue is created when
-// missing). The entry is marked processed. 0, or 1 when a file could not be opened, read or written.
+// missing). The entry is marked processed. 0, or 1 when a file could not be opened, read or written:
+// the destination catalogue is then as it was (a replaced record goes through a rewrite of the
+// file, a failed append is cut back, a catalogue made for the copy is deleted again).
 int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
                           const std::string& destination);
 
