@@ -6,7 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "platform/dos_find.h"
+#include "platform/dos_path.h"
 #include "platform/memory.h"
 #include "screen/dates.h"
 #include "screen/disk.h"
@@ -165,6 +167,14 @@ void forms_release(FormList& list) {
     list_free_rows(list);
     if (list.catalogue != nullptr) platform::stream_close(list.catalogue);
     list.catalogue = nullptr;
+}
+
+int directory_exists(const std::string& path) {
+    const int there = safe_access(path);
+    if (there != 0) return there;
+    if (platform::is_device_name(path)) return -1;
+    const int attributes = platform::file_attributes(path);
+    return attributes >= 0 && (attributes & platform::attr_directory) != 0 ? 0 : -1;
 }
 
 int form_companions(const std::string& form_path) {

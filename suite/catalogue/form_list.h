@@ -80,5 +80,9 @@ int forms_load(ListSettings& settings, FormList& list);
 // Frees the entries and the row table and closes the catalogue; the window stays.
 void forms_release(FormList& list);
 
+// Whether a directory (not a file, not a device such as NUL or PRN) of that path exists: 0 yes,
+// -1 no, 27 when the user gave up at the drive-error prompt.
+int directory_exists(const std::string& path);
+
 // Companions of a form file D\NAME.FRM: 0 no NAME.TAB, 1 NAME.TAB without NAME.LST, 2 both.
 int form_companions(const std::string& form_path);

@@ -113,7 +113,8 @@ std::optional<std::string> destination_prompt(TransferKind kind, const std::stri
         message_wait(invalid_directory_message);
         return std::nullopt;
     }
-    const int exists = safe_access(bare(value));
+    // A file or a device there is no directory: refused once, not as a full disk per file.
+    const int exists = directory_exists(bare(value));
     if (exists == 27 || (exists != 0 && platform::make_directory(bare(value)) != 0)) {
         message_wait(invalid_directory_message);
         return std::nullopt;

@@ -215,24 +215,31 @@ TEST_F(ManagerTest, ChangeDirectoryTakesAnExistingDirectoryOnly) {
     keys({key_enter, ' '});                            // refused
     keys({key_f7, key_end});
     pt::keys_push_text(blanks);
+    text("nul");
+    keys({key_enter, ' '});                            // a device: refused
+    keys({key_f7, key_end});
+    pt::keys_push_text(blanks);
     text("c:");
     keys({key_enter});                                 // the drive's root
     leave();
     EXPECT_EQ(forms_manager(), 0);
     const Snapshot* message = nullptr;
+    int refusals = 0;
     std::vector<std::string> directories;
     for (const Snapshot& s : shots) {
-        if (s.text(24, 0, 24) == "Invalid directory name..") message = &s;
+        if (s.text(24, 0, 24) == "Invalid directory name..") message = &s, ++refusals;
         if (s.text(24, 0, 30) == " ALT+H=Help              Enter")
             directories.push_back(s.text(0, 21, 10) + "|" + name_at(s, 5));
     }
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(24, 0, 52), "Invalid directory name.... Press any key to continue");
-    ASSERT_GE(directories.size(), 4u);
+    EXPECT_EQ(refusals, 2);
+    ASSERT_GE(directories.size(), 5u);
     EXPECT_EQ(directories[0], "C:        |TOP");
     EXPECT_EQ(directories[1], "C:\\FORMS  |ONE");
     EXPECT_EQ(directories[2], "C:\\FORMS  |ONE");
-    EXPECT_EQ(directories[3], "C:        |TOP");
+    EXPECT_EQ(directories[3], "C:\\FORMS  |ONE");
+    EXPECT_EQ(directories[4], "C:        |TOP");
 }
 
 TEST_F(ManagerTest, TaggingCommandsWriteTheTagListOrDropTheTags) {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/dos_error.h"
@@ -248,6 +249,36 @@ TEST_F(TransferTest, RefusalsAndNothingToDo) {
     EXPECT_FALSE(std::filesystem::exists(host("DEST/P.FRM")));
     EXPECT_EQ(source(), before);
     EXPECT_EQ(pt::keys_left(), 0u);
+}
+
+TEST_F(TransferTest, ADeviceOrAFileAsDestinationIsRefusedOnce) {
+    standard_forms();
+    write("NOTES.TXT", "a file, not a directory");
+    const DirectoryPicture before = source();
+    tag({"P", "Q"});
+    // Every entry of C:\ and C:\FORMS, directories too.
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const std::string& d : {env.host_dir('C'), host("FORMS")})
+            for (const auto& e : std::filesystem::directory_iterator(d)) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const DirectoryPicture root_before = picture(env.host_dir('C'));
+    const std::vector<std::string> entries_before = entries();
+    for (const char* spelling : {"NUL", "con", "PRN", "LPT1", "AUX", "C:\\NUL", "nul.txt", "C:\\FORMS\\AUX\\",
+                                 "C:\\FORMS\\NOTES.TXT"}) {
+        for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
+            shown.clear();
+            EXPECT_EQ(to(kind, spelling, {'x'}), 1) << spelling;
+            EXPECT_EQ(times_shown("Invalid directory name.... Press any key to continue"), 1u) << spelling;
+            EXPECT_FALSE(was_shown("Disk is full")) << spelling;
+            EXPECT_EQ(source(), before) << spelling;
+            EXPECT_EQ(picture(env.host_dir('C')), root_before) << spelling;
+            EXPECT_EQ(entries(), entries_before) << spelling;
+            EXPECT_EQ(pt::keys_left(), 0u) << spelling;
+        }
+    }
 }
 
 TEST_F(TransferTest, TheFormsDirectoryItselfIsNoDestinationHoweverItIsWritten) {
