@@ -187,7 +187,8 @@ int backup_forms(const std::string& directory) {
         // The form's files, from the highest companion down; a missing one ends the form there.
         std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
         bool unreadable = false, marked = false;
-        for (int k = form_companions(base + ".FRM"); k >= 0; --k) {
+        const int companions = form_companions(base + ".FRM");
+        for (int k = companions; k >= 0; --k) {
             std::vector<uint8_t> bytes;
             const int read = safe_read_file(base + extensions[k], bytes);
             // A missing file ends the form; one that is there but cannot be read ends the backup.
@@ -199,7 +200,9 @@ int backup_forms(const std::string& directory) {
             marked = marked || cut_on_restore(bytes.data(), bytes.size());
             files.emplace_back(form + extensions[k], std::move(bytes));
         }
-        if (unreadable) return fail(message_backup_file);
+        // A look that failed makes a companion seem missing: the set is looked at again, and a
+        // set that cannot be told ends the backup rather than going without a companion.
+        if (unreadable || form_companions(base + ".FRM") != companions) return fail(message_backup_file);
         if (marked) {
             message_wait(" " + form + " holds the file-end marker; not backed up... Press any key to continue");
             continue;
