@@ -37,6 +37,25 @@ TEST(CatalogueRecordTest, ANewRecordHoldsEveryFieldAtItsOffset) {
     for (int i = 0; i < 100; ++i) EXPECT_EQ(r.substr(199 + 6 * i, 6), std::string("\xFF\xFF\xFF\xFF\0\0", 6));
 }
 
+// The fixture's records, which most catalogue tests are built from, spelled out byte by byte.
+TEST(CatalogueRecordTest, TheFixtureRecordsAreTheBytesOfTheFormat) {
+    std::string expected = std::string("TAX\0\0\0\0\0\0", 9);              // name, NUL-padded
+    expected += std::string("\0\0" "\0\0" "\x01\0" "\x0A\0" "\x06\0" "\x01\0", 12);  // lines, width, page 1,
+                                                                            // CPI 10, LPI 6, option P
+    expected += std::string("\x09\0\x13\0\x1D\0\x27\0\x31\0\x3B\0\x45\0", 14);  // tab stops 9 to 69
+    expected += std::string(36, '\xFF');                                     // 18 unused stops
+    expected += std::string("94/12/01\0" "94/12/24\0", 18);                 // created, changed
+    expected += std::string("Invoices\0 \0", 11);                            // category 1
+    for (int i = 1; i < 10; ++i) expected += std::string("          \0", 11);
+    for (int i = 0; i < 100; ++i) expected += std::string("\xFF\xFF\xFF\xFF\0\0", 6);
+    ASSERT_EQ(expected.size(), 799u);
+    EXPECT_EQ(record_bytes({"TAX", 1, "Invoices", option_p}), expected);
+
+    // A name of 9 characters has no NUL at all.
+    expected.replace(0, 9, "KEEPKEEPX");
+    EXPECT_EQ(record_bytes({"KEEPKEEPX", 1, "Invoices", option_p}), expected);
+}
+
 TEST(CatalogueRecordTest, MarkersFollowTheTabStopsAndTheFieldTable) {
     const struct {
         std::size_t tab;  // stop changed
