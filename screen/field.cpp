@@ -108,8 +108,10 @@ std::string field_expand_mask(const std::string& mask) {
     return expanded.substr(0, longest_field);
 }
 
-int edit_field(int row, int column, std::string& value, const std::string& mask, const int* exit_keys,
-               int edit_attribute, int done_attribute, int help_topic) {
+namespace {
+
+int run_field(int row, int column, std::string& value, const std::string& mask, const int* exit_keys,
+              int edit_attribute, int done_attribute, int help_topic, bool esc_keeps) {
     if (edit_attribute < 0) edit_attribute = screen_colour(5);
     if (done_attribute < 0) done_attribute = screen_colour(4);
     bool insert = false;
@@ -194,14 +196,32 @@ int edit_field(int row, int column, std::string& value, const std::string& mask,
 
     cursor_set_shape(cursor_saved_shape());
     draw(done_attribute, !borderless);
-    if (key != key_esc) value = f.text;
+    if (key != key_esc || esc_keeps) value = f.text;
     return key;
+}
+
+std::vector<int> terminated(std::initializer_list<int> exit_keys) {
+    std::vector<int> keys(exit_keys);
+    keys.push_back(-1);
+    return keys;
+}
+
+}  // namespace
+
+int edit_field(int row, int column, std::string& value, const std::string& mask, const int* exit_keys,
+               int edit_attribute, int done_attribute, int help_topic) {
+    return run_field(row, column, value, mask, exit_keys, edit_attribute, done_attribute, help_topic, false);
 }
 
 int edit_field(int row, int column, std::string& value, const std::string& mask,
                std::initializer_list<int> exit_keys, int edit_attribute, int done_attribute,
                int help_topic) {
-    std::vector<int> keys(exit_keys);
-    keys.push_back(-1);
-    return edit_field(row, column, value, mask, keys.data(), edit_attribute, done_attribute, help_topic);
+    return run_field(row, column, value, mask, terminated(exit_keys).data(), edit_attribute, done_attribute,
+                     help_topic, false);
+}
+
+int edit_field_kept(int row, int column, std::string& value, const std::string& mask,
+                    std::initializer_list<int> exit_keys, int edit_attribute, int done_attribute, int help_topic) {
+    return run_field(row, column, value, mask, terminated(exit_keys).data(), edit_attribute, done_attribute,
+                     help_topic, true);
 }

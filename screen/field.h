@@ -18,6 +18,10 @@ int edit_field(int row, int column, std::string& value, const std::string& mask,
 int edit_field(int row, int column, std::string& value, const std::string& mask,
                std::initializer_list<int> exit_keys, int edit_attribute, int done_attribute,
                int help_topic);
+// As edit_field, but value receives the field text whatever key ended it, Esc included: for a
+// screen where Esc ends the editing and keeps what was typed.
+int edit_field_kept(int row, int column, std::string& value, const std::string& mask,
+                    std::initializer_list<int> exit_keys, int edit_attribute, int done_attribute, int help_topic);
 
 // The expanded mask (the "%" repeat resolved), as edit_field lays the field out.
 std::string field_expand_mask(const std::string& mask);

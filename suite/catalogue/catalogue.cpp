@@ -1,5 +1,6 @@
 #include "suite/catalogue/catalogue.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -27,11 +28,67 @@ struct Closer {
 
 bool read_exact(void* buffer, std::size_t n, Stream* s) { return safe_fread(buffer, 1, n, s) == n; }
 
-// Opens a catalogue for update; when it does not exist and create is set, creates it empty.
-Stream* open_for_update(const std::string& path, bool create) {
+// Opens a catalogue for update; when it does not exist, creates it empty (created then tells so).
+Stream* open_or_create(const std::string& path, bool& created) {
     Stream* s = safe_fopen(path, "r+b");
-    if (s == nullptr && create && safe_access(path) == -1) s = safe_fopen(path, "w+b");
+    created = false;
+    if (s == nullptr && safe_access(path) == -1) {
+        s = safe_fopen(path, "w+b");
+        created = s != nullptr;
+    }
     return s;
+}
+
+// A catalogue open on a handle for reading and writing, closed when the scope ends; made empty
+// when missing and create is set (created then tells so).
+struct CatalogueHandle {
+    int handle = -1;
+    bool created = false;
+    CatalogueHandle(const std::string& path, bool create) {
+        handle = safe_open(path, platform::open_read_write);
+        if (handle < 0 && create && safe_access(path) == -1) {
+            handle = safe_create(path);
+            created = handle >= 0;
+        }
+    }
+    // Closes the file; false when the close failed.
+    bool close() {
+        const bool closed = handle < 0 || platform::file_close(handle) == 0;
+        handle = -1;
+        return closed;
+    }
+    ~CatalogueHandle() { close(); }
+};
+
+bool seek_to(int handle, long at) { return platform::file_seek(handle, at, platform::seek_set) == at; }
+
+bool write_at(int handle, long at, const uint8_t* bytes, std::size_t n) {
+    return n == 0 || (seek_to(handle, at) && safe_write(handle, bytes, n) == static_cast<long>(n));
+}
+
+// Writes a record at byte at of the catalogue open as catalogue (at a record boundary at or before
+// its end). A record that goes at the end is appended in place, and a failed append cuts the file
+// back to its length before: the forms designer appends records at the end too, so a partial
+// record left there would shift every record it adds. A record that replaces bytes the file has
+// (a record of the same name, or part of a record a damaged file ends with) goes through a
+// rewrite of the whole file, which leaves the old file whole until the new one is in its place.
+// True when the record is written whole; the catalogue is closed after a rewrite.
+bool put_record(CatalogueHandle& catalogue, const std::string& path, long at, const CatalogueRecord& record) {
+    const int handle = catalogue.handle;
+    const long length = platform::file_length(handle);
+    if (length < 0 || at < 0 || at > length) return false;
+    if (at == length) {
+        if (write_at(handle, at, record.bytes, record_size)) return true;
+        // A write of no bytes sets the file's length to the position.
+        if (seek_to(handle, length)) safe_write(handle, record.bytes, 0);
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+    if (!seek_to(handle, 0) || safe_read(handle, bytes.data(), bytes.size()) != length) return false;
+    bytes.resize(std::max(bytes.size(), static_cast<std::size_t>(at) + record_size));
+    std::copy(record.bytes, record.bytes + record_size, bytes.begin() + at);
+    if (!catalogue.close()) return false;
+    return safe_rewrite(path, {bytes.data(), bytes.size()});
 }
 
 std::string directory_file(const std::string& directory, const std::string& name) {
@@ -82,8 +139,9 @@ long catalogue_find(Stream* catalogue, const std::string& name, CategoryTexts* c
 int catalogue_add_form(const std::string& directory, const std::string& name) {
     const std::string plain = copy_upper_trim(name);
     const std::string path = catalogue_path(directory);
+    bool made;
     {
-        Stream* s = open_for_update(path, true);
+        Stream* s = open_or_create(path, made);
         if (s == nullptr) {
             message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
             return 1;
@@ -111,18 +169,19 @@ int catalogue_add_form(const std::string& directory, const std::string& name) {
     }
     const CatalogueRecord record = record_new(plain, lines, width, created, changed);
 
-    Stream* s = open_for_update(path, false);
-    bool ok = s != nullptr;
+    CatalogueHandle catalogue(path, false);
+    bool ok = catalogue.handle >= 0;
     if (ok) {
         // At the end of the last whole record, so every record keeps its place.
-        const long length = platform::stream_length(s);
+        const long length = platform::file_length(catalogue.handle);
         ok = length >= 0 &&
-             platform::stream_seek(s, length / static_cast<long>(record_size) * static_cast<long>(record_size),
-                                   platform::seek_set) == 0 &&
-             safe_fwrite(record.bytes, 1, record_size, s) == record_size;
-        ok = platform::stream_close(s) == 0 && ok;
+             put_record(catalogue, path,
+                        length / static_cast<long>(record_size) * static_cast<long>(record_size), record);
+        ok = catalogue.close() && ok;
     }
     if (!ok) {
+        // A catalogue made for this record goes again: the directory is as it was.
+        if (made) safe_unlink(path);
         message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
         return 1;
     }
@@ -158,9 +217,9 @@ CatalogueIndex* catalogue_index_load(const std::string& directory) {
     CatalogueRecord record;
     for (int i = 0; i < catalogue_index_size && read_exact(record.bytes, record_size, s); ++i) {
         CatalogueIndexEntry& entry = index->entries[i];
-        std::string name = blank_fill(8);
-        overlay_text(name, record_name(record.bytes));
-        std::memcpy(entry.name, name.data(), 8);
+        std::string name = record_name(record.bytes);
+        if (name.size() < 8) name.resize(8, ' ');
+        std::memcpy(entry.name, name.data(), name.size());
         entry.offset = static_cast<int32_t>(i * static_cast<long>(record_size));
     }
     return index;
@@ -178,15 +237,15 @@ int catalogue_index_count(const CatalogueIndex& index) {
     return n;
 }
 
+std::string catalogue_index_name(const CatalogueIndexEntry& entry) {
+    return std::string(entry.name, strnlen(entry.name, sizeof entry.name));
+}
+
 CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::string& name) {
-    std::string wanted = blank_fill(8);
-    overlay_text(wanted, copy_upper_trim(name));
+    const std::string wanted = copy_upper_trim(name);
     const int n = catalogue_index_count(index);
-    for (int i = 0; i < n; ++i) {
-        std::string entry = blank_fill(8);
-        overlay_text(entry, copy_upper_trim(record_text(reinterpret_cast<const uint8_t*>(index.entries[i].name), 0, 9)));
-        if (entry == wanted) return &index.entries[i];
-    }
+    for (int i = 0; i < n; ++i)
+        if (copy_upper_trim(catalogue_index_name(index.entries[i])) == wanted) return &index.entries[i];
     return nullptr;
 }
 
@@ -195,40 +254,36 @@ int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& ent
     Stream* from = safe_fopen(catalogue_path(directory), "rb");
     if (from == nullptr) return 1;
     Closer close_from{from};
-    Stream* to = open_for_update(catalogue_path(destination), true);
-    if (to == nullptr) return 1;
-    Closer close_to{to};
-
-    const std::string wanted = copy_upper_trim(record_text(reinterpret_cast<const uint8_t*>(entry.name), 0, 9));
-    // Whole records only: a record of the same name is replaced, else the new one follows the last.
-    long at = 0;
-    const long length = platform::stream_length(to);
-    if (length < 0) {
-        entry.processed = 1;
+    const std::string target = catalogue_path(destination);
+    CatalogueHandle to(target, true);
+    if (to.handle < 0) return 1;
+    entry.processed = 1;
+    // A failed copy into a catalogue made for it leaves no catalogue behind.
+    auto fail = [&] {
+        if (to.created && to.close()) safe_unlink(target);
         return 1;
-    }
+    };
+
+    const std::string wanted = copy_upper_trim(catalogue_index_name(entry));
+    // Whole records only: a record of the same name is replaced, else the new one follows the last.
+    const long length = platform::file_length(to.handle);
+    if (length < 0) return fail();
     const long whole = length / static_cast<long>(record_size) * static_cast<long>(record_size);
+    long at = 0;
     uint8_t name[record_name_width];
     for (; at < whole; at += static_cast<long>(record_size)) {
         // A name that cannot be read fails the copy: writing at that place would overwrite
         // another form's record.
-        if (platform::stream_seek(to, at, platform::seek_set) != 0 || !read_exact(name, sizeof name, to)) {
-            entry.processed = 1;
-            return 1;
-        }
+        if (!seek_to(to.handle, at) || safe_read(to.handle, name, sizeof name) != static_cast<long>(sizeof name))
+            return fail();
         if (record_plain_name(name) == wanted) break;
     }
 
     CatalogueRecord record;
-    entry.processed = 1;
     if (platform::stream_seek(from, entry.offset, platform::seek_set) != 0 ||
-        !read_exact(record.bytes, record_size, from))
-        return 1;
-    if (platform::stream_seek(to, at, platform::seek_set) != 0 ||
-        safe_fwrite(record.bytes, 1, record_size, to) != record_size)
-        return 1;
-    close_to.s = nullptr;
-    return platform::stream_close(to) == 0 ? 0 : 1;
+        !read_exact(record.bytes, record_size, from) || !put_record(to, target, at, record))
+        return fail();
+    return to.close() ? 0 : 1;
 }
 
 int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide) {

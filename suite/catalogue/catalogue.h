@@ -32,7 +32,9 @@ long catalogue_find(platform::Stream* catalogue, const std::string& name, Catego
 // Appends a record for the form file name.FRM of the directory (the record's layout is
 // record_new's; the line count and width are measured from the form text, the date created is the
 // file's date and the date changed today's, both "  /  /  " when the file is missing). A record is
-// always written at a record boundary, over a partial record a damaged file may end with.
+// always written at a record boundary, over a partial record a damaged file may end with. A write
+// that fails leaves the catalogue exactly as it was (an append is cut back to the old length; a
+// catalogue made for the record is deleted again).
 // 0 done; 1 when the name is already catalogued ("Form already exists in quillpad.dat. 'NAME    '
 // ...Press any key to continue" shown) or the write failed (" Error writing to quillpad.dat file
 // ... Press any key to continue" shown).
@@ -43,10 +45,11 @@ int catalogue_add_form(const std::string& directory, const std::string& name);
 // 0, or 1 when the categories could not be read or written.
 int catalogue_set_categories(platform::Stream* catalogue, long offset, const CategoryTexts& categories);
 
-// One entry of the index: the record name laid over 8 blanks, the record's offset (-1: unused) and
-// whether a command has handled it.
+// One entry of the index: the record name laid over 8 blanks (a name of 9 bytes without its NUL is
+// kept whole, so it never stands for the form of its first 8 characters), the record's offset
+// (-1: unused) and whether a command has handled it.
 struct CatalogueIndexEntry {
-    char name[9];
+    char name[10];
     int32_t offset;
     uint8_t processed;
 };
@@ -62,12 +65,16 @@ CatalogueIndex* catalogue_index_load(const std::string& directory);
 void catalogue_index_free(CatalogueIndex* index);
 // Number of used entries.
 int catalogue_index_count(const CatalogueIndex& index);
-// The first entry whose name equals name (both as 8 blank-padded upper-case characters), or null.
+// The name of an entry, as held.
+std::string catalogue_index_name(const CatalogueIndexEntry& entry);
+// The first entry whose name equals name (both trimmed and upper-cased, never cut), or null.
 CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::string& name);
 
 // Copies the record of an index entry of directory's catalogue into the catalogue of destination:
 // over the first record of the same name there, else appended (the catalogue is created when
-// missing). The entry is marked processed. 0, or 1 when a file could not be opened, read or written.
+// missing). The entry is marked processed. 0, or 1 when a file could not be opened, read or written:
+// the destination catalogue is then as it was (a replaced record goes through a rewrite of the
+// file, a failed append is cut back, a catalogue made for the copy is deleted again).
 int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
                           const std::string& destination);
 

@@ -6,7 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "platform/dos_find.h"
+#include "platform/dos_path.h"
 #include "platform/memory.h"
 #include "screen/dates.h"
 #include "screen/disk.h"
@@ -28,8 +30,10 @@ FormEntry* entry_add(FormList& list) {
     return e;
 }
 
-void copy_name(char (&to)[9], const std::string& from) {
-    const std::size_t n = from.size() < 8 ? from.size() : 8;
+// As much of a text as the field holds, and a NUL.
+template <std::size_t size>
+void copy_name(char (&to)[size], const std::string& from) {
+    const std::size_t n = from.size() < size - 1 ? from.size() : size - 1;
     std::memcpy(to, from.data(), n);
     to[n] = 0;
 }
@@ -111,7 +115,7 @@ int forms_load(ListSettings& settings, FormList& list) {
                 ++count;
                 copy_name(e->name, name);
                 e->status = status_both;
-                e->record = static_cast<uint16_t>(n);
+                e->record = n;
                 e->date = record_date_number(record.bytes, record_created_at);
                 e->custom_tabs = record_custom_tabs(record) ? 1 : 0;
                 e->fields = record_has_fields(record) ? 1 : 0;
@@ -162,6 +166,14 @@ void forms_release(FormList& list) {
     list_free_rows(list);
     if (list.catalogue != nullptr) platform::stream_close(list.catalogue);
     list.catalogue = nullptr;
+}
+
+int directory_exists(const std::string& path) {
+    const int there = safe_access(path);
+    if (there != 0) return there;
+    if (platform::is_device_name(path)) return -1;
+    const int attributes = platform::file_attributes(path);
+    return attributes >= 0 && (attributes & platform::attr_directory) != 0 ? 0 : -1;
 }
 
 int form_companions(const std::string& form_path) {

@@ -28,10 +28,11 @@ struct ListSettings {
 
 struct FormEntry {
     uint8_t status = 0;
-    char name[9] = {};         // catalogued: as stored; on disk only: upper case, padded to 8
+    char name[10] = {};        // catalogued: as stored, all 9 bytes of a name without its NUL;
+                               // on disk only: upper case, padded to 8
     uint16_t size = 0;         // of the .FRM file, low 16 bits; 0 when missing
     long date = 0;             // YYMMDD: date created (catalogued) or the file's date
-    uint16_t record = 0;       // record number in the catalogue
+    long record = 0;           // record number in the catalogue (past 65,535 too)
     uint8_t custom_tabs = 0;   // marker T
     uint8_t fields = 0;        // marker A
     int16_t page_size = 0;
@@ -78,6 +79,10 @@ bool form_name_is_plain(const std::string& name);
 int forms_load(ListSettings& settings, FormList& list);
 // Frees the entries and the row table and closes the catalogue; the window stays.
 void forms_release(FormList& list);
+
+// Whether a directory (not a file, not a device such as NUL or PRN) of that path exists: 0 yes,
+// -1 no, 27 when the user gave up at the drive-error prompt.
+int directory_exists(const std::string& path);
 
 // Companions of a form file D\NAME.FRM: 0 no NAME.TAB, 1 NAME.TAB without NAME.LST, 2 both.
 int form_companions(const std::string& form_path);

@@ -16,11 +16,13 @@ int ask_text(const std::string& text, std::string& value, const std::string& mas
     return key;
 }
 
-bool ask_yes(const std::string& text, int help_topic) {
+Answer ask_answer(const std::string& text, int help_topic) {
     std::string value = " ";
-    const int key = ask_text(text, value, "A", help_topic);
-    return key != key_esc && (value == "Y" || value == "y");
+    if (ask_text(text, value, "A", help_topic) == key_esc) return Answer::esc;
+    return value == "Y" || value == "y" ? Answer::yes : Answer::no;
 }
+
+bool ask_yes(const std::string& text, int help_topic) { return ask_answer(text, help_topic) == Answer::yes; }
 
 int ask_key(const std::string& text, int gap, std::initializer_list<int> keys) {
     MessageLine* line = message_show(text);
@@ -33,9 +35,9 @@ int ask_key(const std::string& text, int gap, std::initializer_list<int> keys) {
     return key;
 }
 
-bool ask_close_open_formset() {
-    return ask_yes("An open FormSet already exist, do you want to close now (Y/N) ?");
-}
+const char* const close_open_formset_question = "An open FormSet already exist, do you want to close now (Y/N) ?";
+
+bool ask_close_open_formset() { return ask_yes(close_open_formset_question); }
 
 std::string insert_prompt_text(int n, char drive) {
     std::string text = " Insert disk ##  in drive '";

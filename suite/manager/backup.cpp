@@ -4,6 +4,7 @@
 
 #include "platform/dos_case.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
 #include "screen/disk.h"
 #include "screen/safe_file.h"
@@ -23,6 +24,7 @@ constexpr const char* message_no_catalogue = "No QUILLPAD.DAT found in the curre
 constexpr const char* message_no_files = " No files found for this FormSet... Press any key to continue";
 constexpr const char* message_backup_file = " Error opening/writing to backup file... Press any key to continue";
 constexpr const char* message_disk_full = "Disk is full. Function Aborted... Press any key to continue";
+constexpr const char* message_invalid_drive = " Invalid Drive Specification... Press any key to continue";
 constexpr long diskette_free_min = 8192;
 constexpr std::size_t restore_buffer_size = 65536;
 
@@ -42,12 +44,19 @@ std::vector<std::string> catalogued_forms(const std::vector<uint8_t>& catalogue)
     return forms;
 }
 
-// The drive letter typed at a prompt (blanks removed), or 0 for Esc or nothing typed.
+// The drive letter typed at a prompt (blanks removed), or 0 for Esc or nothing typed. A letter of
+// no drive is said to be one and asked again (it would otherwise read as a diskette that is full,
+// or one without a backup on it).
 char ask_drive(const std::string& text) {
-    std::string value = " ";
-    if (ask_text(text, value, "A", 25) == key_esc) return 0;
-    trim(value, 3);
-    return value.empty() ? 0 : platform::dos_upper(value[0]);
+    for (;;) {
+        std::string value = " ";
+        if (ask_text(text, value, "A", 25) == key_esc) return 0;
+        trim(value, 3);
+        if (value.empty()) return 0;
+        const char drive = platform::dos_upper(value[0]);
+        if (platform::drive_host_dir(drive)) return drive;
+        message_wait(message_invalid_drive);
+    }
 }
 
 // The control files on the diskettes, written as one stream.
@@ -178,18 +187,22 @@ int backup_forms(const std::string& directory) {
         // The form's files, from the highest companion down; a missing one ends the form there.
         std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
         bool unreadable = false, marked = false;
-        for (int k = form_companions(base + ".FRM"); k >= 0; --k) {
+        const int companions = form_companions(base + ".FRM");
+        for (int k = companions; k >= 0; --k) {
             std::vector<uint8_t> bytes;
             const int read = safe_read_file(base + extensions[k], bytes);
-            if (read < 0) break;
-            if (read > 0) {
+            // A missing file ends the form; one that is there but cannot be read ends the backup.
+            if (read < 0 && safe_access(base + extensions[k]) == -1) break;
+            if (read != 0) {
                 unreadable = true;
                 break;
             }
             marked = marked || cut_on_restore(bytes.data(), bytes.size());
             files.emplace_back(form + extensions[k], std::move(bytes));
         }
-        if (unreadable) return fail(message_backup_file);
+        // A look that failed makes a companion seem missing: the set is looked at again, and a
+        // set that cannot be told ends the backup rather than going without a companion.
+        if (unreadable || form_companions(base + ".FRM") != companions) return fail(message_backup_file);
         if (marked) {
             message_wait(" " + form + " holds the file-end marker; not backed up... Press any key to continue");
             continue;
@@ -252,8 +265,11 @@ struct RestoreOutput {
 }  // namespace
 
 int restore_forms(const std::string& directory) {
-    if (safe_access(catalogue_path(directory)) == 0 && ask_close_open_formset() && formset_close(directory) != 0)
-        return 9;
+    if (safe_access(catalogue_path(directory)) == 0) {
+        // N goes on, and the restored files replace the current ones; Esc ends the restore.
+        const Answer close = ask_answer(close_open_formset_question);
+        if (close == Answer::esc || (close == Answer::yes && formset_close(directory) != 0)) return 9;
+    }
     RestoreInput in;
     in.drive = ask_drive(" Enter disk drive to restore from :");
     if (in.drive == 0) return 9;

@@ -71,11 +71,11 @@ int edit_categories(const std::string& directory, FormEntry& entry) {
     const int a = screen_colour(2);
     for (int n = 0;;) {
         std::string value = padded(edited[static_cast<std::size_t>(n)]);
-        const int key = edit_field(w->top + first_category_row + n, w->left + 1, value, "bbbbbbbbbb",
-                                   {key_esc, key_enter, key_down, key_up}, a, a, 22);
+        // Esc ends the editing and saves, the field it ends included.
+        const int key = edit_field_kept(w->top + first_category_row + n, w->left + 1, value, "bbbbbbbbbb",
+                                        {key_esc, key_enter, key_down, key_up}, a, a, 22);
         // An untouched field keeps its text as stored, without the field's padding.
-        if (key != key_esc && value != padded(edited[static_cast<std::size_t>(n)]))
-            edited[static_cast<std::size_t>(n)] = value;
+        if (value != padded(edited[static_cast<std::size_t>(n)])) edited[static_cast<std::size_t>(n)] = value;
         if (key == key_esc) break;
         if (key == key_up) n = n > 0 ? n - 1 : 0;
         else n = n < 9 ? n + 1 : 9;

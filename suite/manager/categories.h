@@ -11,9 +11,10 @@
 struct Window;
 
 // Edits the categories of the entry's record in the directory's catalogue in a 14 by 12 window at
-// row 1, column 59: Enter and Down go to the next field, Up to the previous, Esc saves all ten
-// (there is no leaving without saving) and the entry's category becomes the first 8 characters of
-// category 1. Forms not in the catalogue are left alone. 0 saved, 1 not.
+// row 1, column 59: Enter and Down go to the next field, Up to the previous (the first and the last
+// field stay where they are), Esc saves all ten, the field it ends included (there is no leaving
+// without saving), and the entry's category becomes the first 8 characters of category 1. Forms not
+// in the catalogue are left alone. 0 saved, 1 not.
 int edit_categories(const std::string& directory, FormEntry& entry);
 
 // The categories view of one browse: the index and the catalogue open for reading.

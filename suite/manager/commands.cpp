@@ -210,7 +210,7 @@ int directory_prompt(ListSettings& settings) {
     trim(value, 3);
     const bool drive_root = value.size() == 3 && value[1] == ':' && value[2] == '\\';
     if (!drive_root) dir_slash(value, value.size() == 2 && value[1] == ':');
-    if (value.empty() || safe_access(value) != 0) {
+    if (value.empty() || directory_exists(value) != 0) {
         message_wait("Invalid directory name.... Press any key to continue");
         return 1;
     }

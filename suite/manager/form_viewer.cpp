@@ -8,6 +8,7 @@
 #include "screen/safe_file.h"
 #include "screen/screen.h"
 #include "screen/text.h"
+#include "suite/catalogue/form_list.h"
 
 namespace {
 
@@ -84,6 +85,8 @@ std::vector<std::string> form_text_lines(const std::string& text) {
 }
 
 void view_form(const std::string& directory, const std::string& name) {
+    // A catalogued name that names no file of the directory shows nothing.
+    if (!form_name_is_plain(name)) return;
     std::string plain = name;
     trim(plain, 3);
     std::string path = directory;

@@ -113,7 +113,8 @@ std::optional<std::string> destination_prompt(TransferKind kind, const std::stri
         message_wait(invalid_directory_message);
         return std::nullopt;
     }
-    const int exists = safe_access(bare(value));
+    // A file or a device there is no directory: refused once, not as a full disk per file.
+    const int exists = directory_exists(bare(value));
     if (exists == 27 || (exists != 0 && platform::make_directory(bare(value)) != 0)) {
         message_wait(invalid_directory_message);
         return std::nullopt;
@@ -230,7 +231,7 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
         std::vector<std::pair<std::string, std::vector<std::string>>> removed;
         const std::vector<std::string> whole_set(std::begin(set_extensions), std::end(set_extensions));
         auto decide = [&](const CatalogueIndexEntry& entry) {
-            std::string name = copy_upper_trim(std::string(entry.name, 8));
+            std::string name = copy_upper_trim(catalogue_index_name(entry));
             RewriteDecision d = RewriteDecision::remove;
             const auto copied = moved.find(&entry);
             if (kind == TransferKind::move) {

@@ -170,6 +170,11 @@ TEST_F(FieldTest, EscKeepsTheValueAndExitKeysAreNeverStored) {
     EXPECT_EQ(edit_field(4, 4, value, "aaaa", enter_esc, -1, -1, -1), key_esc);
     EXPECT_EQ(value, "keep");
     EXPECT_EQ(pt::screen_text(4, 4, 4), "keex");  // the screen shows what was typed (from the cursor on p)
+    // edit_field_kept takes what was typed on Esc as on any other ending key.
+    value = "keep";
+    push_keys({'x', 'y', key_esc});
+    EXPECT_EQ(edit_field_kept(4, 4, value, "aaaa", {key_enter, key_esc}, -1, -1, -1), key_esc);
+    EXPECT_EQ(value, "keex");
 
     // 'Y' as an exit key ends the field without being stored.
     value = "N";

@@ -4,6 +4,7 @@
 
 #include "fixture.h"
 #include "platform/faults.h"
+#include "screen/keyboard.h"
 #include "screen/safe_file.h"
 #include "suite/catalogue/catalogue.h"
 
@@ -14,6 +15,11 @@ int16_t word_at(const std::string& bytes, std::size_t at) {
 }
 
 std::string record_of(const CatalogueRecord& r) { return std::string(reinterpret_cast<const char*>(r.bytes), record_size); }
+
+std::string harness_read(const std::string& host_path) {
+    std::ifstream in(host_path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 }  // namespace
 
@@ -29,6 +35,25 @@ TEST(CatalogueRecordTest, ANewRecordHoldsEveryFieldAtItsOffset) {
     EXPECT_EQ(r.substr(71, 18), std::string("94/12/01\0" "94/12/25\0", 18));
     for (int i = 0; i < 10; ++i) EXPECT_EQ(r.substr(89 + 11 * i, 11), std::string("          \0", 11));
     for (int i = 0; i < 100; ++i) EXPECT_EQ(r.substr(199 + 6 * i, 6), std::string("\xFF\xFF\xFF\xFF\0\0", 6));
+}
+
+// The fixture's records, which most catalogue tests are built from, spelled out byte by byte.
+TEST(CatalogueRecordTest, TheFixtureRecordsAreTheBytesOfTheFormat) {
+    std::string expected = std::string("TAX\0\0\0\0\0\0", 9);              // name, NUL-padded
+    expected += std::string("\0\0" "\0\0" "\x01\0" "\x0A\0" "\x06\0" "\x01\0", 12);  // lines, width, page 1,
+                                                                            // CPI 10, LPI 6, option P
+    expected += std::string("\x09\0\x13\0\x1D\0\x27\0\x31\0\x3B\0\x45\0", 14);  // tab stops 9 to 69
+    expected += std::string(36, '\xFF');                                     // 18 unused stops
+    expected += std::string("94/12/01\0" "94/12/24\0", 18);                 // created, changed
+    expected += std::string("Invoices\0 \0", 11);                            // category 1
+    for (int i = 1; i < 10; ++i) expected += std::string("          \0", 11);
+    for (int i = 0; i < 100; ++i) expected += std::string("\xFF\xFF\xFF\xFF\0\0", 6);
+    ASSERT_EQ(expected.size(), 799u);
+    EXPECT_EQ(record_bytes({"TAX", 1, "Invoices", option_p}), expected);
+
+    // A name of 9 characters has no NUL at all.
+    expected.replace(0, 9, "KEEPKEEPX");
+    EXPECT_EQ(record_bytes({"KEEPKEEPX", 1, "Invoices", option_p}), expected);
 }
 
 TEST(CatalogueRecordTest, MarkersFollowTheTabStopsAndTheFieldTable) {
@@ -201,6 +226,15 @@ TEST_F(CatalogueTest, IndexHoldsTheFirstHundredNamesPadded) {
     EXPECT_EQ(catalogue_index_find(*index, "F120"), nullptr);
     catalogue_index_free(index);
 
+    // A name of 9 bytes without its NUL is held whole: it is not the form of its first 8 bytes.
+    write("QUILLPAD.DAT", records({{"KEEPKEEPX"}, {"KEEPKEEP"}}));
+    index = catalogue_index_load(dir);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(catalogue_index_name(index->entries[0]), "KEEPKEEPX");
+    EXPECT_EQ(catalogue_index_find(*index, "keepkeep"), &index->entries[1]);
+    EXPECT_EQ(catalogue_index_find(*index, " KEEPKEEPX"), &index->entries[0]);
+    catalogue_index_free(index);
+
     write("QUILLPAD.DAT", records({{"A"}}));
     index = catalogue_index_load(dir);
     ASSERT_NE(index, nullptr);
@@ -243,37 +277,112 @@ TEST_F(CatalogueTest, CopyRecordReplacesTheSameNameOrAppends) {
     EXPECT_EQ(read("QUILLPAD.DAT"), source);
 }
 
-TEST_F(CatalogueTest, AFailedFileCallOfARecordCopyNeverOverwritesAnotherRecord) {
-    std::filesystem::create_directory(host("OTHER"));
-    write("QUILLPAD.DAT", records({{"TAX", 1}}));
-    const std::string before = records({{"ONE"}, {"TWO"}, {"THREE"}});
-    const std::string after = before + records({{"TAX", 1}});
-    auto copy = [&] {
-        std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << before;
-        CatalogueIndex* index = catalogue_index_load(dir);
-        if (index == nullptr) return -1;
-        platform::faults_clear();
-        const int result = catalogue_copy_record(dir, index->entries[0], "C:\\OTHER");
-        catalogue_index_free(index);
-        return result;
-    };
-    ASSERT_EQ(copy(), 0);
-    const long calls = platform::faults_call_count();
-    for (long n = 1; n <= calls; ++n) {
-        std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << before;
-        CatalogueIndex* index = catalogue_index_load(dir);
-        ASSERT_NE(index, nullptr);
+// The faults of a sweep over an operation of `calls` file calls: each call failed once and from
+// then on, and a disk that fills after 0, 1, 400 and 798 bytes (inside the record).
+std::vector<platform::FaultPlan> fault_sweep(long calls) {
+    std::vector<platform::FaultPlan> plans;
+    for (const bool from_then_on : {false, true})
+        for (long n = 1; n <= calls; ++n) {
+            platform::FaultPlan plan;
+            plan.fail_call = n;
+            plan.fail_from_then_on = from_then_on;
+            plans.push_back(plan);
+        }
+    for (const long bytes : {0L, 1L, 400L, 798L}) {
         platform::FaultPlan plan;
-        plan.fail_call = n;
-        platform::faults_set(plan);
-        const int result = catalogue_copy_record(dir, index->entries[0], "C:\\OTHER");
-        platform::faults_clear();
-        catalogue_index_free(index);
-        std::ifstream in(host("OTHER/QUILLPAD.DAT"), std::ios::binary);
-        const std::string now((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_TRUE(now == before || now == after) << "call " << n;
-        EXPECT_TRUE(result == 1 || now == after) << "call " << n;
+        plan.disk_full_after = bytes;
+        plans.push_back(plan);
     }
+    return plans;
+}
+
+std::string describe(const platform::FaultPlan& plan) {
+    if (plan.disk_full_after) return "disk full after " + std::to_string(*plan.disk_full_after);
+    return "call " + std::to_string(plan.fail_call) + (plan.fail_from_then_on ? " on" : "");
+}
+
+// A record copied into another catalogue, appended or over the record of its name: whatever call
+// fails or wherever the disk fills, that catalogue is as it was or holds the copy, never part of it.
+TEST_F(CatalogueTest, AFailedRecordCopyLeavesTheOtherCatalogueAsItWasOrCopied) {
+    std::filesystem::create_directory(host("OTHER"));
+    write("QUILLPAD.DAT", records({{"TAX", 1}, {"TWO", 3}}));
+    const std::string before = records({{"ONE"}, {"TWO"}, {"THREE"}});
+    const struct {
+        int entry;
+        std::string after;
+        std::string other;  // "": no catalogue there yet
+    } cases[] = {
+        {0, before + records({{"TAX", 1}}), before},
+        {1, records({{"ONE"}, {"TWO", 3}, {"THREE"}}), before},
+        {0, records({{"TAX", 1}}), ""},
+    };
+    for (const auto& c : cases) {
+        auto copy = [&](const platform::FaultPlan* plan) {
+            if (c.other.empty()) std::filesystem::remove(host("OTHER/QUILLPAD.DAT"));
+            else std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << c.other;
+            CatalogueIndex* index = catalogue_index_load(dir);
+            if (index == nullptr) return -1;
+            if (plan != nullptr) platform::faults_set(*plan);
+            else platform::faults_clear();
+            const int result = catalogue_copy_record(dir, index->entries[c.entry], "C:\\OTHER");
+            platform::faults_clear();
+            catalogue_index_free(index);
+            return result;
+        };
+        ASSERT_EQ(copy(nullptr), 0);
+        ASSERT_EQ(harness_read(host("OTHER/QUILLPAD.DAT")), c.after);
+        for (const platform::FaultPlan& plan : fault_sweep(platform::faults_call_count())) {
+            const int result = copy(&plan);
+            const bool there = std::filesystem::exists(host("OTHER/QUILLPAD.DAT"));
+            const std::string now = there ? harness_read(host("OTHER/QUILLPAD.DAT")) : "";
+            EXPECT_TRUE(now == c.after || (now == c.other && there == !c.other.empty()))
+                << c.entry << ", " << describe(plan) << ": " << now.size() << " bytes";
+            EXPECT_TRUE(result == 1 || now == c.after) << describe(plan);
+        }
+    }
+}
+
+// Reorganize's new record, on a catalogue of whole records and on one ending in part of a record:
+// a failed append leaves the catalogue exactly as it was, and the next try adds the record.
+TEST_F(CatalogueTest, AFailedRecordAppendLeavesTheCatalogueExactlyAsItWas) {
+    write("TAX.FRM", "one\ntwo\n");
+    for (const std::string& tail : {std::string(), std::string("partial")}) {
+        const std::string before = records({{"A"}, {"B"}}) + tail;
+        auto add = [&](const platform::FaultPlan* plan) {
+            write("QUILLPAD.DAT", before);
+            if (plan != nullptr) platform::faults_set(*plan);
+            else platform::faults_clear();
+            push_keys({' '});
+            const int result = catalogue_add_form(dir, "tax");
+            platform::faults_clear();
+            while (pt::keys_left() > 0) wait_key();
+            return result;
+        };
+        ASSERT_EQ(add(nullptr), 0);
+        const std::string after = read("QUILLPAD.DAT");
+        ASSERT_EQ(after.size(), 3 * record_size);
+        ASSERT_EQ(after.substr(0, 2 * record_size), before.substr(0, 2 * record_size));
+        for (const platform::FaultPlan& plan : fault_sweep(platform::faults_call_count())) {
+            const int result = add(&plan);
+            const std::string now = read("QUILLPAD.DAT");
+            EXPECT_TRUE(now == before || now == after) << describe(plan) << ": " << now.size() << " bytes";
+            EXPECT_EQ(result == 0, now == after) << describe(plan);
+            if (now == after) continue;
+            platform::faults_clear();
+            push_keys({' '});
+            EXPECT_EQ(catalogue_add_form(dir, "tax"), 0) << "the next try, after " << describe(plan);
+            EXPECT_EQ(read("QUILLPAD.DAT"), after);
+        }
+    }
+    // Into a directory without a catalogue: a failed append leaves none.
+    std::filesystem::remove(form_host("QUILLPAD.DAT"));
+    platform::FaultPlan full;
+    full.disk_full_after = 400;
+    platform::faults_set(full);
+    push_keys({' '});
+    EXPECT_EQ(catalogue_add_form(dir, "tax"), 1);
+    platform::faults_clear();
+    EXPECT_FALSE(exists("QUILLPAD.DAT"));
 }
 
 TEST_F(CatalogueTest, RewriteRemovesDecidedRecordsAndKeepsThoseBeyondTheIndex) {

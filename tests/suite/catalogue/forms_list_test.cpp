@@ -7,6 +7,7 @@
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/catalogue/list_rows.h"
+#include "suite/catalogue/list_window.h"
 
 namespace {
 
@@ -45,6 +46,30 @@ TEST_F(FormsListTest, CatalogueAndDiskAreReconciledIntoThreeGroups) {
     EXPECT_EQ(settings.form_count, 5);
     EXPECT_EQ(list.first->size, 5);
     EXPECT_NE(list.catalogue, nullptr) << "kept open for the rows";
+}
+
+TEST_F(FormsListTest, ANameWithoutItsNulIsNotTheFormOfItsFirstEightCharacters) {
+    write("QUILLPAD.DAT", records({{"KEEPKEEPX"}}));
+    write("KEEPKEEP.FRM", "");
+    EXPECT_EQ(load(), (Got{{"KEEPKEEPX", {75, 0}}, {"KEEPKEEP", {45, 0}}}));
+}
+
+TEST_F(FormsListTest, RowsPastRecord65535ShowTheirOwnRecords) {
+    // Records 0 to 3 and 65,536 and 65,537 named, the ones between all zeros (a sparse file).
+    const long records_in_file = 65538;
+    write("QUILLPAD.DAT", records({{"R0"}, {"R1"}, {"R2"}, {"R3"}}));
+    std::filesystem::resize_file(form_host("QUILLPAD.DAT"), records_in_file * 799);
+    {
+        std::fstream f(form_host("QUILLPAD.DAT"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(65536L * 799);
+        f << records({{"ZHIGH", 1}, {"ZTOP", 2}});
+    }
+    EXPECT_EQ(load("Z*"), (Got{{"ZHIGH", {75, 65536}}, {"ZTOP", {75, 65537}}}));
+    list_build_rows(list, settings);
+    std::vector<std::string> shown;
+    for (int i = 0; i < list.row_count; ++i)
+        if (list.rows[i].entry != nullptr) shown.push_back(list_row_text(list, i).substr(3, 14));
+    EXPECT_EQ(shown, (std::vector<std::string>{"   ZHIGH\xB3" "8\xABx11", "    ZTOP\xB3" "11x8\xAB"}));
 }
 
 TEST_F(FormsListTest, AReadOnlyCatalogueStillLists) {

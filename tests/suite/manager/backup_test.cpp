@@ -6,6 +6,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <map>
+#include <memory>
 #include <random>
 
 #include "platform/dos_path.h"
@@ -78,15 +80,42 @@ protected:
         std::filesystem::create_directory(host("FORMS"));
     }
     // At the insert prompt for diskette n, runs swap once.
-    void on_insert(int n, std::function<void()> swap) {
-        const std::string prompt = insert_prompt_text(n, 'A').substr(0, 16);
-        auto done = std::make_shared<bool>(false);
+    void on_insert(int n, std::function<void()> swap) { on_inserts({{{n, 1}, std::move(swap)}}); }
+    // At the k-th showing of the insert prompt for diskette n ({n, k}), runs its swap.
+    void on_inserts(std::map<std::pair<int, int>, std::function<void()>> swaps) {
+        auto shown_times = std::make_shared<std::map<int, int>>();
+        auto all = std::make_shared<std::map<std::pair<int, int>, std::function<void()>>>(std::move(swaps));
         at_key = [=] {
-            if (!*done && pt::screen_row_text(24).find(prompt) != std::string::npos) {
-                *done = true;
-                swap();
+            const std::string row = pt::screen_row_text(24);
+            for (int n = 1; n <= 9; ++n) {
+                if (row.find(insert_prompt_text(n, 'A').substr(0, 16)) == std::string::npos) continue;
+                const auto it = all->find({n, ++(*shown_times)[n]});
+                if (it != all->end()) it->second();
             }
         };
+    }
+    // The control files of A: taken out to a host directory (a diskette taken out of the drive), or
+    // put back.
+    void take_out(const std::string& store) const {
+        std::filesystem::create_directories(store);
+        for (const auto& e : std::filesystem::directory_iterator(env.host_dir('A')))
+            std::filesystem::rename(e.path(), store + "/" + e.path().filename().string());
+    }
+    void put_in(const std::string& store) const {
+        for (const auto& e : std::filesystem::directory_iterator(store))
+            std::filesystem::rename(e.path(), env.host_dir('A') + "/" + e.path().filename().string());
+    }
+    void clear_a() const {
+        std::filesystem::remove_all(env.host_dir('A'));
+        std::filesystem::create_directory(env.host_dir('A'));
+    }
+    // Whether a failure was said: a message, the full-diskette question or the prompt for another
+    // diskette.
+    bool told() const {
+        for (const char* text : {"Press any key to continue", "The backup disk is full", "Insert disk #2",
+                                 "No QUILLPAD.DAT found"})
+            if (shown(text)) return true;
+        return false;
     }
 };
 
@@ -403,4 +432,311 @@ TEST_F(BackupTest, RealDiskettesOf360K) {
     EXPECT_EQ(restore_forms(dir), 0);
     EXPECT_EQ(forms_tree(), before);
     ::umount(drive.c_str());
+}
+
+TEST_F(BackupTest, TheDiskettesNeededCountTheTextsOfCataloguedFormsOnly) {
+    // Companions, a catalogued form without its text, a form on disk only and the file of the
+    // first 8 characters of a name without its NUL add nothing.
+    write("QUILLPAD.DAT", records({RecordFields("A"), RecordFields("GONE"), RecordFields("KEEPKEEPX")}));
+    write("A.TAB", std::string(5000, 't'));
+    write("A.LST", std::string(5000, 'l'));
+    write("DISKONLY.FRM", std::string(1000, 'd'));
+    write("KEEPKEEP.FRM", std::string(1000, 'k'));
+    const std::pair<std::size_t, std::string> cases[] = {
+        {368640 - 32, "Disks needed : 360K= 1  720K= 1  1.2M= 1  1.4M= 1 ('C'=Continue ESC=Exit)"},
+        {368640 - 31, "Disks needed : 360K= 2  720K= 1  1.2M= 1  1.4M= 1 ('C'=Continue ESC=Exit)"},
+        {1474560 - 31, "Disks needed : 360K= 5  720K= 3  1.2M= 2  1.4M= 2 ('C'=Continue ESC=Exit)"},
+    };
+    for (const auto& [size, text] : cases) {
+        write("A.FRM", std::string(size, 'a'));
+        bottom_rows.clear();
+        push_keys({key_esc});
+        EXPECT_EQ(disks_needed(dir), 1) << size;
+        EXPECT_TRUE(shown(text)) << size;
+    }
+    push_keys({'x', 'c'});
+    EXPECT_EQ(disks_needed(dir), 0) << "C goes on; other keys are not answers";
+}
+
+TEST_F(BackupTest, ACompanionHoldingTheMarkerLeavesItsWholeFormOut) {
+    for (const char* companion : {"A.LST", "A.TAB"}) {
+        three_forms();
+        write(companion, "companion " + marker + " more");
+        write("C.LST", marker);  // C has no .TAB: its .LST is no companion and C still goes
+        clear_a();
+        bottom_rows.clear();
+        backup_keys();
+        push_keys({key_enter});
+        EXPECT_EQ(backup_forms(dir), 0) << companion;
+        EXPECT_TRUE(shown(" A holds the file-end marker; not backed up")) << companion;
+        EXPECT_EQ(file(a("QPCNTRL1.QPB")), entry("QUILLPAD.DAT", read("QUILLPAD.DAT")) + entry("B.FRM", read("B.FRM")) +
+                                               entry("C.FRM", read("C.FRM")) + stream_end)
+            << companion;
+    }
+}
+
+TEST_F(BackupTest, ALetterOfNoDriveIsSaidToBeInvalidAndAskedAgain) {
+    three_forms();
+    const std::string invalid = " Invalid Drive Specification... Press any key to continue";
+    ASSERT_FALSE(platform::drive_host_dir('Q'));
+    push_keys({'Y', key_enter, 'C', 'Q', key_enter, ' ', 'A', key_enter, 'C'});
+    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_TRUE(shown(invalid));
+    EXPECT_FALSE(shown("The backup disk is full"));
+    EXPECT_EQ(file(a("QPCNTRL1.QPB")), fixture_stream());
+    EXPECT_EQ(pt::keys_left(), 0u);
+
+    bottom_rows.clear();
+    push_keys({'N', key_enter, 'Q', key_enter, ' ', key_esc});
+    EXPECT_EQ(restore_forms(dir), 9);
+    EXPECT_TRUE(shown(invalid));
+    EXPECT_FALSE(shown("in drive 'Q'"));
+    EXPECT_EQ(pt::keys_left(), 0u);
+}
+
+// Esc at each question and insert prompt ends the command there: nothing more is asked, the forms
+// stay as they were, and a diskette keeps what it had (or what was written before the Esc).
+TEST_F(BackupTest, EscAtEveryQuestionEndsTheBackup) {
+    three_forms();
+    const Tree before = forms_tree();
+    const std::string stream = fixture_stream();
+    const long cut = static_cast<long>(stream.find("A.FRM")) + 2000;
+    const struct {
+        std::vector<int> keys;
+        std::string question;
+        std::string older;  // a control file already on the diskette
+        platform::FaultPlan plan;
+        std::string left;  // the control file afterwards ("" none)
+    } cases[] = {
+        {{key_esc}, " Backup the current FormSet (Y/N) ? ", "", {}, ""},
+        {{'Y', key_enter, key_esc}, "Disks needed : ", "", {}, ""},
+        {{'Y', key_enter, 'C', key_esc}, " Enter backup disk drive :", "", {}, ""},
+        {{'Y', key_enter, 'C', 'A', key_enter, key_esc}, " Insert disk #1 ", "", {}, ""},
+        {{'Y', key_enter, 'C', 'A', key_enter, 'C', key_esc}, " Backup files already exist, Overwrite (Y/N)? ",
+         "older backup", {}, "older backup"},
+        {{'Y', key_enter, 'C', 'A', key_enter, 'C', key_esc}, "The backup disk is full", "",
+         [] { platform::FaultPlan p; p.free_bytes = 100; return p; }(), ""},
+        {{'Y', key_enter, 'C', 'A', key_enter, 'C', key_esc}, " Insert disk #2 ", "",
+         [&] { platform::FaultPlan p; p.disk_full_after = cut; return p; }(), stream.substr(0, static_cast<std::size_t>(cut))},
+    };
+    for (const auto& c : cases) {
+        clear_a();
+        if (!c.older.empty()) harness::write_file(a("QPCNTRL1.QPB"), c.older);
+        bottom_rows.clear();
+        platform::faults_set(c.plan);
+        for (int k : c.keys) push_keys({k});
+        EXPECT_EQ(backup_forms(dir), 1) << c.question;
+        platform::faults_clear();
+        EXPECT_TRUE(shown(c.question)) << c.question;
+        EXPECT_EQ(pt::keys_left(), 0u) << c.question;
+        EXPECT_EQ(forms_tree(), before) << c.question;
+        const auto control = harness::find_any_case(env.host_dir('A'), "QPCNTRL1.QPB");
+        EXPECT_EQ(control ? file(control->string()) : "", c.left) << c.question;
+        EXPECT_FALSE(harness::find_any_case(env.host_dir('A'), "QPCNTRL2.QPB")) << c.question;
+    }
+}
+
+TEST_F(BackupTest, EscAtEveryQuestionEndsTheRestore) {
+    three_forms();
+    const std::string stream = fixture_stream();
+    const std::size_t cut = stream.find("C.FRM") + 100;  // A and B whole on diskette 1
+    write("A.FRM", "older A");
+    write("C.FRM", "older C");
+    const Tree before = forms_tree();
+    const struct {
+        std::vector<int> keys;
+        std::string question;
+        std::string diskette;
+        int result;
+    } cases[] = {
+        {{key_esc}, "An open FormSet already exist, do you want to close now (Y/N) ?", stream, 9},
+        {{'N', key_enter, key_esc}, " Enter disk drive to restore from :", stream, 9},
+        {{'N', key_enter, 'A', key_enter, key_esc, ' '}, " Insert disk #1 ", stream, 7},
+        {{'N', key_enter, 'A', key_enter, 'C', key_esc}, " Insert disk #2 ", stream.substr(0, cut), 11},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [name, bytes] : before) write(name, bytes);
+        clear_a();
+        harness::write_file(a("QPCNTRL1.QPB"), c.diskette);
+        bottom_rows.clear();
+        for (int k : c.keys) push_keys({k});
+        EXPECT_EQ(restore_forms(dir), c.result) << c.question;
+        EXPECT_TRUE(shown(c.question)) << c.question;
+        EXPECT_EQ(pt::keys_left(), 0u) << c.question;
+        Tree expected = before;
+        if (c.result == 11)  // the files whole on diskette 1 stay restored
+            for (const auto& [name, bytes] : parse(stream).files)
+                if (name != "C.FRM") expected[name] = bytes;
+        EXPECT_EQ(forms_tree(), expected) << c.question;
+    }
+}
+
+TEST_F(BackupTest, AStreamOverThreeDisketteRestoresFromThree) {
+    three_forms();
+    const Tree before = forms_tree();
+    const std::string stream = fixture_stream();
+    const std::size_t cut1 = stream.find("A.FRM") + 2000, cut2 = cut1 + 6000;  // into A, then past B into C
+    platform::FaultPlan full;
+    full.disk_full_after = static_cast<long>(cut1);
+    platform::faults_set(full);
+    const std::string disk1 = host("DISK1"), disk2 = host("DISK2"), disk3 = host("DISK3");
+    on_inserts({{{2, 1},
+                 [&] {
+                     take_out(disk1);
+                     platform::FaultPlan second;
+                     second.disk_full_after = static_cast<long>(cut2 - cut1);
+                     platform::faults_set(second);
+                 }},
+                {{3, 1}, [&] {
+                     take_out(disk2);
+                     platform::faults_clear();
+                 }}});
+    backup_keys();
+    push_keys({'C', 'C'});
+    EXPECT_EQ(backup_forms(dir), 0);
+    take_out(disk3);
+    EXPECT_EQ(file(disk1 + "/QPCNTRL1.QPB"), stream.substr(0, cut1));
+    EXPECT_EQ(file(disk2 + "/QPCNTRL2.QPB"), stream.substr(cut1, cut2 - cut1));
+    EXPECT_EQ(file(disk3 + "/QPCNTRL3.QPB"), stream.substr(cut2));
+
+    empty_forms();
+    put_in(disk1);
+    on_inserts({{{2, 1},
+                 [&] {
+                     clear_a();
+                     put_in(disk2);
+                 }},
+                {{3, 1}, [&] {
+                     clear_a();
+                     put_in(disk3);
+                 }}});
+    restore_keys();
+    push_keys({'C', 'C'});
+    EXPECT_EQ(restore_forms(dir), 0);
+    Tree expected = before;
+    for (const char* loose : {"C.LST", "NOTES.TXT"}) expected.erase(loose);
+    EXPECT_EQ(forms_tree(), expected);
+}
+
+// C at an insert prompt with the drive still empty asks again; once the diskette is in, C goes on.
+TEST_F(BackupTest, RestoreAsksAgainUntilTheControlFileIsThere) {
+    three_forms();
+    const std::string stream = fixture_stream();
+    const std::size_t cut = stream.find("C.FRM") + 100;
+    const std::string disk1 = host("DISK1"), disk2 = host("DISK2");
+    std::filesystem::create_directories(disk1);
+    std::filesystem::create_directories(disk2);
+    harness::write_file(disk1 + "/QPCNTRL1.QPB", stream.substr(0, cut));
+    harness::write_file(disk2 + "/QPCNTRL2.QPB", stream.substr(cut));
+    Tree expected = forms_tree();
+    for (const char* loose : {"C.LST", "NOTES.TXT"}) expected.erase(loose);
+    empty_forms();
+    on_inserts({{{1, 2}, [&] { put_in(disk1); }},
+                {{2, 1}, [&] { take_out(disk1); }},
+                {{2, 2}, [&] { put_in(disk2); }}});
+    push_keys({'A', key_enter, 'C', 'C', 'C', 'C'});
+    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(forms_tree(), expected);
+    EXPECT_EQ(pt::keys_left(), 0u) << "each prompt was shown twice";
+}
+
+// Each file call of a backup failed in turn, once and from then on: the forms never change, a
+// backup that says it is complete is the whole stream, any other is reported, and the next backup
+// is whole.
+TEST_F(BackupTest, EveryFailedFileCallOfABackupIsReportedAndTheNextOneIsWhole) {
+    three_forms();
+    const Tree before = forms_tree();
+    const std::string stream = fixture_stream();
+    platform::faults_set({});
+    backup_keys();
+    ASSERT_EQ(backup_forms(dir), 0);
+    const long calls = platform::faults_call_count();
+    ASSERT_GT(calls, 10);
+    for (const bool from_then_on : {false, true}) {
+        for (long k = 1; k <= calls; ++k) {
+            clear_a();
+            bottom_rows.clear();
+            platform::FaultPlan plan;
+            plan.fail_call = k;
+            plan.fail_from_then_on = from_then_on;
+            platform::faults_set(plan);
+            backup_keys();
+            for (int i = 0; i < 8; ++i) push_keys({key_esc});
+            int result = -1;
+            try {
+                result = backup_forms(dir);
+            } catch (const pt::KeysExhausted&) {
+                ADD_FAILURE() << "still asking after call " << k << " failed";
+            }
+            platform::faults_clear();
+            while (pt::keys_left() > 0) wait_key();
+            const std::string where = "call " + std::to_string(k) + (from_then_on ? " on" : "");
+            EXPECT_EQ(forms_tree(), before) << where;
+            const auto control = harness::find_any_case(env.host_dir('A'), "QPCNTRL1.QPB");
+            if (result == 0) EXPECT_TRUE(control && file(control->string()) == stream) << where;
+            else EXPECT_TRUE(told()) << where;
+
+            clear_a();
+            backup_keys();
+            EXPECT_EQ(backup_forms(dir), 0) << "the next backup, after " << where;
+            EXPECT_EQ(file(a("QPCNTRL1.QPB")), stream) << where;
+        }
+    }
+}
+
+// Each file call of a restore failed in turn: every file of the forms directory is its older self
+// or the restored one (never part of one, no scratch file), a restore that is not complete is
+// reported, and the next restore is whole.
+TEST_F(BackupTest, EveryFailedFileCallOfARestoreKeepsEachFileWholeAndTheNextOneIsWhole) {
+    three_forms();
+    harness::write_file(a("QPCNTRL1.QPB"), fixture_stream());
+    Tree older = forms_tree();
+    for (const char* f : {"QUILLPAD.DAT", "A.TAB", "A.FRM", "C.FRM"}) older[f] = std::string("older ") + f;
+    older.erase("B.FRM");
+    auto put_older = [&] {
+        empty_forms();
+        for (const auto& [name, bytes] : older) write(name, bytes);
+    };
+    auto restore_keys_after_question = [] { push_keys({'N', key_enter, 'A', key_enter, 'C'}); };
+    put_older();
+    platform::faults_set({});
+    restore_keys_after_question();
+    ASSERT_EQ(restore_forms(dir), 0);
+    const long calls = platform::faults_call_count();
+    const Tree restored = forms_tree();
+    ASSERT_GT(calls, 10);
+    for (const bool from_then_on : {false, true}) {
+        for (long k = 1; k <= calls; ++k) {
+            put_older();
+            bottom_rows.clear();
+            platform::FaultPlan plan;
+            plan.fail_call = k;
+            plan.fail_from_then_on = from_then_on;
+            platform::faults_set(plan);
+            restore_keys_after_question();
+            for (int i = 0; i < 8; ++i) push_keys({key_esc});
+            int result = -1;
+            try {
+                result = restore_forms(dir);
+            } catch (const pt::KeysExhausted&) {
+                ADD_FAILURE() << "still asking after call " << k << " failed";
+            }
+            platform::faults_clear();
+            while (pt::keys_left() > 0) wait_key();
+            const std::string where = "call " + std::to_string(k) + (from_then_on ? " on" : "");
+            const Tree now = forms_tree();
+            for (const auto& [name, bytes] : now) {
+                const bool old_one = older.count(name) != 0 && older.at(name) == bytes;
+                const bool new_one = restored.count(name) != 0 && restored.at(name) == bytes;
+                EXPECT_TRUE(old_one || new_one) << name << ", " << where;
+            }
+            for (const auto& [name, bytes] : older) EXPECT_EQ(now.count(name), 1u) << name << " lost, " << where;
+            if (result == 0) EXPECT_EQ(now, restored) << where;
+            else EXPECT_TRUE(told()) << where;
+
+            restore_keys_after_question();
+            EXPECT_EQ(restore_forms(dir), 0) << "the next restore, after " << where;
+            EXPECT_EQ(forms_tree(), restored) << where;
+        }
+    }
 }

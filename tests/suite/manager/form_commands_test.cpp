@@ -140,10 +140,10 @@ TEST_F(FormCommandsTest, EditingOneCategoryLeavesEveryOtherByteOfTheCatalogue) {
     write("QUILLPAD.DAT", p + q + r);
 
     FormEntry e = entry("Q");
-    // Up on the first field stays; Down twice reaches category 3; Enter takes the text there.
+    // Up on the first field stays; Down twice reaches category 3; Esc there saves what was typed.
     push_keys({key_up, key_down, key_down});
     pt::keys_push_text("NEW");
-    push_keys({key_enter, key_esc});
+    push_keys({key_esc});
     EXPECT_EQ(edit_categories(dir, e), 0);
     std::string expected = q;
     expected.replace(record_categories_at + 22, 11, std::string("NEW       ") + '\0');
@@ -159,17 +159,23 @@ TEST_F(FormCommandsTest, EditingOneCategoryLeavesEveryOtherByteOfTheCatalogue) {
     EXPECT_EQ(s.text(24, 0, 80),
               " ALT+H=Help     Type in user defined category (10 chars. Max.)       ESC=Exit   ");
 
-    // Category 1 edited and Down past the last field: the entry's category follows. Esc leaves the
-    // field it ends as it was (text typed there is not taken), and writes nothing new.
+    // Category 1 edited, Enter to the next field, and Down past the last field, which stays the
+    // last: the text typed there is saved by the Esc that ends the editing.
     shots.clear();
     push_keys({key_home});
     pt::keys_push_text("ABC");
+    push_keys({key_enter});
     for (int i = 0; i < 12; ++i) push_keys({key_down});
-    pt::keys_push_text("LOST");
+    push_keys({key_home});
+    pt::keys_push_text("KEPT");
     push_keys({key_esc});
     EXPECT_EQ(edit_categories(dir, e), 0);
     EXPECT_STREQ(e.category, "ABCST   ");
     const std::string after = read("QUILLPAD.DAT");
+    expected.replace(record_categories_at, 11, std::string("ABCST     ") + '\0');
+    expected.replace(record_categories_at + 99, 11, std::string("KEPTENTENT") + '\0');
+    EXPECT_EQ(after, p + expected + r);
+    // Esc with nothing typed writes the same bytes again.
     push_keys({key_esc});
     EXPECT_EQ(edit_categories(dir, e), 0);
     EXPECT_EQ(read("QUILLPAD.DAT"), after);
@@ -343,4 +349,41 @@ TEST_F(FormCommandsTest, ReorganizeMovesAFormOnDiskOnlyIntoTheFirstGroup) {
     bool refused = false;
     for (const Snapshot& shot : shots) refused |= shot.text(24, 0, static_cast<int>(refusal.size())) == refusal;
     EXPECT_TRUE(refused);
+}
+
+// A record whose 9-byte name has no NUL (KEEPKEEPX) is a form of its own, with no files: no command
+// on its row reaches the record or the files of KEEPKEEP, the form of its first 8 characters.
+TEST_F(FormCommandsTest, ANameWithoutItsNulIsItsOwnFormForEveryCommand) {
+    platform::change_directory("C:\\FORMS");
+    const std::string keep = record_bytes({"KEEPKEEP", 5, "KEEPCAT"});
+    const std::string unterminated = record_bytes({"KEEPKEEPX", 5, "XCAT"});
+    ASSERT_EQ(unterminated.substr(0, 9), "KEEPKEEPX");
+    write("QUILLPAD.DAT", keep + unterminated);
+    write("KEEPKEEP.FRM", "the text of KEEPKEEP\n");
+    write("KEEPKEEP.TAB", "tabs");
+    // Each browse: Ctrl+Home, then Down to the row of KEEPKEEPX (the only form in catalogue only).
+    // Delete (tag it, F1, delete all); View Form; Update Categories with Esc; Load Form & Edit.
+    push_keys({key_f4, key_ctrl_home, key_down, key_enter, key_f1, '2', key_enter});
+    push_keys({key_f8, key_ctrl_home, key_down, key_enter, key_esc});
+    push_keys({key_f10, key_f5, key_ctrl_home, key_down, key_enter, key_home});
+    pt::keys_push_text("NEW");
+    push_keys({key_esc, key_esc, key_f10});
+    push_keys({key_f1, key_ctrl_home, key_down, key_enter});
+    push_keys({key_esc, key_enter});
+    EXPECT_EQ(forms_manager(), 0) << "nothing was handed to the designer";
+
+    bool row_shown = false, text_shown = false;
+    for (const Snapshot& s : shots) {
+        row_shown |= s.text(13, 1, 56).find("KEEPKEEP") != std::string::npos &&
+                     s.text(9, 1, 20) == "Forms in Organizer (";
+        for (int r = 1; r < 24; ++r) text_shown |= s.text(r, 0, 80).find("the text of") != std::string::npos;
+    }
+    EXPECT_TRUE(row_shown) << "listed as a form in catalogue only";
+    EXPECT_FALSE(text_shown) << "View Form showed another form's text";
+    EXPECT_EQ(read("KEEPKEEP.FRM"), "the text of KEEPKEEP\n");
+    EXPECT_EQ(read("KEEPKEEP.TAB"), "tabs");
+    std::string edited = unterminated;
+    edited.replace(record_categories_at, 11, std::string("NEWT      ") + '\0');
+    EXPECT_EQ(read("QUILLPAD.DAT"), keep + edited);
+    EXPECT_FALSE(exists("QPTRN.$$$") && read("QPTRN.$$$").find("KEEPKEEP\r") != std::string::npos);
 }

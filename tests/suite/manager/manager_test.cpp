@@ -2,6 +2,7 @@
 // question, Load Form & Edit, the list's scrolling and the sort, filter and directory prompts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,7 +15,9 @@
 #include "platform/testing.h"
 #include "tests/suite/scripted_keys.h"
 #include "tests/suite/screen_snapshot.h"
+#include "platform/faults.h"
 #include "platform/video.h"
+#include "screen/disk.h"
 #include "screen/keys.h"
 #include "suite/catalogue/list_window.h"
 #include "suite/manager/forms_manager.h"
@@ -114,6 +117,43 @@ TEST_F(ManagerTest, StartShowsStatusPanelListAndMenu) {
     EXPECT_FALSE(std::filesystem::exists(host("QUILLPAD.DAT"))) << "an empty catalogue is deleted";
 }
 
+// The Free figure is the free bytes of the forms directory's drive, "%9lu" at row 21, column 69,
+// and it follows the disk after a command that reloads the list.
+TEST_F(ManagerTest, TheStatusPanelShowsTheFreeBytesOfTheFormsDrive) {
+    write("TAX.FRM", "12345");
+    platform::FaultPlan plan;
+    plan.free_bytes = 1000000;
+    platform::faults_set(plan);
+    const long first = disk_free_retry('C');
+    plan.free_bytes = 3000000;
+    platform::faults_set(plan);
+    const long second = disk_free_retry('C');
+    ASSERT_GT(first, 65535);
+    ASSERT_NE(first, second);
+    ASSERT_NE(first, disk_size('C'));
+    plan.free_bytes = 1000000;
+    platform::faults_set(plan);
+    // After the first key read the disk has more room; F6 and Enter reload the list.
+    bool changed = false;
+    pt::on_key_read([&] {
+        shots.push_back(screen_snapshot());
+        if (!changed) {
+            changed = true;
+            plan.free_bytes = 3000000;
+            platform::faults_set(plan);
+        }
+    });
+    keys({key_f6, key_enter});
+    leave();
+    EXPECT_EQ(forms_manager(), 0);
+    platform::faults_clear();
+    char text[16];
+    std::snprintf(text, sizeof text, "%9ld", first);
+    EXPECT_EQ(shots.front().text(21, 69, 9), text);
+    std::snprintf(text, sizeof text, "%9ld", second);
+    EXPECT_EQ(shots.back().text(21, 69, 9), text);
+}
+
 TEST_F(ManagerTest, ExitQuestionAndPageSwitch) {
     keys({key_down, key_down, key_esc, 'n', key_enter, key_f10, key_f10});
     leave();
@@ -181,23 +221,25 @@ TEST_F(ManagerTest, SortAndFilterPrompts) {
     write("ABX.FRM");
     write("ABY.FRM");
     write("CD.FRM");
-    keys({key_f5, '7', key_enter, key_enter});     // 7 asks again; nothing cancels
     keys({key_f5, '3', key_enter});                // DATE
+    keys({key_f5, '7', key_enter, key_enter});     // 7 asks again; a blank entry cancels
+    keys({key_f5, key_esc});                       // so does Esc
     keys({key_f6});
     text("AB*CD");
     keys({key_enter});
     keys({key_f6, key_esc});                       // Esc keeps the filter
     leave();
     EXPECT_EQ(forms_manager(), 0);
-    ASSERT_EQ(shots.size(), 18u);
+    ASSERT_EQ(shots.size(), 20u);
     EXPECT_EQ(shots[1].text(24, 0, 67), "     Sort List by 1=Name  2=Page  3=Date  4=Category  5=Unsorted : ");
-    EXPECT_EQ(shots[3].text(24, 5, 12), "Sort List by") << "asked again after 7";
-    EXPECT_EQ(shots[4].text(15, 69, 9), "NAME     ") << "a blank entry cancels";
-    EXPECT_EQ(shots[7].text(15, 69, 9), "DATE     ");
-    EXPECT_EQ(shots[8].text(24, 0, 40), std::string(15, ' ') + "Enter new forms filter : ");
-    EXPECT_EQ(shots[14].text(14, 69, 8), "AB*     ");
-    EXPECT_EQ(shots[14].text(17, 69, 9), "        2");
+    EXPECT_EQ(shots[3].text(15, 69, 9), "DATE     ");
+    EXPECT_EQ(shots[6].text(24, 5, 12), "Sort List by") << "asked again after 7";
+    EXPECT_EQ(shots[7].text(15, 69, 9), "DATE     ") << "a blank entry keeps the sort key";
+    EXPECT_EQ(shots[9].text(15, 69, 9), "DATE     ") << "Esc keeps the sort key";
+    EXPECT_EQ(shots[10].text(24, 0, 40), std::string(15, ' ') + "Enter new forms filter : ");
     EXPECT_EQ(shots[16].text(14, 69, 8), "AB*     ");
+    EXPECT_EQ(shots[16].text(17, 69, 9), "        2");
+    EXPECT_EQ(shots[18].text(14, 69, 8), "AB*     ");
 }
 
 TEST_F(ManagerTest, ChangeDirectoryTakesAnExistingDirectoryOnly) {
@@ -215,24 +257,31 @@ TEST_F(ManagerTest, ChangeDirectoryTakesAnExistingDirectoryOnly) {
     keys({key_enter, ' '});                            // refused
     keys({key_f7, key_end});
     pt::keys_push_text(blanks);
+    text("nul");
+    keys({key_enter, ' '});                            // a device: refused
+    keys({key_f7, key_end});
+    pt::keys_push_text(blanks);
     text("c:");
     keys({key_enter});                                 // the drive's root
     leave();
     EXPECT_EQ(forms_manager(), 0);
     const Snapshot* message = nullptr;
+    int refusals = 0;
     std::vector<std::string> directories;
     for (const Snapshot& s : shots) {
-        if (s.text(24, 0, 24) == "Invalid directory name..") message = &s;
+        if (s.text(24, 0, 24) == "Invalid directory name..") message = &s, ++refusals;
         if (s.text(24, 0, 30) == " ALT+H=Help              Enter")
             directories.push_back(s.text(0, 21, 10) + "|" + name_at(s, 5));
     }
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(24, 0, 52), "Invalid directory name.... Press any key to continue");
-    ASSERT_GE(directories.size(), 4u);
+    EXPECT_EQ(refusals, 2);
+    ASSERT_GE(directories.size(), 5u);
     EXPECT_EQ(directories[0], "C:        |TOP");
     EXPECT_EQ(directories[1], "C:\\FORMS  |ONE");
     EXPECT_EQ(directories[2], "C:\\FORMS  |ONE");
-    EXPECT_EQ(directories[3], "C:        |TOP");
+    EXPECT_EQ(directories[3], "C:\\FORMS  |ONE");
+    EXPECT_EQ(directories[4], "C:        |TOP");
 }
 
 TEST_F(ManagerTest, TaggingCommandsWriteTheTagListOrDropTheTags) {

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/dos_error.h"
@@ -47,19 +48,20 @@ TEST_F(TransferTest, CopyTakesEachFileSetWithItsRecordAndLeavesTheSourceAlone) {
 TEST_F(TransferTest, MoveRemovesWhatReachedTheDestinationAndKeepsTheRest) {
     standard_forms();
     const DirectoryPicture before = source();
-    tag({"P", "Q", "R", "S"});
+    tag({"P", "Q", "R", "S", "T"});
     EXPECT_EQ(to(TransferKind::move, "C:\\DEST\\", {'x'}), 0);
     const DirectoryPicture s = source();
-    // P and Q moved with their records; R stays in the catalogue; S, on disk only, has no record to
-    // remove and stays too; T was not tagged.
+    // P, Q and T moved with their records; R stays in the catalogue; S, on disk only, has no record
+    // to remove and stays too. T.LST, without a T.TAB, is not part of T's set: it stays, uncopied.
     EXPECT_EQ(without(s, {"QUILLPAD.DAT"}), without(before, {"QUILLPAD.DAT", "P.FRM", "P.TAB", "P.LST",
-                                                              "Q.FRM", "Q.TAB"}));
-    EXPECT_EQ(s.at("QUILLPAD.DAT"),
-              record_of(before.at("QUILLPAD.DAT"), "R") + record_of(before.at("QUILLPAD.DAT"), "T"));
+                                                              "Q.FRM", "Q.TAB", "T.FRM"}));
+    EXPECT_EQ(s.at("QUILLPAD.DAT"), record_of(before.at("QUILLPAD.DAT"), "R"));
     const DirectoryPicture d = destination();
-    for (const char* f : {"P.FRM", "P.TAB", "P.LST", "Q.FRM", "Q.TAB", "S.FRM"}) EXPECT_EQ(d.at(f), before.at(f)) << f;
-    EXPECT_EQ(d.at("QUILLPAD.DAT"),
-              record_of(before.at("QUILLPAD.DAT"), "P") + record_of(before.at("QUILLPAD.DAT"), "Q"));
+    EXPECT_EQ(without(d, {"QUILLPAD.DAT"}),
+              without(before, {"QUILLPAD.DAT", "R.FRM", "T.LST"}));
+    EXPECT_EQ(d.at("QUILLPAD.DAT"), record_of(before.at("QUILLPAD.DAT"), "P") +
+                                        record_of(before.at("QUILLPAD.DAT"), "Q") +
+                                        record_of(before.at("QUILLPAD.DAT"), "T"));
 }
 
 TEST_F(TransferTest, OverwriteQuestionIsAskedPerFileAndOnlyEnterWithYesReplaces) {
@@ -250,6 +252,36 @@ TEST_F(TransferTest, RefusalsAndNothingToDo) {
     EXPECT_EQ(pt::keys_left(), 0u);
 }
 
+TEST_F(TransferTest, ADeviceOrAFileAsDestinationIsRefusedOnce) {
+    standard_forms();
+    write("NOTES.TXT", "a file, not a directory");
+    const DirectoryPicture before = source();
+    tag({"P", "Q"});
+    // Every entry of C:\ and C:\FORMS, directories too.
+    auto entries = [&] {
+        std::vector<std::string> names;
+        for (const std::string& d : {env.host_dir('C'), host("FORMS")})
+            for (const auto& e : std::filesystem::directory_iterator(d)) names.push_back(e.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const DirectoryPicture root_before = picture(env.host_dir('C'));
+    const std::vector<std::string> entries_before = entries();
+    for (const char* spelling : {"NUL", "con", "PRN", "LPT1", "AUX", "C:\\NUL", "nul.txt", "C:\\FORMS\\AUX\\",
+                                 "C:\\FORMS\\NOTES.TXT"}) {
+        for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
+            shown.clear();
+            EXPECT_EQ(to(kind, spelling, {'x'}), 1) << spelling;
+            EXPECT_EQ(times_shown("Invalid directory name.... Press any key to continue"), 1u) << spelling;
+            EXPECT_FALSE(was_shown("Disk is full")) << spelling;
+            EXPECT_EQ(source(), before) << spelling;
+            EXPECT_EQ(picture(env.host_dir('C')), root_before) << spelling;
+            EXPECT_EQ(entries(), entries_before) << spelling;
+            EXPECT_EQ(pt::keys_left(), 0u) << spelling;
+        }
+    }
+}
+
 TEST_F(TransferTest, TheFormsDirectoryItselfIsNoDestinationHoweverItIsWritten) {
     standard_forms();
     const DirectoryPicture before = source();
@@ -261,6 +293,17 @@ TEST_F(TransferTest, TheFormsDirectoryItselfIsNoDestinationHoweverItIsWritten) {
         EXPECT_TRUE(was_shown(" Forms cannot be copied onto themselves")) << spelling;
         EXPECT_EQ(source(), before) << spelling;
     }
+    // Another drive letter onto the forms directory, or onto the drive above it.
+    platform::drive_map('D', host("FORMS"));
+    platform::drive_map('E', env.host_dir('C'));
+    for (const char* spelling : {"D:\\", "d:", "D:\\.", "E:\\FORMS", "e:\\forms\\"}) {
+        shown.clear();
+        EXPECT_EQ(to(TransferKind::move, spelling, {'x'}), 1) << spelling;
+        EXPECT_TRUE(was_shown(" Forms cannot be copied onto themselves")) << spelling;
+        EXPECT_EQ(source(), before) << spelling;
+    }
+    platform::drive_map('D', "");
+    platform::drive_map('E', "");
     // With the forms directory current, ".\" is the same directory too.
     ASSERT_EQ(platform::change_directory("C:\\FORMS"), 0);
     EXPECT_EQ(to(TransferKind::move, ".\\", {'x'}), 1);
