@@ -74,7 +74,7 @@ CatalogueCheck check_catalogue(const std::string& label, const uint8_t* data, st
     out.repaired.assign(data, data + count * record_size);
     if (stray != 0) {
         add_damage(out.findings, label, "offset " + std::to_string(count * record_size),
-                   "a partial record of " + std::to_string(stray) + " bytes after the last whole record",
+                   "a partial record of " + bytes_text(stray) + " after the last whole record",
                    "the partial record is cut off", true);
         out.changed = true;
     }

@@ -75,7 +75,7 @@ PrinterPairCheck check_printer_pair(const PrinterPairFiles& files, bool repairs)
     out.printers = static_cast<int>(out.table.size() / printer_files::record_size);
     if (stray != 0) {
         add_damage(out.findings, tl, "offset " + std::to_string(out.table.size() - stray),
-                   "a partial record of " + std::to_string(stray) + " bytes after the last whole record", cut_repair,
+                   "a partial record of " + bytes_text(stray) + " after the last whole record", cut_repair,
                    repairs);
         out.table.resize(out.table.size() - stray);
         out.changed = true;
@@ -142,18 +142,27 @@ PrinterPairCheck check_printer_pair(const PrinterPairFiles& files, bool repairs)
         rebuilt.insert(slot);
     }
     if (repairs) {
+        std::set<long> moved;  // old offsets already rewritten
         for (int slot : rebuilt) {
-            // Each save moves the section to the end and renumbers the others' offsets.
+            // Each save moves the section to the end and renumbers the others' offsets; slot words
+            // that shared the section's offset follow it.
             SlotDirectory now;
             slot_directory_read(cfg.data(), cfg.size(), now);
+            const uint16_t old_at = now.offset(slot);
+            if (moved.count(old_at) || slot_check(slot, now, static_cast<long>(cfg.size())) != 0) continue;
             const std::vector<uint8_t> section = rebuilt_section(cfg, now, slot);
             if (controls_bytes_save(cfg, slot, section) != 0) {
                 add_damage(out.findings, cl, "slot " + std::to_string(slot),
                            "the rewritten section would not fit the 65535 bytes the programs read", left_as_is, false);
                 out.readable = false;
-            } else {
-                out.changed = true;
+                continue;
             }
+            SlotDirectory after;
+            slot_directory_read(cfg.data(), cfg.size(), after);
+            for (int k = 1; k <= now.count; ++k)
+                if (k != slot && now.offset(k) == old_at) platform::write_le16(cfg.data() + 2 * k, after.offset(slot));
+            moved.insert(after.offset(slot));
+            out.changed = true;
         }
         if (!dropped.empty()) {
             table_bytes_remove(out.table, dropped);

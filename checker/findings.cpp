@@ -13,6 +13,8 @@ void add_notice(Findings& out, const std::string& file, const std::string& where
     out.push_back({file, where, problem, "", Severity::notice, false});
 }
 
+std::string bytes_text(std::size_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
 int damage_count(const Findings& findings) {
     int n = 0;
     for (const Finding& f : findings) n += f.severity == Severity::damage;

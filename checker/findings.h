@@ -2,6 +2,7 @@
 // as text lines or JSON.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ using Findings = std::vector<Finding>;
 void add_damage(Findings& out, const std::string& file, const std::string& where, const std::string& problem,
                 const std::string& repair, bool repairable);
 void add_notice(Findings& out, const std::string& file, const std::string& where, const std::string& problem);
+
+// "1 byte", "N bytes".
+std::string bytes_text(std::size_t n);
 
 // Fixed wording of what --repair does with a fault it does not mend.
 inline constexpr const char* left_as_is = "left as it is";
