@@ -60,6 +60,10 @@ std::string plain_of(const uint8_t* record) {
     return upper.substr(a, upper.find_last_not_of(' ') - a + 1);
 }
 
+bool date_field_sound(const uint8_t* record, std::size_t at) {
+    return date_is_sound(record_text(record, at, record_date_width));
+}
+
 }  // namespace
 
 bool plain_form_name(const std::string& name) {
@@ -67,17 +71,76 @@ bool plain_form_name(const std::string& name) {
            !form_file_name(name + ".FRM").empty();
 }
 
-CatalogueCheck check_catalogue(const std::string& label, const uint8_t* data, std::size_t size) {
+namespace {
+
+// A record as a designer or the forms manager writes it: a terminated plain name, two sound dates
+// and ten categories of typed text.
+bool record_sound(const uint8_t* record) {
+    if (std::memchr(record, 0, record_name_width) == nullptr || !plain_form_name(record_plain_name(record)) ||
+        !date_field_sound(record, record_created_at) || !date_field_sound(record, record_changed_at))
+        return false;
+    for (std::size_t i = 0; i < record_category_count; ++i) {
+        const std::size_t at = record_categories_at + i * record_category_width;
+        if (std::memchr(record + at, 0, record_category_width) == nullptr ||
+            has_control(record_text(record, at, record_category_width)))
+            return false;
+    }
+    return true;
+}
+
+// The places (record boundaries before the end) at which the stray bytes make every record sound,
+// the records after them shifted by stray; end_sound: at the end. Linear in the records: the
+// aligned records must be sound up to the place, the shifted ones from it on.
+std::vector<std::size_t> sound_places(const uint8_t* data, std::size_t size, std::size_t stray, bool& end_sound) {
+    const std::size_t count = size / record_size;
+    std::vector<bool> aligned_ok(count + 1, true), shifted_ok(count + 1, true);
+    for (std::size_t r = 0; r < count; ++r)  // aligned_ok[r]: records 0..r-1 sound where they stand
+        aligned_ok[r + 1] = aligned_ok[r] && record_sound(data + r * record_size);
+    for (std::size_t r = count; r-- > 0;)  // shifted_ok[r]: records r..count-1 sound read stray later
+        shifted_ok[r] = shifted_ok[r + 1] && record_sound(data + r * record_size + stray);
+    end_sound = aligned_ok[count];
+    std::vector<std::size_t> places;
+    for (std::size_t r = 0; r < count; ++r)
+        if (aligned_ok[r] && shifted_ok[r]) places.push_back(r * record_size);
+    return places;
+}
+
+}  // namespace
+
+CatalogueCheck check_catalogue(const std::string& label, const uint8_t* data_in, std::size_t size) {
     CatalogueCheck out;
     const std::size_t count = size / record_size;
     const std::size_t stray = size % record_size;
-    out.repaired.assign(data, data + count * record_size);
+    out.repaired.assign(data_in, data_in + count * record_size);
     if (stray != 0) {
-        add_damage(out.findings, label, "offset " + std::to_string(count * record_size),
-                   "a partial record of " + bytes_text(stray) + " after the last whole record",
-                   "the partial record is cut off", true);
-        out.changed = true;
+        // Usually the piece is at the end (a write cut short). When records were appended after
+        // it, the records behind it read shifted; the piece's place is taken as known only when
+        // the records are unsound where they stand and exactly one place makes every one sound.
+        const std::size_t end = count * record_size;
+        bool end_sound = false;
+        const std::vector<std::size_t> fits = sound_places(data_in, size, stray, end_sound);
+        if (fits.empty() || (!end_sound && fits.size() > 1)) {
+            add_damage(out.findings, label, "offset " + std::to_string(end),
+                       "a partial record of " + bytes_text(stray) + " after the last whole record",
+                       "the partial record is cut off", true);
+        } else if (end_sound) {
+            add_damage(out.findings, label, "offset " + std::to_string(fits[0]),
+                       "a partial record of " + bytes_text(stray) + " whose place is unclear: the records read "
+                           "sound whether it stands at the end or at offset " + std::to_string(fits[0]),
+                       left_as_is, false);
+            out.repaired.assign(data_in, data_in + size);
+        } else {
+            add_damage(out.findings, label, "offset " + std::to_string(fits[0]),
+                       "a partial record of " + bytes_text(stray) + " with whole records appended after it, which "
+                           "the programs read shifted",
+                       "the partial record is cut out, the records after it moved back", true);
+            out.repaired.assign(data_in, data_in + fits[0]);
+            out.repaired.insert(out.repaired.end(), data_in + fits[0] + stray, data_in + size);
+        }
+        out.changed = out.repaired.size() != size;
     }
+    // The records are checked as they stand once the partial record is gone.
+    const uint8_t* data = out.repaired.data();
 
     // First pass: the names as the forms list compares them, so a repaired name can be checked
     // against every other record's.
