@@ -55,4 +55,8 @@ bool is_device_name(const std::string& dos_path);
 // The host path that maps to a DOS path, for host paths under some drive; nothing otherwise.
 std::optional<std::string> host_to_dos_path(const std::string& host_path);
 
+// The DOS form of a host path a user typed: an absolute one through host_to_dos_path, a relative
+// one taken in the DOS current directory (its slashes as backslashes).
+std::optional<std::string> user_path_to_dos(const std::string& host_path);
+
 }  // namespace platform

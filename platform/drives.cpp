@@ -305,4 +305,12 @@ std::optional<std::string> host_to_dos_path(const std::string& host_path) {
     return out;
 }
 
+std::optional<std::string> user_path_to_dos(const std::string& host_path) {
+    if (!host_path.empty() && host_path[0] == '/') return host_to_dos_path(host_path);
+    std::string dos = host_path;
+    for (char& c : dos)
+        if (c == '/') c = '\\';
+    return dos;
+}
+
 }  // namespace platform

@@ -49,4 +49,10 @@ void report_to_shell(const char* name, const std::string& line) {
     write_all(STDERR_FILENO, std::string(name) + ": " + line + "\n");
 }
 
+void write_output(const std::string& text) { write_all(STDOUT_FILENO, text); }
+
+bool error_output_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+void progress_to_shell(const std::string& text) { write_all(STDERR_FILENO, "\r" + text + "\033[K"); }
+
 }  // namespace platform

@@ -19,4 +19,14 @@ bool program_info_asked(int argc, const char* const* argv, const char* name, con
 // what a program has to tell the shell once its screen is given back.
 void report_to_shell(const char* name, const std::string& line);
 
+// Writes text to standard output whole (a command-line program's report).
+void write_output(const std::string& text);
+
+// True when standard error is a terminal, where a long run may show its progress.
+bool error_output_is_terminal();
+
+// Shows text as the progress line on standard error: at the start of the line, the rest of the line
+// cleared. An empty text clears it.
+void progress_to_shell(const std::string& text);
+
 }  // namespace platform

@@ -5,15 +5,9 @@
 namespace tools {
 
 bool dos_path_of(const std::string& host, std::string& dos) {
-    if (!host.empty() && host[0] == '/') {
-        auto mapped = platform::host_to_dos_path(host);
-        if (!mapped) return false;
-        dos = *mapped;
-        return true;
-    }
-    dos = host;
-    for (char& c : dos)
-        if (c == '/') c = '\\';
+    auto mapped = platform::user_path_to_dos(host);
+    if (!mapped) return false;
+    dos = *mapped;
     return true;
 }
 

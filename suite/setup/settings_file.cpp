@@ -23,21 +23,21 @@ Settings settings_defaults() {
     return s;
 }
 
-int settings_read(Settings& out) {
-    out = settings_defaults();
-    if (!platform::file_exists(settings_file_name)) return settings_missing;
-    std::vector<uint8_t> buffer;
-    if (platform::file_read_whole(settings_file_name, settings_file_max, buffer) != platform::WholeRead::ok ||
-        buffer.size() < 5)
-        return settings_invalid;
-    const std::size_t got = buffer.size();
-
-    int status = settings_ok;
+int settings_parse(const uint8_t* buffer, std::size_t got, Settings& out) {
+    int status = got < 5 || got > static_cast<std::size_t>(settings_file_max) ? settings_invalid : settings_ok;
     Settings s = settings_defaults();
-    if (!digit_value(buffer[0], 2, s.monitor)) status = settings_repaired;
-    if (!digit_value(buffer[1], 1, s.port_init)) status = settings_repaired;
-    if (!digit_value(buffer[2], 1, s.sounds)) status = settings_repaired;
-    if (!digit_value(buffer[3], 1, s.preview)) status = settings_repaired;
+    const auto digit = [&](std::size_t at, int max, int& value) {
+        if (at >= got || !digit_value(buffer[at], max, value)) status = status == settings_ok ? settings_repaired : status;
+    };
+    digit(0, 2, s.monitor);
+    digit(1, 1, s.port_init);
+    digit(2, 1, s.sounds);
+    digit(3, 1, s.preview);
+    if (got <= 4) {
+        // Cut short before the PostScript part: the default part stands.
+        out = s;
+        return status;
+    }
     s.postscript = buffer[4] != 0 ? 1 : 0;
     if (s.postscript) {
         std::string text;
@@ -47,7 +47,7 @@ int settings_read(Settings& out) {
             text.size() > static_cast<std::size_t>(postscript_text_max)) {
             // Keep what was valid and write it back cleanly on the next save.
             text = postscript_text_build(s.options);
-            status = settings_repaired;
+            if (status == settings_ok) status = settings_repaired;
         }
         s.postscript_text = text;
     } else {
@@ -55,6 +55,16 @@ int settings_read(Settings& out) {
     }
     out = s;
     return status;
+}
+
+int settings_read(Settings& out) {
+    out = settings_defaults();
+    if (!platform::file_exists(settings_file_name)) return settings_missing;
+    std::vector<uint8_t> buffer;
+    if (platform::file_read_whole(settings_file_name, settings_file_max, buffer) != platform::WholeRead::ok ||
+        buffer.size() < 5)
+        return settings_invalid;
+    return settings_parse(buffer.data(), buffer.size(), out);
 }
 
 std::vector<uint8_t> settings_bytes(const Settings& s) {

@@ -2,6 +2,7 @@
 // PostScript argument text and a zero byte, or two zero bytes when PostScript support is off.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,10 @@ enum SettingsStatus : int {
     settings_invalid = -1,  // not a settings file (unreadable, too short, over 90 bytes): defaults
 };
 
+// The settings of a file image: each value outside its list, or missing from a file cut short,
+// replaced by its default, the valid ones kept. settings_ok, settings_repaired, or settings_invalid
+// for an image shorter than 5 or longer than 90 bytes (out then holds what could be kept).
+int settings_parse(const uint8_t* bytes, std::size_t size, Settings& out);
 // Reads QP3.SYS from the current directory into out (defaults first, so out is always usable).
 int settings_read(Settings& out);
 

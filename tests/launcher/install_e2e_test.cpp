@@ -60,7 +60,7 @@ protected:
 
 TEST_F(Installed, ProgramsDataAndDocumentationUnderThePrefix) {
     for (const char* program : {"bin/quillpad", "lib/quillpad/qpstart", "lib/quillpad/qpmain", "lib/quillpad/drvdesk",
-                                "lib/quillpad/qpcmd"})
+                                "lib/quillpad/qpcmd", "lib/quillpad/qpcheck"})
         EXPECT_EQ(::access((prefix / program).c_str(), X_OK), 0) << program;
     for (const char* file : {"lib/quillpad/QP3.SYS", "lib/quillpad/quillpad.sys", "lib/quillpad/forg.kst",
                              "lib/quillpad/forg.ndx", "lib/quillpad/pinfo.kst", "lib/quillpad/pinfo.ndx",
@@ -75,11 +75,31 @@ TEST_F(Installed, ProgramsDataAndDocumentationUnderThePrefix) {
             << file;
 }
 
+// quillpad check runs the installed qpcheck: on the directory given, else on the user's own suite
+// directory, which it neither makes nor fills.
+TEST_F(Installed, QuillpadCheckRunsTheCheckerOnTheUsersSuiteDirectory) {
+    const std::string env = "HOME=" + harness::shell_quote((scratch.path() / "home").string()) +
+                            " XDG_DATA_HOME=" + harness::shell_quote(data.string()) + " ";
+    const std::string check = env + harness::shell_quote((prefix / "bin/quillpad").string()) + " check";
+    const std::string out = " </dev/null >" + harness::shell_quote((scratch.path() / "out").string()) + " 2>&1";
+    EXPECT_EQ(shell(check + out), 2);  // no suite directory yet
+    EXPECT_FALSE(fs::exists(suite));
+    EXPECT_EQ(shell(check + " " + harness::shell_quote((prefix / "lib/quillpad").string()) + out), 0)
+        << harness::read_file(scratch.path() / "out");
+    fs::create_directories(suite);
+    harness::write_file(suite / "QUILLPAD.DAT", std::string(800, '\0'));
+    EXPECT_EQ(shell(check + " --json" + out), 1);
+    EXPECT_NE(harness::read_file(scratch.path() / "out").find("partial record of 1 byte after"), std::string::npos)
+        << harness::read_file(scratch.path() / "out");
+    EXPECT_EQ(shell(check + " --help" + out), 0);
+    EXPECT_EQ(harness::read_file(scratch.path() / "out").rfind("Usage: qpcheck", 0), 0u);
+}
+
 TEST_F(Installed, HelpAndVersionNeedNoTerminal) {
     const std::string out = (scratch.path() / "out").string();
     const std::pair<const char*, const char*> programs[] = {
         {"quillpad", "bin/quillpad"}, {"qpstart", "lib/quillpad/qpstart"},
-        {"qpmain", "lib/quillpad/qpmain"}, {"drvdesk", "lib/quillpad/drvdesk"}};
+        {"qpmain", "lib/quillpad/qpmain"}, {"drvdesk", "lib/quillpad/drvdesk"}, {"qpcheck", "lib/quillpad/qpcheck"}};
     for (const auto& [name, path] : programs) {
         // A session of its own: no controlling terminal, no /dev/tty.
         const std::string run = "setsid -w " + harness::shell_quote((prefix / path).string());

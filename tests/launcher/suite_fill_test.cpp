@@ -47,7 +47,7 @@ TEST(DemoSuiteDirectory, HoldsTheBuildsProgramsAndWasGivenEveryDataFile) {
             EXPECT_NE(given.find(name + "\n"), std::string::npos) << name;
         }
     }
-    EXPECT_EQ(programs, 4);
+    EXPECT_GE(programs, 4);  // qpstart, qpmain, drvdesk, qpcmd and the tools beside them
 }
 
 class SuiteFill : public ::testing::Test {

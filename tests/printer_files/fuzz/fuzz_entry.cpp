@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "checker/check_printer_pair.h"
 #include "printer_files/controls_format.h"
+#include "printer_files/printer_record.h"
 
 using namespace printer_files;
 
@@ -64,9 +66,30 @@ std::string check_slot(const Bytes& file, const SlotDirectory& dir, int slot) {
     return "";
 }
 
+// The checker on the bytes as quillpad.cfg beside a table of printers on slots 1 to 3 and 200: its
+// repair is a fixed point (a second check of the repaired pair finds nothing left to mend).
+std::string check_repair(const uint8_t* data, std::size_t size) {
+    Bytes table;
+    for (int slot : {1, 2, 3, 200}) {
+        PrinterRecord r;
+        record_set_name(r, "P");
+        r.controls_slot = static_cast<uint8_t>(slot);
+        table_bytes_append(table, r);
+    }
+    checker::PrinterPairFiles pair{"T", "C", table, Bytes(data, data + size)};
+    const checker::PrinterPairCheck first = checker::check_printer_pair(pair, true);
+    if (!first.readable || !first.changed) return "";
+    checker::PrinterPairFiles again{"T", "C", first.table, first.controls};
+    const checker::PrinterPairCheck second = checker::check_printer_pair(again, true);
+    if (second.changed) return "the checker's repair is not a fixed point";
+    if (!second.whole) return "the checker's repair left damage it reports as repairable";
+    return "";
+}
+
 }  // namespace
 
 std::string fuzz_controls_file(const uint8_t* data, std::size_t size) {
+    if (std::string err = check_repair(data, size); !err.empty()) return err;
     // The entries reader on its own: it must stay inside the bytes it is given.
     ControlsSection any;
     LoadResult r = controls_load_section(data, size, any);

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "checker/check_catalogue.h"
+#include "checker/check_files.h"
 #include "suite/manager/backup_stream.h"
 #include "suite/manager/formset_codec.h"
 
@@ -20,9 +22,21 @@ bool plain(const std::string& kept) {
     return true;
 }
 
+// The checker's catalogue repair is a fixed point: the repaired bytes check without a repair left.
+std::string check_catalogue_repair(const uint8_t* data, std::size_t size) {
+    const checker::CatalogueCheck first = checker::check_catalogue("C", data, size);
+    if (first.names.size() != size / 799) return "the checker lost a record";
+    if (!first.changed) return "";
+    const checker::CatalogueCheck second = checker::check_catalogue("C", first.repaired.data(), first.repaired.size());
+    if (second.changed) return "the checker's catalogue repair is not a fixed point";
+    return "";
+}
+
 }  // namespace
 
 std::string check_formset_reader(const uint8_t* data, std::size_t size) {
+    checker::check_formset("F", data, size);
+    if (std::string err = check_catalogue_repair(data, size); !err.empty()) return err;
     FormSetHead head;
     if (!formset_read_head(data, size, head)) return "";
     std::size_t at = formset_head_size + head.catalogue_size;
@@ -47,6 +61,7 @@ std::string check_formset_reader(const uint8_t* data, std::size_t size) {
 }
 
 std::string check_restore_stream(const uint8_t* data, std::size_t size) {
+    checker::check_backup({{"B", std::vector<uint8_t>(data, data + size)}});
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     // The stream taken in pieces of `piece` bytes, as the restore takes it from its buffers.
     auto read_stream = [](const uint8_t* bytes, std::size_t n, std::size_t piece,
