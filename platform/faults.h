@@ -17,6 +17,8 @@ struct FaultPlan {
     long fail_call = 0;                     // the Nth file call from now fails (1-based, 0 = none)
     bool fail_from_then_on = false;         // with fail_call: every call from the Nth on fails
     std::optional<uint64_t> free_bytes;     // disk_free reports this many free bytes
+    long signal_call = 0;                   // the Nth file call from now first sends the process
+    int signal_number = 0;                  //   this signal (SIGKILL: killed there; SIGHUP, SIGTERM)
 };
 
 // Installs a plan (replacing the previous one) and resets the call counter.
