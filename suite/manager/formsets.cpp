@@ -133,6 +133,17 @@ int file_presence(const std::string& path) {
     return there == -1 && (error == platform::err_file_not_found || error == platform::err_path_not_found) ? 0 : -1;
 }
 
+// form_companions, or -1 when it cannot be told whether a companion is there (unseen then names
+// it): a close never packs a form without a companion it could not see.
+int companions_seen(const std::string& base, std::string& unseen) {
+    for (int k = 1; k <= 2; ++k) {
+        const int there = file_presence(base + form_extensions[k]);
+        if (there < 0) unseen = form_extensions[k];
+        if (there != 1) return there < 0 ? -1 : k - 1;
+    }
+    return 2;
+}
+
 // Deletes a file: true when it is gone afterwards (also when it was not there).
 bool removed(const std::string& path) {
     safe_unlink(path);
@@ -208,12 +219,20 @@ int formset_close(const std::string& directory) {
                 continue;
             }
         }
-        for (int k = form_companions(base + ".FRM"); k >= 0; --k) {
+        std::string unseen;
+        const int companions = companions_seen(base, unseen);
+        if (companions < 0) {
+            progress_remove(progress);
+            message_wait(" Error reading " + form + unseen + ". Function Aborted... Press any key to continue");
+            return 3;
+        }
+        for (int k = companions; k >= 0; --k) {
             SetFile f;
             f.name = form + form_extensions[k];
             f.loose = true;
             progress_name(progress, f.name);
-            const int read = safe_read_file(base + form_extensions[k], f.bytes);
+            int read = safe_read_file(base + form_extensions[k], f.bytes);
+            if (read < 0 && file_presence(base + form_extensions[k]) != 0) read = 1;  // there, but unreadable
             if (read < 0) {
                 result = -1;
                 break;
