@@ -171,7 +171,6 @@ int formset_close(const std::string& directory) {
         message_wait("No Open FormSets found... Press any key to continue");
         return 0;
     }
-    std::string name;
     std::string file;
     for (;;) {
         std::string value = openset_name(directory);
@@ -179,10 +178,7 @@ int formset_close(const std::string& directory) {
         if (ask_text("Enter the name of the Closed FormSet : ", value, "AAAAAAAA", 0) == key_esc) return 1;
         trim(value, 3);
         file = formset_file(value);
-        if (!file.empty()) {
-            name = value;
-            break;
-        }
+        if (!file.empty()) break;
     }
     const std::string path = in_dir(directory, file);
     const int presence = file_presence(path);
@@ -302,7 +298,8 @@ int formset_close(const std::string& directory) {
     for (const SetFile& f : files)
         if (f.loose && !removed(in_dir(directory, f.name))) ++kept;
     progress_remove(progress);
-    if (kept > 0) message_wait(" " + count_of(kept, " file", " files") + " could not be deleted... Press any key to continue");
+    if (kept > 0)
+        message_wait(" " + count_of(kept, " file", " files") + " could not be deleted... Press any key to continue");
     if (carried > 0)
         message_wait(" " + count_of(carried, " form", " forms") + " came from the old " + file +
                      "... Press any key to continue");
