@@ -146,8 +146,7 @@ int companions_seen(const std::string& base, std::string& unseen) {
 
 // Deletes a file: true when it is gone afterwards (also when it was not there).
 bool removed(const std::string& path) {
-    safe_unlink(path);
-    return file_presence(path) == 0;
+    return safe_unlink(path) == 0 && file_presence(path) == 0;
 }
 
 std::string count_of(long n, const char* one, const char* more) {

@@ -58,10 +58,9 @@ protected:
     void many_forms(int n) {
         std::string catalogue;
         for (int i = 0; i < n; ++i) {
-            char name[8];
-            std::snprintf(name, sizeof name, "F%02d", i);
+            const std::string name = (i < 10 ? "F0" : "F") + std::to_string(i);
             catalogue += record_bytes(RecordFields(name));
-            write(std::string(name) + ".FRM", form_text(i + 10, 300 + static_cast<std::size_t>(i * 97 % 1700)));
+            write(name + ".FRM", form_text(i + 10, 300 + static_cast<std::size_t>(i * 97 % 1700)));
         }
         write("QUILLPAD.DAT", catalogue);
     }
