@@ -431,6 +431,8 @@ TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
                 }
                 drain_keys();
                 expect_nothing_lost(forms, "S.SET");
+                // A directory the stop left as it was: its next step is the run counted above.
+                if (differences(forms_tree(), op.start).empty()) continue;
 
                 const bool still_open = exists("QUILLPAD.DAT");
                 if (still_open && &op == &operations[0]) {
