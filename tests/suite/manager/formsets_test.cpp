@@ -396,13 +396,14 @@ TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
     enum class Stop { fail_once, fail_from_then_on, kill };
     struct Operation {
         const char* name;
+        bool close;
         const Tree& start;
         long calls;
         std::function<void()> keys;
         std::function<int()> run;
     } const operations[] = {
-        {"close", open_dir, close_calls, close_keys, [&] { return formset_close(dir); }},
-        {"open", closed_dir, open_calls, [] { push_keys({key_enter, key_enter}); }, [&] { return formset_open(dir, "S"); }},
+        {"close", true, open_dir, close_calls, close_keys, [&] { return formset_close(dir); }},
+        {"open", false, closed_dir, open_calls, [] { push_keys({key_enter, key_enter}); }, [&] { return formset_open(dir, "S"); }},
     };
     for (const Operation& op : operations) {
         for (const Stop stop : {Stop::fail_once, Stop::fail_from_then_on, Stop::kill}) {
@@ -435,7 +436,7 @@ TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
                 if (differences(forms_tree(), op.start).empty()) continue;
 
                 const bool still_open = exists("QUILLPAD.DAT");
-                if (still_open && &op == &operations[0]) {
+                if (still_open && op.close) {
                     close_keys();
                     EXPECT_EQ(formset_close(dir), 0);
                     EXPECT_EQ(differences(forms_tree(), closed_dir), "");
