@@ -293,12 +293,17 @@ int formset_close(const std::string& directory) {
             return 5;
         }
     }
+    // A loose file goes only while it is what the set holds: one changed meanwhile stays.
     long kept = 0;
-    for (const SetFile& f : files)
-        if (f.loose && !removed(in_dir(directory, f.name))) ++kept;
+    std::vector<uint8_t> now;
+    for (const SetFile& f : files) {
+        if (!f.loose) continue;
+        const std::string loose = in_dir(directory, f.name);
+        if (safe_read_file(loose, now) != 0 || now != f.bytes || !removed(loose)) ++kept;
+    }
     progress_remove(progress);
     if (kept > 0)
-        message_wait(" " + count_of(kept, " file", " files") + " could not be deleted... Press any key to continue");
+        message_wait(" " + count_of(kept, " file was", " files were") + " left in the directory... Press any key to continue");
     if (carried > 0)
         message_wait(" " + count_of(carried, " form", " forms") + " came from the old " + file +
                      "... Press any key to continue");

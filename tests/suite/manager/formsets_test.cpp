@@ -331,12 +331,13 @@ TEST_F(FormSetTest, ACloseStoppedWhileDeletingThenTriedAgainLosesNoForm) {
     const long calls = platform::faults_call_count();
     const Tree closed_dir = forms_tree();
 
-    // Killed 10 files before the end of the deletions: a closed directory with spare files.
+    // Killed three quarters through (reading the forms and deleting them take about as many file
+    // calls): a closed directory with spare files.
     set_forms_tree(open_dir);
     push_keys({key_enter, 'Y', key_enter});
     const harness::ChildEnd end = harness::run_in_child([&](int) {
         platform::FaultPlan plan;
-        plan.signal_call = calls - 20;
+        plan.signal_call = calls * 3 / 4;
         plan.signal_number = SIGKILL;
         platform::faults_set(plan);
         formset_close(dir);
@@ -346,7 +347,10 @@ TEST_F(FormSetTest, ACloseStoppedWhileDeletingThenTriedAgainLosesNoForm) {
     ASSERT_EQ(end.signal, SIGKILL);
     EXPECT_FALSE(exists("QUILLPAD.DAT"));
     EXPECT_FALSE(exists("OPENSET.DAT"));
-    EXPECT_TRUE(exists("F35.FRM")) << "spare files left";
+    int spares = 0;
+    for (const auto& [name, bytes] : forms_tree()) spares += name.size() == 7 && name.substr(3) == ".FRM";
+    EXPECT_GT(spares, 5);
+    EXPECT_LT(spares, 35);
     EXPECT_EQ(read("S.SET"), closed_dir.at("S.SET"));
     push_keys({key_enter});
     EXPECT_EQ(formset_close(dir), 0);
