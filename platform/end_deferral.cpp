@@ -52,7 +52,9 @@ EndDeferral::~EndDeferral() {
         if (!g_replaced[i]) continue;
         struct sigaction now {};
         ::sigaction(held_signals[i], nullptr, &now);
-        if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == on_end) ::sigaction(held_signals[i], &g_found[i], nullptr);
+        if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == on_end) {
+            ::sigaction(held_signals[i], &g_found[i], nullptr);
+        }
         g_replaced[i] = false;
     }
     const int sig = g_noted;

@@ -303,7 +303,8 @@ int formset_close(const std::string& directory) {
     }
     progress_remove(progress);
     if (kept > 0)
-        message_wait(" " + count_of(kept, " file was", " files were") + " left in the directory... Press any key to continue");
+        message_wait(" " + count_of(kept, " file was", " files were") +
+                     " left in the directory... Press any key to continue");
     if (carried > 0)
         message_wait(" " + count_of(carried, " form", " forms") + " came from the old " + file +
                      "... Press any key to continue");
@@ -490,7 +491,8 @@ int formset_open(const std::string& directory, const std::string& name) {
     if (result == 0) {
         // The catalogue makes the directory open, OPENSET.DAT names the set: both come last.
         const std::string open_name = platform::dos_upper(trimmed);
-        catalogue_made = safe_write_new(catalogue_path(directory), {set.data() + formset_head_size, head.catalogue_size});
+        catalogue_made =
+            safe_write_new(catalogue_path(directory), {set.data() + formset_head_size, head.catalogue_size});
         if (!catalogue_made) {
             message_wait(" Error writing QUILLPAD.DAT. Function Aborted... Press any key to continue");
             result = 4;

@@ -407,7 +407,8 @@ TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
         std::function<int()> run;
     } const operations[] = {
         {"close", true, open_dir, close_calls, close_keys, [&] { return formset_close(dir); }},
-        {"open", false, closed_dir, open_calls, [] { push_keys({key_enter, key_enter}); }, [&] { return formset_open(dir, "S"); }},
+        {"open", false, closed_dir, open_calls, [] { push_keys({key_enter, key_enter}); },
+         [&] { return formset_open(dir, "S"); }},
     };
     for (const Operation& op : operations) {
         for (const Stop stop : {Stop::fail_once, Stop::fail_from_then_on, Stop::kill}) {
