@@ -149,7 +149,7 @@ void terminal_flush() {
 }
 
 void terminal_bell() {
-    if (!session.attached || !session.active) return;
+    if (!session.attached || !session.active || end_requested()) return;
     render(true);
     write_text("\a");
 }
