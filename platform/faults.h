@@ -24,6 +24,8 @@ struct FaultPlan {
         uint64_t total_bytes = 0, free_bytes = 0;
     };
     std::optional<SmallDisk> small_disk;
+    long signal_call = 0;                   // the Nth file call from now first sends the process
+    int signal_number = 0;                  //   this signal (SIGKILL: killed there; SIGHUP, SIGTERM)
 };
 
 // Installs a plan (replacing the previous one) and resets the call counter.

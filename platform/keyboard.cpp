@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/detail/hooks.h"
+#include "platform/end_deferral.h"
 #include "platform/keyboard.h"
 #include "platform/detail/keyboard_state.h"
 #include "platform/detail/terminal_session.h"
@@ -32,6 +33,7 @@ void pump_without_waiting() {
 }  // namespace
 
 Key key_read() {
+    if (end_requested()) return Key{27, scan::esc};  // the program is to end: nobody waits for an answer
     detail::flush_before_wait();
     auto& kb = keyboard();
     if (kb.on_read) kb.on_read();

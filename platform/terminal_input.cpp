@@ -15,6 +15,7 @@
 #endif
 
 #include "platform/detail/terminal_session.h"
+#include "platform/end_deferral.h"
 #include "platform/detail/terminal_state.h"
 
 namespace platform::detail {
@@ -95,6 +96,10 @@ void terminal_pump(int timeout_ms, std::deque<Key>& keys) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
         drain_signals();
+        if (end_requested()) {
+            keys.push_back(Key{27, 1});  // an end held off: the wait ends as if Esc was pressed
+            return;
+        }
         if (session.repaint) render(true);
         for (; session.pending_breaks > 0; --session.pending_breaks) keys.push_back(Key{0, 0});
         bool suspend_requested = false;

@@ -21,6 +21,7 @@
 
 #include "platform/detail/hooks.h"
 #include "platform/detail/terminal_state.h"
+#include "platform/end_deferral.h"
 #include "platform/terminal_render.h"
 
 namespace platform::detail {
@@ -42,7 +43,7 @@ void write_line_output() {
 }  // namespace
 
 void render(bool may_wait) {
-    if (!session.active) return;
+    if (!session.active || end_requested()) return;  // a program about to end draws nothing more
     drain_signals();
     ConsoleShared& c = *session.shared;
     if (!console_check_full_screen()) {
@@ -148,7 +149,7 @@ void terminal_flush() {
 }
 
 void terminal_bell() {
-    if (!session.attached || !session.active) return;
+    if (!session.attached || !session.active || end_requested()) return;
     render(true);
     write_text("\a");
 }

@@ -138,10 +138,14 @@ int safe_create(const std::string& dos_path) {
     return with_retry([&] { return platform::file_create(dos_path); }, -1);
 }
 
+bool safe_write_new(const std::string& target, platform::FileBytes bytes) {
+    return with_retry([&] { return platform::file_write_new(target, bytes); }, false);
+}
+
 bool safe_write_unpacked(const std::string& target, platform::FileBytes bytes) {
     // Written as a new file first (which fails before writing when the name is taken): the name's
     // lookup is done once for a new file.
-    if (with_retry([&] { return platform::file_write_new(target, bytes); }, false)) return true;
+    if (safe_write_new(target, bytes)) return true;
     // Only a name that is there is worth a second try, as a rewrite.
     const int error = platform::last_error();
     if (safe_access(target) != 0) {

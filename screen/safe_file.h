@@ -47,8 +47,11 @@ int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out);
 // platform::file_rewrite, repeated while the user asks for a retry; false when it failed or the
 // user gave up (target as it was).
 bool safe_rewrite(const std::string& target, platform::FileBytes bytes);
+// platform::file_write_new, repeated while the user asks for a retry: a file of a name that is not
+// there yet. False when the name is taken, it could not be written or the user gave up.
+bool safe_write_new(const std::string& target, platform::FileBytes bytes);
 // A file unpacked from bytes the caller keeps elsewhere (an archive, a backup): a new name through
-// platform::file_write_new, an existing one through safe_rewrite, so an older file of that name
+// safe_write_new, an existing one through safe_rewrite, so an older file of that name
 // stays whole until its new contents are on disk. False when it could not be written, with
 // last_error() 0 for a full disk.
 bool safe_write_unpacked(const std::string& target, platform::FileBytes bytes);

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include "platform/dos_case.h"
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
+#include "platform/end_deferral.h"
 #include "platform/parallel.h"
 #include "screen/dates.h"
 #include "screen/disk.h"
@@ -26,6 +29,8 @@ constexpr int listing_max = 199;
 constexpr int listing_visible = 16;
 constexpr int listing_first_row = 5;
 constexpr const char* disk_full_text = "Disk is full. Function Aborted... Press any key to continue";
+// A form's files by companion number (form_companions): .FRM, .TAB, .LST.
+constexpr const char* const form_extensions[] = {".FRM", ".TAB", ".LST"};
 
 std::string in_dir(const std::string& directory, const std::string& name) {
     std::string d = directory;
@@ -49,8 +54,16 @@ ProgressLine formset_progress(const std::string& text, const std::string& path) 
     return p;
 }
 
+// One file going into a new FormSet: read from the directory, or carried from the FormSet file
+// being overwritten.
+struct SetFile {
+    std::string name;  // NAME.EXT
+    std::vector<uint8_t> bytes;
+    bool loose = false;
+};
+
 // The bytes of a FormSet decode to exactly the files that went into it.
-bool formset_reads_back(const std::vector<uint8_t>& set, const std::vector<std::vector<uint8_t>>& files) {
+bool formset_reads_back(const std::vector<uint8_t>& set, const std::vector<SetFile>& files) {
     FormSetHead head;
     if (!formset_read_head(set.data(), set.size(), head)) return false;
     std::size_t at = formset_head_size + head.catalogue_size;
@@ -64,9 +77,80 @@ bool formset_reads_back(const std::vector<uint8_t>& set, const std::vector<std::
     std::atomic<bool> same{true};
     platform::parallel_for(files.size(), [&](std::size_t i) {
         std::vector<uint8_t> decoded;
-        if (!member_decode(set.data(), members[i], decoded) || decoded != files[i]) same = false;
+        if (!member_decode(set.data(), members[i], decoded) || decoded != files[i].bytes) same = false;
     });
     return same;
+}
+
+// The FormSet file a close overwrites, read when a catalogued form is first found without its
+// .FRM: such a form (left in the set by a close or open that was stopped) is carried from there.
+struct OldSet {
+    bool loaded = false;
+    std::vector<uint8_t> bytes;
+    std::map<std::string, MemberView> members;  // by upper-case file name; the first of a name
+};
+
+// False when the file cannot be read (then nothing may be written over it). A file that is not a
+// FormSet, or its members after a damaged one, hold nothing to carry.
+bool old_set_load(const std::string& path, OldSet& old) {
+    if (old.loaded) return true;
+    if (safe_read_file(path, old.bytes) != 0) return false;
+    old.loaded = true;
+    FormSetHead head;
+    if (!formset_read_head(old.bytes.data(), old.bytes.size(), head)) return true;
+    MemberView m;
+    for (std::size_t at = formset_head_size + head.catalogue_size;
+         member_read(old.bytes.data(), old.bytes.size(), at, m) == MemberRead::ok; at = m.end) {
+        const std::string name = platform::dos_upper(form_file_name(m.name));
+        if (!name.empty()) old.members.emplace(name, m);
+    }
+    return true;
+}
+
+// The files of a form from the old set (.LST, .TAB, .FRM, a .LST only with a .TAB) appended to
+// files; false, appending nothing, when the set has no .FRM of it or a file of it does not decode.
+bool carry_form(const OldSet& old, const std::string& form, std::vector<SetFile>& files) {
+    const std::string upper = platform::dos_upper(form);
+    const bool tab = old.members.count(upper + ".TAB") != 0;
+    std::vector<SetFile> carried;
+    for (int k = tab && old.members.count(upper + ".LST") ? 2 : tab ? 1 : 0; k >= 0; --k) {
+        const auto found = old.members.find(upper + form_extensions[k]);
+        SetFile f;
+        f.name = form + form_extensions[k];
+        if (found == old.members.end() || !member_decode(old.bytes.data(), found->second, f.bytes)) return false;
+        carried.push_back(std::move(f));
+    }
+    for (SetFile& f : carried) files.push_back(std::move(f));
+    return true;
+}
+
+// Whether a file is there: 1 yes, 0 no, -1 when that cannot be told (a failed look-up, or the user
+// gave up at a drive that is not ready).
+int file_presence(const std::string& path) {
+    const int there = safe_access(path);
+    if (there == 0) return 1;
+    const int error = platform::last_error();
+    return there == -1 && (error == platform::err_file_not_found || error == platform::err_path_not_found) ? 0 : -1;
+}
+
+// form_companions, or -1 when it cannot be told whether a companion is there (unseen then names
+// it): a close never packs a form without a companion it could not see.
+int companions_seen(const std::string& base, std::string& unseen) {
+    for (int k = 1; k <= 2; ++k) {
+        const int there = file_presence(base + form_extensions[k]);
+        if (there < 0) unseen = form_extensions[k];
+        if (there != 1) return there < 0 ? -1 : k - 1;
+    }
+    return 2;
+}
+
+// Deletes a file: true when it is gone afterwards (also when it was not there).
+bool removed(const std::string& path) {
+    return safe_unlink(path) == 0 && file_presence(path) == 0;
+}
+
+std::string count_of(long n, const char* one, const char* more) {
+    return std::to_string(n) + (n == 1 ? one : more);
 }
 
 }  // namespace
@@ -86,7 +170,6 @@ int formset_close(const std::string& directory) {
         message_wait("No Open FormSets found... Press any key to continue");
         return 0;
     }
-    std::string name;
     std::string file;
     for (;;) {
         std::string value = openset_name(directory);
@@ -94,65 +177,87 @@ int formset_close(const std::string& directory) {
         if (ask_text("Enter the name of the Closed FormSet : ", value, "AAAAAAAA", 0) == key_esc) return 1;
         trim(value, 3);
         file = formset_file(value);
-        if (!file.empty()) {
-            name = value;
-            break;
-        }
+        if (!file.empty()) break;
     }
     const std::string path = in_dir(directory, file);
-    if (safe_access(path) == 0 && !ask_yes("Compress FormSet already exists, Overwrite (Y/N) ? ")) return 5;
+    const int presence = file_presence(path);
+    if (presence < 0) return 5;
+    const bool overwriting = presence == 1;
+    if (overwriting && !ask_yes("Compress FormSet already exists, Overwrite (Y/N) ? ")) return 5;
+    // The questions are answered: an end asked for from here on waits until the close is through.
+    platform::EndDeferral hold;
 
     std::vector<uint8_t> catalogue_bytes;
     if (safe_read_file(catalogue, catalogue_bytes) != 0) return 5;
 
     ProgressLine progress = formset_progress("Closing Current FormSet now ....", path);
-    std::vector<uint8_t> set;
-    set.reserve(formset_head_size + catalogue_bytes.size() * 2);
-    formset_put_head(set, 0, static_cast<uint32_t>(catalogue_bytes.size()));
-    set.insert(set.end(), catalogue_bytes.begin(), catalogue_bytes.end());
-    std::vector<std::vector<uint8_t>> packed_files;
-    std::vector<std::string> packed_names, packed_paths;
-    long forms = 0;
+    std::vector<SetFile> files;
+    OldSet old;
+    long forms = 0, carried = 0;
     int result = 0;
-    static const char* const extensions[] = {".FRM", ".TAB", ".LST"};
     const std::size_t records = catalogue_bytes.size() / record_size;
     for (std::size_t r = 0; r < records && result != 3; ++r) {
         const std::string form = record_plain_name(catalogue_bytes.data() + r * record_size);
         if (!form_name_is_plain(form)) continue;  // never looked up: not a file of this directory
         const std::string base = in_dir(directory, form);
-        for (int k = form_companions(base + ".FRM"); k >= 0; --k) {
-            const std::string file_name = form + extensions[k];
-            progress_name(progress, file_name);
-            std::vector<uint8_t> bytes;
-            const int read = safe_read_file(base + extensions[k], bytes);
+        if (overwriting && file_presence(base + ".FRM") == 0) {
+            if (!old_set_load(path, old)) {
+                progress_remove(progress);
+                message_wait(" Error reading " + file + ". Function Aborted... Press any key to continue");
+                return 3;
+            }
+            if (carry_form(old, form, files)) {
+                progress_name(progress, form + ".FRM");
+                ++forms;
+                ++carried;
+                result = 0;
+                continue;
+            }
+        }
+        std::string unseen;
+        const int companions = companions_seen(base, unseen);
+        if (companions < 0) {
+            progress_remove(progress);
+            message_wait(" Error reading " + form + unseen + ". Function Aborted... Press any key to continue");
+            return 3;
+        }
+        for (int k = companions; k >= 0; --k) {
+            SetFile f;
+            f.name = form + form_extensions[k];
+            f.loose = true;
+            progress_name(progress, f.name);
+            int read = safe_read_file(base + form_extensions[k], f.bytes);
+            if (read < 0 && file_presence(base + form_extensions[k]) != 0) read = 1;  // there, but unreadable
             if (read < 0) {
                 result = -1;
                 break;
             }
             if (read > 0) {
                 progress_remove(progress);
-                message_wait(" Error reading " + file_name + ". Function Aborted... Press any key to continue");
+                message_wait(" Error reading " + f.name + ". Function Aborted... Press any key to continue");
                 result = 3;
                 break;
             }
             if (k == 0) ++forms;
-            packed_files.push_back(std::move(bytes));
-            packed_names.push_back(file_name);
-            packed_paths.push_back(base + extensions[k]);
+            files.push_back(std::move(f));
             result = 0;
         }
     }
+    std::vector<uint8_t> set;
     if (result != 3) {
+        set.reserve(formset_head_size + catalogue_bytes.size() * 2);
+        formset_put_head(set, 0, static_cast<uint32_t>(catalogue_bytes.size()));
+        set.insert(set.end(), catalogue_bytes.begin(), catalogue_bytes.end());
         // The members are packed apart, several at a time, and joined in catalogue order.
-        std::vector<std::vector<uint8_t>> members(packed_files.size());
-        std::vector<char> fits(packed_files.size());
-        platform::parallel_for(packed_files.size(), [&](std::size_t i) {
-            fits[i] = member_append(members[i], packed_names[i], packed_files[i].data(), packed_files[i].size());
+        std::vector<std::vector<uint8_t>> members(files.size());
+        std::vector<char> fits(files.size());
+        platform::parallel_for(files.size(), [&](std::size_t i) {
+            fits[i] = member_append(members[i], files[i].name, files[i].bytes.data(), files[i].bytes.size());
         });
         for (std::size_t i = 0; i < members.size(); ++i) {
             if (!fits[i]) {
                 progress_remove(progress);
-                message_wait(" " + packed_names[i] + " is too large for a FormSet... Press any key to continue");
+                message_wait(" " + files[i].name + " is too large for a FormSet... Press any key to continue");
                 result = 3;
                 break;
             }
@@ -171,18 +276,38 @@ int formset_close(const std::string& directory) {
     formset_put_head(set, static_cast<uint16_t>(forms), static_cast<uint32_t>(catalogue_bytes.size()));
 
     std::vector<uint8_t> check;
-    const bool written = formset_reads_back(set, packed_files) &&
-                         safe_rewrite(path, {set.data(), set.size()}) &&
+    const bool written = formset_reads_back(set, files) && safe_rewrite(path, {set.data(), set.size()}) &&
                          safe_read_file(path, check) == 0 && check == set;
     if (!written) {
         progress_remove(progress);
         message_wait(disk_full_text);
         return 5;
     }
-    for (const std::string& p : packed_paths) safe_unlink(p);
+    // Out of the open state before the loose files go: a close stopped from here on leaves a closed
+    // directory whose spare files the FormSet holds, never an open one with forms missing.
+    for (const std::string& control : {in_dir(directory, openset_file_name), catalogue}) {
+        if (!removed(control)) {
+            progress_remove(progress);
+            message_wait(" Error deleting " + control.substr(control.find_last_of('\\') + 1) +
+                         ". Function Aborted... Press any key to continue");
+            return 5;
+        }
+    }
+    // A loose file goes only while it is what the set holds: one changed meanwhile stays.
+    long kept = 0;
+    std::vector<uint8_t> now;
+    for (const SetFile& f : files) {
+        if (!f.loose) continue;
+        const std::string loose = in_dir(directory, f.name);
+        if (safe_read_file(loose, now) != 0 || now != f.bytes || !removed(loose)) ++kept;
+    }
     progress_remove(progress);
-    safe_unlink(catalogue);
-    safe_unlink(in_dir(directory, openset_file_name));
+    if (kept > 0)
+        message_wait(" " + count_of(kept, " file was", " files were") +
+                     " left in the directory... Press any key to continue");
+    if (carried > 0)
+        message_wait(" " + count_of(carried, " form", " forms") + " came from the old " + file +
+                     "... Press any key to continue");
     return result;
 }
 
@@ -320,12 +445,13 @@ int formset_open(const std::string& directory, const std::string& name) {
     std::vector<uint8_t> set;
     FormSetHead head;
     if (safe_read_file(path, set) != 0 || !formset_read_head(set.data(), set.size(), head)) return 4;
-    if (!safe_write_unpacked(catalogue_path(directory), {set.data() + formset_head_size, head.catalogue_size}))
-        return 4;
+    // An end asked for from here on waits until the open is through or undone.
+    platform::EndDeferral hold;
 
     ProgressLine progress = formset_progress("Opening Current FormSet now ....", path);
     int result = 0;
-    std::vector<uint8_t> bytes;
+    std::vector<std::string> made;  // the files this open made, removed again when it fails
+    std::vector<uint8_t> bytes, there;
     for (std::size_t at = formset_head_size + head.catalogue_size;;) {
         MemberView m;
         const MemberRead read = member_read(set.data(), set.size(), at, m);
@@ -343,14 +469,43 @@ int formset_open(const std::string& directory, const std::string& name) {
             message_wait(" A member with a bad file name was skipped... Press any key to continue");
             continue;
         }
-        if (!safe_write_unpacked(in_dir(directory, member), {bytes.data(), bytes.size()})) {
-            message_wait(" Error writing " + member + ". Function Aborted... Press any key to continue");
+        const std::string target = in_dir(directory, member);
+        const platform::FileBytes contents{bytes.data(), bytes.size()};
+        if (safe_write_new(target, contents)) {
+            made.push_back(target);
+            continue;
+        }
+        // The name is taken. A file the FormSet holds byte for byte (a spare left by a close or an
+        // open that was stopped) is its own; one that differs is never written over, unless this
+        // open made it (a name stored twice).
+        const bool taken = safe_access(target) == 0;
+        if (taken && safe_read_file(target, there) == 0 && there == bytes) continue;
+        const bool ours = std::find(made.begin(), made.end(), target) != made.end();
+        if (ours && safe_rewrite(target, contents)) continue;
+        message_wait((taken && !ours ? " " + member + " is in the way" : " Error writing " + member) +
+                     ". Function Aborted... Press any key to continue");
+        result = 1;
+        break;
+    }
+    bool catalogue_made = false;
+    if (result == 0) {
+        // The catalogue makes the directory open, OPENSET.DAT names the set: both come last.
+        const std::string open_name = platform::dos_upper(trimmed);
+        catalogue_made =
+            safe_write_new(catalogue_path(directory), {set.data() + formset_head_size, head.catalogue_size});
+        if (!catalogue_made) {
+            message_wait(" Error writing QUILLPAD.DAT. Function Aborted... Press any key to continue");
+            result = 4;
+        } else if (!safe_rewrite(in_dir(directory, openset_file_name), {open_name.data(), open_name.size()})) {
+            message_wait(" Error writing OPENSET.DAT. Function Aborted... Press any key to continue");
             result = 1;
-            break;
         }
     }
-    const std::string open_name = platform::dos_upper(trimmed);
-    safe_rewrite(in_dir(directory, openset_file_name), {open_name.data(), open_name.size()});
+    if (result != 0) {
+        // Undone: the directory as the open found it, the catalogue first so that it is closed.
+        if (catalogue_made) removed(catalogue_path(directory));
+        for (auto p = made.rbegin(); p != made.rend(); ++p) removed(*p);
+    }
     progress_remove(progress);
     return result;
 }

@@ -2,7 +2,8 @@
 // 437 line characters and echoes each key it receives as "key ascii,scan". "q" ends it with exit
 // status 7; "c" runs "platform_demo child" as a child program that draws over the screen and ends
 // at its first key; "f" runs the program "foreign" of the current directory (a stranger to the
-// session, which may write anything to the terminal); "!" aborts, "S" crashes the program and "U"
+// session, which may write anything to the terminal); "d" holds off an end while it waits for a key
+// and then writes the key's character code to HELD.TXT in the current directory; "!" aborts, "S" crashes the program and "U"
 // overflows a signed integer (a sanitizer's report where one is built in).
 //
 // "platform_demo text" only writes teletype text, waits for a key, writes "bye" and ends with
@@ -18,6 +19,8 @@
 #include <string>
 
 #include "platform/dos_process.h"
+#include "platform/dos_rewrite.h"
+#include "platform/end_deferral.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/video.h"
@@ -112,6 +115,13 @@ int main(int argc, char** argv) {
         if (key.ascii == 'c') {
             const int result = run_program("platform_demo", {"child"});
             text(8, 2, "child result " + std::to_string(result) + "   ", 0x17);
+            continue;
+        }
+        if (key.ascii == 'd') {
+            EndDeferral hold;
+            text(8, 2, "holding the end", 0x17);
+            const std::string said = "wait ended by " + std::to_string(key_read().ascii);
+            file_write_new("HELD.TXT", {said.data(), said.size()});
             continue;
         }
         if (key.ascii == '!') std::abort();

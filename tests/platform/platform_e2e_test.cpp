@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/harness/host_files.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
@@ -145,6 +146,16 @@ TEST_F(PlatformDemo, TerminationSignalGivesTheTerminalBack) {
     ASSERT_EQ(::kill(demo_pid(), SIGTERM), 0);
     EXPECT_EQ(s().wait_for_exit(), 128 + SIGTERM);
     EXPECT_TRUE(s().wait_for_text_gone("Platform demo")) << "the alternate screen was not left";
+}
+
+// A wait begun under an EndDeferral ends as Esc when the end comes; the end follows the deferral.
+TEST_F(PlatformDemo, AnEndHeldOffEndsTheWaitThenTheProgram) {
+    s().send_keys({"d"});
+    ASSERT_TRUE(s().wait_for_text_at(8, 2, "holding the end")) << s().dump();
+    ASSERT_EQ(::kill(demo_pid(), SIGTERM), 0);
+    EXPECT_EQ(s().wait_for_exit(), 128 + SIGTERM);
+    EXPECT_TRUE(s().wait_for_text_gone("Platform demo")) << "the alternate screen was not left";
+    EXPECT_EQ(harness::read_file(dir_ / "HELD.TXT"), "wait ended by 27");
 }
 
 TEST_F(PlatformDemo, AbortGivesTheTerminalBack) {

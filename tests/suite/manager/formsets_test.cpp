@@ -1,13 +1,17 @@
 // FormSet close and open on fixture directories: byte-exact round trips, the questions, a missing
-// .FRM, every failed file call and a full disk, hostile and damaged archives against a sentinel
-// directory, and the listing screen.
+// .FRM, forms carried from the set a close overwrites, spare files an open finds, a stop at every
+// file call (failed, or the process killed) and the user's next step, an end asked for in the
+// middle, a full disk, hostile and damaged archives against a sentinel directory, and the listing.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+#include <functional>
 
 #include "platform/bytes.h"
 #include "suite/manager/formset_codec.h"
 #include "suite/manager/formsets.h"
+#include "tests/harness/child_process.h"
 #include "tests/suite/manager/archive_fixture.h"
 
 namespace {
@@ -50,6 +54,53 @@ protected:
             member_append(set, name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         return std::string(set.begin(), set.end());
     }
+    // Forms F00, F01, ... catalogued in that order, of a few hundred bytes to 2 KB each.
+    void many_forms(int n) {
+        std::string catalogue;
+        for (int i = 0; i < n; ++i) {
+            const std::string name = (i < 10 ? "F0" : "F") + std::to_string(i);
+            catalogue += record_bytes(RecordFields(name));
+            write(name + ".FRM", form_text(i + 10, 300 + static_cast<std::size_t>(i * 97 % 1700)));
+        }
+        write("QUILLPAD.DAT", catalogue);
+    }
+    // The forms directory made to hold exactly the tree.
+    void set_forms_tree(const Tree& tree) {
+        std::filesystem::remove_all(host("FORMS"));
+        std::filesystem::create_directory(host("FORMS"));
+        for (const auto& [name, bytes] : tree) write(name, bytes);
+    }
+    // The names whose files differ between two trees ("" when the trees are equal), for messages
+    // that stay short. Scratch files a killed run left are hidden from every DOS name and search,
+    // and never reused: they do not count.
+    static std::string differences(const Tree& now, const Tree& expected) {
+        std::string names;
+        for (const auto& [name, bytes] : now)
+            if (name.rfind(".qp-scratch-", 0) != 0 && (!expected.count(name) || expected.at(name) != bytes))
+                names += " " + name + (expected.count(name) ? "(differs)" : "(more)");
+        for (const auto& [name, bytes] : expected)
+            if (!now.count(name)) names += " " + name + "(missing)";
+        return names;
+    }
+    void drain_keys() {
+        while (pt::keys_left() > 0) wait_key();
+    }
+    // Every file of forms (the forms' files and the catalogue, as they were) is loose or in the
+    // FormSet file byte for byte, no loose one differs, and a directory that is not open holds no
+    // OPENSET.DAT (a close would offer that name for another set's forms).
+    void expect_nothing_lost(const Tree& forms, const std::string& set_file) {
+        const Tree now = forms_tree();
+        const Tree packed = members_of(now.count(set_file) ? now.at(set_file) : "");
+        for (const auto& [name, bytes] : forms) {
+            const std::string key = name == "QUILLPAD.DAT" ? "" : name;
+            const bool loose = now.count(name) && now.at(name) == bytes;
+            const bool stored = packed.count(key) && packed.at(key) == bytes;
+            EXPECT_TRUE(loose || stored) << name << " lost";
+            EXPECT_TRUE(now.count(name) == 0 || now.at(name) == bytes) << name << " changed";
+        }
+        EXPECT_TRUE(now.count("QUILLPAD.DAT") || !now.count("OPENSET.DAT")) << "OPENSET.DAT in a closed directory";
+    }
+
     // A member stored under exactly this name (bytes without runs or line ends).
     static std::string raw_member(const std::string& name, const std::string& bytes) {
         std::string m;
@@ -147,47 +198,318 @@ TEST_F(FormSetTest, QuestionsAndRefusals) {
     EXPECT_EQ(openset_name(dir), "TAXES2");
 }
 
-TEST_F(FormSetTest, EveryFailedFileCallOfACloseLeavesEveryFormReadable) {
-    three_forms();
-    write("S.SET", "an older FormSet");
+TEST_F(FormSetTest, ACatalogueLargerThan64KBGoesIntoTheSetWholeAndComesBack) {
+    many_forms(90);
     const Tree before = forms_tree();
+    ASSERT_EQ(before.at("QUILLPAD.DAT").size(), 90 * record_size);
+    ASSERT_GT(before.at("QUILLPAD.DAT").size(), 65536u);
+    ASSERT_EQ(close_as("BIG"), 0);
+    const std::string set = read("BIG.SET");
+    const auto* b = reinterpret_cast<const uint8_t*>(set.data());
+    EXPECT_EQ(platform::read_le16(b), 90);
+    EXPECT_EQ(platform::read_le32(b + 6), 90 * record_size);
+    const Tree packed = members_of(set);
+    EXPECT_EQ(packed.size(), 91u);
+    EXPECT_EQ(packed.count("") ? packed.at("") : "", before.at("QUILLPAD.DAT"));
+    EXPECT_EQ(packed.count("F89.FRM") ? packed.at("F89.FRM") : "", before.at("F89.FRM"));
+    ASSERT_EQ(formset_open(dir, "BIG"), 0);
+    Tree after = forms_tree();
+    after.erase("BIG.SET");
+    after.erase("OPENSET.DAT");
+    EXPECT_EQ(differences(after, before), "");
+}
+
+TEST_F(FormSetTest, ACloseOverItsOldSetCarriesTheCataloguedFormsThatAreNotLoose) {
+    // The set holds A (with .TAB and .LST), B, D and E; the catalogue now names A, G (in neither
+    // place), B (loose, newer) and E; D was deleted by the user.
+    const std::string a = form_text(7, 4000);
+    write("S.SET", formset_bytes(records({RecordFields("A"), RecordFields("B"), RecordFields("D"), RecordFields("E")}),
+                                 {{"A.LST", "list a"}, {"A.TAB", "tab a"}, {"A.FRM", a}, {"B.FRM", "old b"},
+                                  {"D.FRM", "deleted d"}, {"E  .FRM", "old e"}},
+                                 4));
+    const std::string catalogue = records({RecordFields("A"), RecordFields("G"), RecordFields("B"), RecordFields("E")});
+    write("QUILLPAD.DAT", catalogue);
+    write("B.FRM", "new b");
+    write("OPENSET.DAT", "S");
+    push_keys({key_enter, 'Y', key_enter, key_enter});
+    EXPECT_EQ(formset_close(dir), 0);
+    EXPECT_TRUE(shown(" 2 forms came from the old S.SET... Press any key to continue"));
+    const std::string set = read("S.SET");
+    EXPECT_EQ(forms_tree(), (Tree{{"S.SET", set}}));
+    EXPECT_EQ(platform::read_le16(reinterpret_cast<const uint8_t*>(set.data())), 3);
+    EXPECT_EQ(members_of(set), (Tree{{"", catalogue}, {"A.LST", "list a"}, {"A.TAB", "tab a"}, {"A.FRM", a},
+                                     {"B.FRM", "new b"}, {"E.FRM", "old e"}}));
+}
+
+TEST_F(FormSetTest, AnOpenTakesSpareFilesTheSetHoldsAndNeverWritesOverOneThatDiffers) {
+    three_forms();
+    write("OPENSET.DAT", "S");
+    const Tree open_dir = forms_tree();
+    ASSERT_EQ(close_as("S"), 0);
+    // Spares as a stopped close leaves them, one of them read-only; and a C.FRM of the user's own.
+    write("A.FRM", open_dir.at("A.FRM"));
+    std::filesystem::permissions(form_host("A.FRM"), std::filesystem::perms::owner_read);
+    write("B.FRM", open_dir.at("B.FRM"));
+    write("C.FRM", "the user's own C");
+    const Tree blocked = forms_tree();
+    push_keys({key_enter});
+    EXPECT_EQ(formset_open(dir, "S"), 1);
+    EXPECT_TRUE(shown(" C.FRM is in the way. Function Aborted... Press any key to continue"));
+    EXPECT_EQ(forms_tree(), blocked) << "the files it made are removed again, the spares stay";
+
+    std::filesystem::rename(form_host("C.FRM"), form_host("C.OLD"));
+    EXPECT_EQ(formset_open(dir, "S"), 0);
+    Tree expected = open_dir;
+    expected["S.SET"] = blocked.at("S.SET");
+    expected["C.OLD"] = "the user's own C";
+    EXPECT_EQ(forms_tree(), expected);
+}
+
+// The report's first loss: an open stopped at F02.FRM left F00 and F01 with the catalogue, and the
+// close that the second open offered kept 3 of 12 forms.
+TEST_F(FormSetTest, AnOpenStoppedPartWayThenOpenedAgainLosesNoForm) {
+    many_forms(12);
+    write("OPENSET.DAT", "S");
+    const Tree open_dir = forms_tree();
+    ASSERT_EQ(close_as("S"), 0);
+    const Tree closed_dir = forms_tree();
+    Tree opened = open_dir;
+    opened["S.SET"] = closed_dir.at("S.SET");
+
+    // A read-only F02.FRM of the user's own in the way: the open says so and undoes itself, and
+    // again when tried again (no close is offered: the directory is not open).
+    write("F02.FRM", "the user's F02");
+    std::filesystem::permissions(form_host("F02.FRM"), std::filesystem::perms::owner_read);
+    Tree blocked = closed_dir;
+    blocked["F02.FRM"] = "the user's F02";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        push_keys({key_enter});
+        EXPECT_EQ(formset_open(dir, "S"), 1);
+        EXPECT_TRUE(shown(" F02.FRM is in the way. Function Aborted... Press any key to continue"));
+        EXPECT_EQ(forms_tree(), blocked) << "attempt " << attempt;
+    }
+    EXPECT_FALSE(shown("An open FormSet already exist"));
+    std::filesystem::rename(form_host("F02.FRM"), form_host("F02.OLD"));
+    EXPECT_EQ(formset_open(dir, "S"), 0);
+    Tree with_old = opened;
+    with_old["F02.OLD"] = "the user's F02";
+    EXPECT_EQ(forms_tree(), with_old);
+
+    // A full disk at F02.FRM: the same, then the open goes through once there is room.
+    set_forms_tree(closed_dir);
+    platform::FaultPlan plan;
+    plan.disk_full_after = static_cast<long>(open_dir.at("F00.FRM").size() + open_dir.at("F01.FRM").size() + 10);
+    platform::faults_set(plan);
+    push_keys({key_enter});
+    EXPECT_EQ(formset_open(dir, "S"), 1);
+    EXPECT_TRUE(shown(" Error writing F02.FRM. Function Aborted... Press any key to continue"));
+    platform::faults_clear();
+    EXPECT_EQ(forms_tree(), closed_dir);
+    EXPECT_EQ(formset_open(dir, "S"), 0);
+    EXPECT_EQ(forms_tree(), opened);
+
+    // The directory as such an open of the landed build left it: opening again offers the close,
+    // which carries F02 to F11 from the set.
+    Tree half = closed_dir;
+    for (const char* name : {"F00.FRM", "F01.FRM", "QUILLPAD.DAT", "OPENSET.DAT"}) half[name] = open_dir.at(name);
+    set_forms_tree(half);
+    push_keys({'Y', key_enter, key_enter, 'Y', key_enter, key_enter});
+    EXPECT_EQ(formset_open(dir, "S"), 0);
+    EXPECT_TRUE(shown(" 10 forms came from the old S.SET... Press any key to continue"));
+    EXPECT_EQ(forms_tree(), opened);
+}
+
+// The report's second loss: a close killed while it deleted the loose files left the catalogue,
+// and closing again made a set of 22 of 40 forms.
+TEST_F(FormSetTest, ACloseStoppedWhileDeletingThenTriedAgainLosesNoForm) {
+    many_forms(40);
+    ASSERT_EQ(close_as("S"), 0);
+    ASSERT_EQ(formset_open(dir, "S"), 0);
+    const Tree open_dir = forms_tree();
     platform::faults_set({});
     ASSERT_EQ(close_as("S", {'Y', key_enter}), 0);
     const long calls = platform::faults_call_count();
-    ASSERT_GT(calls, 10);
+    const Tree closed_dir = forms_tree();
 
-    for (const bool from_then_on : {false, true}) {
-        for (long k = 1; k <= calls; ++k) {
-            std::filesystem::remove_all(host("FORMS"));
-            std::filesystem::create_directory(host("FORMS"));
-            for (const auto& [name, bytes] : before) write(name, bytes);
-            platform::FaultPlan plan;
-            plan.fail_call = k;
-            plan.fail_from_then_on = from_then_on;
-            platform::faults_set(plan);
-            for (int i = 0; i < 8; ++i) pt::keys_push_text("S\r");
-            push_keys({'Y', key_enter, key_enter, key_enter, key_enter});
-            formset_close(dir);
-            platform::faults_clear();
-            while (pt::keys_left() > 0) wait_key();
+    // Killed three quarters through (reading the forms and deleting them take about as many file
+    // calls): a closed directory with spare files.
+    set_forms_tree(open_dir);
+    push_keys({key_enter, 'Y', key_enter});
+    const harness::ChildEnd end = harness::run_in_child([&](int) {
+        platform::FaultPlan plan;
+        plan.signal_call = calls * 3 / 4;
+        plan.signal_number = SIGKILL;
+        platform::faults_set(plan);
+        formset_close(dir);
+        return 0;
+    });
+    drain_keys();
+    ASSERT_EQ(end.signal, SIGKILL);
+    EXPECT_FALSE(exists("QUILLPAD.DAT"));
+    EXPECT_FALSE(exists("OPENSET.DAT"));
+    int spares = 0;
+    for (const auto& [name, bytes] : forms_tree()) spares += name.size() == 7 && name.substr(3) == ".FRM";
+    EXPECT_GT(spares, 5);
+    EXPECT_LT(spares, 35);
+    EXPECT_EQ(read("S.SET"), closed_dir.at("S.SET"));
+    push_keys({key_enter});
+    EXPECT_EQ(formset_close(dir), 0);
+    EXPECT_TRUE(shown("No Open FormSets found... Press any key to continue"));
+    EXPECT_EQ(formset_open(dir, "S"), 0);
+    EXPECT_EQ(forms_tree(), open_dir);
 
-            const Tree now = forms_tree();
-            const Tree packed = members_of(now.count("S.SET") ? now.at("S.SET") : "");
-            for (const auto& [name, bytes] : before) {
-                if (name == "S.SET" || name == "QUILLPAD.DAT") continue;
-                const bool loose = now.count(name) && now.at(name) == bytes;
-                const bool archived = packed.count(name) && packed.at(name) == bytes;
-                EXPECT_TRUE(loose || archived) << name << " lost when call " << k << " failed";
-            }
-            const bool catalogue = now.count("QUILLPAD.DAT") && now.at("QUILLPAD.DAT") == before.at("QUILLPAD.DAT");
-            EXPECT_TRUE(catalogue || (packed.count("") && packed.at("") == before.at("QUILLPAD.DAT")))
-                << "catalogue lost when call " << k << " failed";
-            if (now.count("A.FRM") == 0) {
-                EXPECT_EQ(packed.size(), 6u) << "loose files go only after the whole set";
-            } else {
-                EXPECT_EQ(now.at("S.SET"), "an older FormSet") << "call " << k;
+    // The directory as such a close of the landed build left it: half the forms gone, the
+    // catalogue and OPENSET.DAT still there. Closing again carries the other half.
+    Tree half = open_dir;
+    half["S.SET"] = closed_dir.at("S.SET");
+    for (int i = 0; i < 20; ++i) half.erase("F" + std::to_string(10 + i) + ".FRM");
+    set_forms_tree(half);
+    push_keys({key_enter, 'Y', key_enter, key_enter});
+    EXPECT_EQ(formset_close(dir), 0);
+    EXPECT_TRUE(shown(" 20 forms came from the old S.SET... Press any key to continue"));
+    EXPECT_EQ(forms_tree(), closed_dir);
+}
+
+// A close and an open stopped at each of their file calls: the call failed once, every call failed
+// from there on, or the process killed there (SIGKILL). Then the user's next step: a directory
+// still open is closed again (Y at Overwrite), one that is not is opened again (and an open that
+// finds the directory open offers the close first). Every form is there at each stop, and the next
+// step gives the whole closed or opened directory.
+TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
+    three_forms();
+    write("OPENSET.DAT", "S");
+    write("S.SET", formset_bytes(records({RecordFields("A")}), {{"A.FRM", "an older A"}}, 1));
+    const Tree open_dir = forms_tree();
+    Tree forms = open_dir;
+    for (const char* other : {"S.SET", "OPENSET.DAT", "C.LST", "NOTES.TXT"}) forms.erase(other);
+    platform::faults_set({});
+    ASSERT_EQ(close_as("S", {'Y', key_enter}), 0);
+    const long close_calls = platform::faults_call_count();
+    const Tree closed_dir = forms_tree();
+    platform::faults_set({});
+    ASSERT_EQ(formset_open(dir, "S"), 0);
+    const long open_calls = platform::faults_call_count();
+    Tree opened = open_dir;
+    opened["S.SET"] = closed_dir.at("S.SET");
+    ASSERT_EQ(forms_tree(), opened);
+
+    auto close_keys = [] {
+        pt::keys_push_text("S");
+        push_keys({key_enter, 'Y', key_enter, key_enter, key_enter});
+    };
+    enum class Stop { fail_once, fail_from_then_on, kill };
+    struct Operation {
+        const char* name;
+        bool close;
+        const Tree& start;
+        long calls;
+        std::function<void()> keys;
+        std::function<int()> run;
+    } const operations[] = {
+        {"close", true, open_dir, close_calls, close_keys, [&] { return formset_close(dir); }},
+        {"open", false, closed_dir, open_calls, [] { push_keys({key_enter, key_enter}); },
+         [&] { return formset_open(dir, "S"); }},
+    };
+    for (const Operation& op : operations) {
+        for (const Stop stop : {Stop::fail_once, Stop::fail_from_then_on, Stop::kill}) {
+            for (long k = 1; k <= op.calls; ++k) {
+                SCOPED_TRACE(std::string(op.name) + (stop == Stop::kill ? " killed" : " failed") +
+                             (stop == Stop::fail_from_then_on ? " from" : " at") + " call " + std::to_string(k));
+                set_forms_tree(op.start);
+                op.keys();
+                platform::FaultPlan plan;
+                if (stop == Stop::kill) {
+                    plan.signal_call = k;
+                    plan.signal_number = SIGKILL;
+                    const harness::ChildEnd end = harness::run_in_child([&](int) {
+                        platform::faults_set(plan);
+                        op.run();
+                        return 0;
+                    });
+                    EXPECT_EQ(end.signal, SIGKILL);
+                } else {
+                    plan.fail_call = k;
+                    plan.fail_from_then_on = stop == Stop::fail_from_then_on;
+                    platform::faults_set(plan);
+                    op.run();
+                    platform::faults_clear();
+                    EXPECT_EQ(pt::scratch_files_left(), 0);
+                }
+                drain_keys();
+                expect_nothing_lost(forms, "S.SET");
+                // A directory the stop left as it was: its next step is the run counted above.
+                if (differences(forms_tree(), op.start).empty()) continue;
+
+                const bool still_open = exists("QUILLPAD.DAT");
+                if (still_open && op.close) {
+                    close_keys();
+                    EXPECT_EQ(formset_close(dir), 0);
+                    EXPECT_EQ(differences(forms_tree(), closed_dir), "");
+                } else {
+                    if (still_open) {
+                        push_keys({'Y', key_enter});  // the open offers the close first
+                        close_keys();
+                    }
+                    push_keys({key_enter, key_enter});
+                    EXPECT_EQ(formset_open(dir, "S"), 0);
+                    EXPECT_EQ(differences(forms_tree(), opened), "");
+                }
+                drain_keys();
             }
         }
+    }
+}
+
+// SIGHUP or SIGTERM (a closed terminal, a shutdown) in the middle of a close or an open of 50
+// forms: the operation goes through, the program then ends by the signal, and the directory is
+// wholly closed or opened. With a full disk as well, the message it shows does not wait for a key
+// and the directory stays as it was.
+TEST_F(FormSetTest, AnEndAskedForInTheMiddleWaitsForAConsistentDirectory) {
+    many_forms(50);
+    const Tree open_dir = forms_tree();
+    platform::faults_set({});
+    ASSERT_EQ(close_as("S"), 0);
+    const long close_calls = platform::faults_call_count();
+    const Tree closed_dir = forms_tree();
+    platform::faults_set({});
+    ASSERT_EQ(formset_open(dir, "S"), 0);
+    const long open_calls = platform::faults_call_count();
+    const Tree opened = forms_tree();
+
+    struct Case {
+        bool close;
+        int signal;
+        long call;
+        bool disk_full;
+    } const cases[] = {
+        {true, SIGHUP, close_calls / 4, false},     {true, SIGHUP, close_calls / 2, false},
+        {true, SIGHUP, close_calls * 3 / 4, false}, {true, SIGTERM, close_calls, false},
+        {true, SIGHUP, 5, true},                    {false, SIGTERM, open_calls / 2, false},
+        {false, SIGHUP, open_calls, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.close ? "close" : "open") + " signal " + std::to_string(c.signal) + " at call " +
+                     std::to_string(c.call) + (c.disk_full ? " on a full disk" : ""));
+        set_forms_tree(c.close ? open_dir : closed_dir);
+        const harness::ChildEnd end = harness::run_in_child([&](int report) {
+            platform::FaultPlan plan;
+            plan.signal_call = c.call;
+            plan.signal_number = c.signal;
+            if (c.disk_full) plan.disk_full_after = 1000;
+            platform::faults_set(plan);
+            if (c.close) {
+                pt::keys_push_text("S");
+                push_keys({key_enter});
+                formset_close(dir);
+            } else {
+                formset_open(dir, "S");
+            }
+            harness::tell_parent(report, "went on after the operation");
+            return 0;
+        });
+        EXPECT_EQ(end.signal, c.signal);
+        EXPECT_EQ(end.said, "");
+        EXPECT_EQ(differences(forms_tree(), c.disk_full ? open_dir : c.close ? closed_dir : opened), "");
     }
 }
 
@@ -237,7 +559,7 @@ TEST_F(FormSetTest, HostileMemberNamesNeverReachOutsideTheFormsDirectory) {
     EXPECT_EQ(tree_of(env.host_dir('B')), drive_b);
 }
 
-TEST_F(FormSetTest, DamagedArchivesStopWithAMessageAndWriteOnlyWholeFiles) {
+TEST_F(FormSetTest, DamagedArchivesStopWithAMessageAndLeaveTheDirectoryAsItWas) {
     const std::string catalogue = records({RecordFields("A"), RecordFields("B")});
     const std::string good = formset_bytes(catalogue, {{"A.FRM", form_text(5, 3000)}, {"B.FRM", form_text(6, 900)}}, 2);
     EXPECT_EQ(formset_open(dir, "NONE"), 4);
@@ -253,15 +575,20 @@ TEST_F(FormSetTest, DamagedArchivesStopWithAMessageAndWriteOnlyWholeFiles) {
             EXPECT_EQ(forms_tree().size(), 1u) << cut;
             continue;
         }
-        const Tree now = forms_tree();
-        for (const char* name : {"A.FRM", "B.FRM"})
-            if (now.count(name)) {
-                EXPECT_EQ(now.at(name), members_of(good).at(name)) << "a part of " << name << " at cut " << cut;
-            }
-        for (const auto& [name, bytes] : now)
-            EXPECT_TRUE(name == "CUT.SET" || name == "QUILLPAD.DAT" || name == "OPENSET.DAT" || name == "A.FRM" ||
-                        name == "B.FRM")
-                << "no scratch file left: " << name;
+        // Stopped by the damage: the directory as the open found it. Whole (the cut between two
+        // members): the forms before the cut, whole, with the catalogue.
+        Tree expected{{"CUT.SET", good.substr(0, cut)}};
+        if (result == 0) {
+            const Tree packed = members_of(good);
+            expected["QUILLPAD.DAT"] = catalogue;
+            expected["OPENSET.DAT"] = "CUT";
+            expected["A.FRM"] = packed.at("A.FRM");
+            if (cut == good.size()) expected["B.FRM"] = packed.at("B.FRM");
+        } else {
+            EXPECT_EQ(result, 1) << cut;
+        }
+        EXPECT_EQ(differences(forms_tree(), expected), "") << "cut " << cut;
+        EXPECT_EQ(pt::scratch_files_left(), 0) << cut;
     }
     // A table of more than 128 pairs, and a wrong marker.
     std::string long_table = formset_bytes("", {}, 0) + std::string("\x01\x00X.FRM\x00" "a\x02\x01", 11) +
@@ -284,6 +611,13 @@ TEST_F(FormSetTest, OpeningWhileOpenAsksToCloseFirst) {
     push_keys({'N', key_enter});
     EXPECT_EQ(formset_open(dir, "NEXT"), 1);
     EXPECT_TRUE(shown("An open FormSet already exist, do you want to close now (Y/N) ?"));
+    EXPECT_EQ(forms_tree(), before);
+
+    // Esc at the name the close asks for: nothing is closed, nothing opened.
+    bottom_rows.clear();
+    push_keys({'Y', key_enter, key_esc});
+    EXPECT_EQ(formset_open(dir, "NEXT"), 1);
+    EXPECT_TRUE(shown("Enter the name of the Closed FormSet : "));
     EXPECT_EQ(forms_tree(), before);
 
     push_keys({'Y', key_enter});
