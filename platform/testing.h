@@ -59,6 +59,10 @@ void set_clock(const DosDate& date, const DosTime& time);
 // Sounds made so far (divisor, duration).
 std::vector<std::pair<unsigned, unsigned>> sounds();
 
+// How long printer_close waits for a spooler before an Esc gives it up, and before it is given up
+// when no key can be typed (as the scripted keyboard): the defaults of a real run are 3 and 10 s.
+void printer_wait(int patience_ms, int limit_ms);
+
 // Memory: refuse the Nth allocation from now (1-based; 0 = none), or every one from then on.
 void memory_refuse(long nth, bool from_then_on = false);
 

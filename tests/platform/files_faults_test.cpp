@@ -343,6 +343,8 @@ TEST_F(FilesTest, FixedClockAndPrinterFile) {
     ASSERT_NE(s, nullptr);
     stream_puts("more", s);
     stream_close(s);
+    EXPECT_EQ(env.printed(), "line\n\r\f") << "a printout goes to the printer at its end";
+    printer_close();
     EXPECT_EQ(env.printed(), "line\n\r\fmore");
 }
 
