@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/detail/files.h"
 #include "platform/detail/spooler.h"
@@ -219,5 +220,6 @@ void printer_wait(int patience_ms, int limit_ms) {
 }  // namespace detail
 
 void testing::printer_wait(int patience_ms, int limit_ms) { detail::printer_wait(patience_ms, limit_ms); }
+void testing::on_printer_wait(std::function<void()> hook) { g_printer.wait.on_wait = std::move(hook); }
 
 }  // namespace platform

@@ -223,6 +223,7 @@ SpoolResult spool(const std::string& path, const std::vector<std::string>& argv,
         if (r == pid || (r < 0 && errno != EINTR)) break;
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (wait.on_wait) wait.on_wait();
         if (wait.keys) {
             // Looking at the keys also keeps the screen up to date (a resize is drawn again).
             if (elapsed >= wait.patience_ms)

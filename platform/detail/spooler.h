@@ -1,6 +1,7 @@
 // Handing a printout to the print spooler (lp or lpr). Private to platform/.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct SpoolerWait {
     int patience_ms = 3000;  // from then on an Esc typed gives the spooler up
     int limit_ms = 10000;    // when no key can be typed, the spooler is given up then
     bool keys = true;        // false at the end of the program: no key is read
+    std::function<void()> on_wait;  // tests: called each time the wait looks at the keys
 };
 
 struct SpoolResult {
