@@ -38,7 +38,7 @@ Output ask_output() {
 // leaves it (kept in print.out when that could be written).
 platform::CriticalAnswer printer_not_ready(char, platform::CriticalError error) {
     if (error != platform::CriticalError::printer_not_ready) return platform::CriticalAnswer::fail;
-    const bool esc = windows::message_box(platform::printer_kept() ? printer_kept_message : printer_lost_message, 1);
+    const bool esc = windows::message_box(platform::printer_kept() ? printer_kept_message : printer_lost_message);
     return esc ? platform::CriticalAnswer::fail : platform::CriticalAnswer::retry;
 }
 

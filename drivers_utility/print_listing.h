@@ -12,8 +12,8 @@ constexpr int alt_p_scan = 25;
 
 // The messages of a printer that did not take a listing, as it was kept in print.out or could not
 // be kept there either ("Strike any key..." follows: a key tries again, Esc stops).
-constexpr const char* printer_kept_message = " Printer not ready - kept in print.out    [Esc]:Exit   Retry:";
-constexpr const char* printer_lost_message = " Printer and print.out not ready        [Esc]:Drop it   Retry:";
+constexpr const char* printer_kept_message = " Printer not ready - kept in print.out  [Esc]:Exit   Retry:";
+constexpr const char* printer_lost_message = " Printer and print.out not ready     [Esc]:Drop it   Retry:";
 
 // The print queue's title of a listing of a printer's codes: "Print codes - <printer name>".
 std::string listing_title(const std::string& printer_name);
