@@ -1,5 +1,7 @@
 #include "tests/harness/printer_faults.h"
 
+#include <algorithm>
+
 #include "tests/harness/host_files.h"
 
 namespace harness {
@@ -28,14 +30,18 @@ PrinterFaultInPlace::PrinterFaultInPlace(const PrinterFault& fault, const std::f
         return;
     }
     std::string body;
-    if (fault.kind == PrinterFault::spooler_hangs) body = "echo $$ > \"$HERE/running\"; exec sleep 600";
+    if (fault.kind == PrinterFault::spooler_hangs) body = "echo $$ >> \"$HERE/runs\"; exec sleep 600";
     if (fault.kind == PrinterFault::spooler_uses_terminal)
-        body = std::string("echo '") + spooler_on_terminal + "' > /dev/tty\n"
+        body = std::string("echo $$ >> \"$HERE/runs\"\necho '") + spooler_on_terminal + "' > /dev/tty\n"
                "printf 'Password: ' > /dev/tty; read password < /dev/tty\n"
                "cat > /dev/null; echo 'lp: Unauthorized' >&2; exit 1";
     spooler_ = std::make_unique<StandInSpooler>(dir, body, fault.kind == PrinterFault::no_spooler);
 }
 
-bool PrinterFaultInPlace::running() const { return spooler_ && file_exists(spooler_->file("running")); }
+int PrinterFaultInPlace::runs() const {
+    if (!spooler_) return 0;
+    const std::string lines = read_file(spooler_->file("runs"));
+    return static_cast<int>(std::count(lines.begin(), lines.end(), '\n'));
+}
 
 }  // namespace harness

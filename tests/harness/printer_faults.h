@@ -41,8 +41,8 @@ public:
     bool ready() const { return ready_; }
     // The printer setting that meets the fault.
     const std::string& setting() const { return setting_; }
-    // For a spooler that hangs: true once it runs (it can be given up from then on).
-    bool running() const;
+    // How often a stand-in spooler was started so far.
+    int runs() const;
 
 private:
     std::unique_ptr<CupsScheduler> cups_;
