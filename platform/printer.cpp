@@ -29,7 +29,6 @@ struct Appended {
     ino_t ino = 0;
     off_t before = 0;  // the file's length before
     off_t after = 0;
-    bool made = false;  // the file was made by the append
 };
 
 struct Printer {
@@ -75,7 +74,7 @@ bool append(const std::string& path, const std::string& bytes, Appended& done) {
         ::close(fd);
         return false;
     }
-    done = Appended{path, st.st_dev, st.st_ino, st.st_size, st.st_size, false};
+    done = Appended{path, st.st_dev, st.st_ino, st.st_size, st.st_size};
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t w = no_eintr([&] { return ::write(fd, bytes.data() + written, bytes.size() - written); });

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -285,6 +287,24 @@ TEST_F(PrinterTest, FileThatCannotBeWrittenIsNotReadyAndPrintOutKeepsThePrintout
     EXPECT_FALSE(print("job"));
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_FALSE(printer_kept());
+}
+
+TEST_F(PrinterTest, APrintoutThatDoesNotFitAddsNothingToTheFileOrToPrintOut) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a tmpfs";
+    const std::string full = c + "/full";
+    ::mkdir(full.c_str(), 0777);
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + full + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    harness::write_file(full + "/list.prn", "earlier list");
+    harness::write_file(full + "/print.out", "earlier printout");
+    ASSERT_EQ(change_directory("\\FULL"), 0);
+    detail::printer_configure("file list.prn");
+    EXPECT_FALSE(print(std::string(200000, 'x')));
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_FALSE(printer_kept());
+    EXPECT_EQ(read_file(full + "/list.prn"), "earlier list");
+    EXPECT_EQ(read_file(full + "/print.out"), "earlier printout");
+    EXPECT_EQ(std::system(("umount " + full).c_str()), 0);
 }
 
 // ---- a real scheduler ----
