@@ -1,6 +1,5 @@
 // Critical errors, injected faults, disk figures, memory refusals, the clock and the printer.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +11,6 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
-#include "platform/dos_process.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stream.h"
 #include "platform/faults.h"
