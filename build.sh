@@ -16,10 +16,12 @@ root=$PWD
 jobs=${QP_JOBS:-$(nproc)}
 
 # What each command needs: the compiler, CMake, Ninja and GoogleTest to build (the tests are part
-# of every build); tmux for the end-to-end tests and ncurses-term for the terminfo entries the key
-# decoder test reads; clang with its runtime (libFuzzer) and ncurses (the terminal benchmark) for CI.
+# of every build); tmux for the end-to-end tests, ncurses-term for the terminfo entries the key
+# decoder test reads, and CUPS (the scheduler, lp and lpr) for the printing tests, which start a
+# scheduler of their own; clang with its runtime (libFuzzer) and ncurses (the terminal benchmark)
+# for CI.
 build_packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
-test_packages=("${build_packages[@]}" tmux ncurses-term)
+test_packages=("${build_packages[@]}" tmux ncurses-term cups cups-client cups-bsd)
 ci_packages=("${test_packages[@]}" clang libncurses-dev)
 
 sudo_cmd() {

@@ -60,6 +60,12 @@ void set_clock(const DosDate& date, const DosTime& time);
 std::vector<std::pair<unsigned, unsigned>> sounds();
 long bells();
 
+// How long printer_close waits for a spooler before an Esc gives it up, and before it is given up
+// when no key can be typed (as the scripted keyboard): the defaults of a real run are 3 and 10 s.
+void printer_wait(int patience_ms, int limit_ms);
+// Called each time printer_close, waiting for a spooler, looks at the keys (to type one then).
+void on_printer_wait(std::function<void()> hook);
+
 // Memory: refuse the Nth allocation from now (1-based; 0 = none), or every one from then on.
 void memory_refuse(long nth, bool from_then_on = false);
 

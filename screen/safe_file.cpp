@@ -7,6 +7,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
+#include "platform/printer.h"
 #include "platform/video.h"
 #include "screen/msgline.h"
 #include "screen/safe_file.h"
@@ -35,7 +36,8 @@ void drive_error_install() { platform::set_critical_hook(drive_error_handler); }
 
 platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error) {
     state = 1;
-    if (error != platform::CriticalError::drive_not_ready) {
+    const bool printer = error == platform::CriticalError::printer_not_ready;
+    if (error != platform::CriticalError::drive_not_ready && !printer) {
         state = 27;
         return platform::CriticalAnswer::fail;
     }
@@ -45,14 +47,17 @@ platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError
         return platform::CriticalAnswer::fail;
     }
     char text[96];
-    std::snprintf(text, sizeof text, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)", drive);
+    if (printer)
+        std::snprintf(text, sizeof text, "%s", platform::printer_kept() ? printer_kept_message : printer_lost_message);
+    else
+        std::snprintf(text, sizeof text, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)", drive);
     msgline_set(line, text);
     msgline_show(line);
     int key = wait_key();
     msgline_hide(line);
     msgline_free(line);
     if (key == key_esc) state = 27;
-    return platform::CriticalAnswer::fail;
+    return printer && state == 1 ? platform::CriticalAnswer::retry : platform::CriticalAnswer::fail;
 }
 
 int drive_error_state() { return state; }

@@ -16,10 +16,19 @@
 #include "platform/dos_rewrite.h"
 #include "platform/dos_stream.h"
 
+// The messages of a printer that did not take a printout, as the printout was kept in print.out
+// or could not be kept there either.
+constexpr const char* printer_kept_message =
+    "Printer not ready - kept in print.out(Press any key to retry, 'ESC' to Exit...)";
+constexpr const char* printer_lost_message =
+    "Printer and print.out not ready(Press any key to retry, 'ESC' to drop it)";
+
 // Installs drive_error_handler as the process's critical-error hook.
 void drive_error_install();
 // Shows "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)" on row 24 for a drive that
 // is not ready and reads a key; always fails the DOS call, leaving the state at 1 (retry) or 27.
+// For the printer it shows the printer's message and answers retry for any key but Esc (the
+// printer hands the printout over again itself), leaving the state at 1 or 27 all the same.
 platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error);
 int drive_error_state();
 void drive_error_set_state(int state);

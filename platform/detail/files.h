@@ -172,6 +172,9 @@ void scratch_discard(Scratch& s);
 void printer_configure(const std::string& setting);
 void printer_set_file(const std::string& host_path);
 void printer_reset();
+void printer_wait(int patience_ms, int limit_ms);
+// Hands over a printout the program left open, without asking (kept in print.out when that fails).
+void printer_end_program();
 void clock_reset();
 void memory_reset();
 

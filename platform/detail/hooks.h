@@ -28,6 +28,10 @@ void flush_before_wait();
 void sound_set_bell(bool on);
 bool sound_bell_on();
 
+// In a child between fork and exec: every signal this layer handles or ignores back at its default
+// action, none blocked. Async-signal-safe.
+void child_signals_default();
+
 // Passes an end (SIGTERM, SIGHUP) on to the child program being waited for and waits for it,
 // killing it when it has not ended within five seconds. False when no child runs. Async-signal-safe.
 bool end_running_child(int sig);

@@ -18,7 +18,7 @@ void copy_forms(FormsManager& m) { forms_transfer(TransferKind::copy, m.settings
 void move_forms(FormsManager& m) { forms_transfer(TransferKind::move, m.settings.directory); }
 void delete_forms(FormsManager& m) { forms_transfer(TransferKind::erase, m.settings.directory); }
 
-void print_list(FormsManager& m) { print_list(m.list); }
+void print_list(FormsManager& m) { print_list(m.list, m.settings.directory); }
 
 int view_form(FormsManager& m, FormEntry& entry) {
     view_form(m.settings.directory, entry.name);

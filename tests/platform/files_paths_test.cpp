@@ -151,6 +151,7 @@ TEST_F(FilesTest, DeviceNamesAreNeverFiles) {
     ASSERT_GE(h, 5);
     EXPECT_EQ(file_write(h, "to printer\f", 11), 11);
     file_close(h);
+    EXPECT_TRUE(printer_close());
     EXPECT_EQ(env.printed(), "to printer\f");
     // A separator after the name does not make a host file of it.
     h = file_create("C:\\NUL\\");
