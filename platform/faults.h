@@ -16,6 +16,9 @@ struct FaultPlan {
     bool fail_rename = false;               // file_rename / file_replace fail
     long fail_call = 0;                     // the Nth file call from now fails (1-based, 0 = none)
     bool fail_from_then_on = false;         // with fail_call: every call from the Nth on fails
+    long kill_at_call = 0;                  // the Nth file call ends the process by SIGKILL before it
+                                            // does anything (for tests that run an operation in a
+                                            // child process: what a kill there leaves on disk)
     std::optional<uint64_t> free_bytes;     // disk_free reports this many free bytes
 };
 

@@ -33,6 +33,7 @@ void files_test_reset() {
     detail::memory_reset();
     detail::printer_reset();
     detail::clock_reset();
+    detail::scratch_sweep_reset();
     set_last_error(0);
 }
 }  // namespace detail
