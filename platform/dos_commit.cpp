@@ -267,12 +267,13 @@ void scratch_sweep_reset() { swept_directories().clear(); }
 
 }  // namespace detail
 
-int commit_pair(const FileRewrite& first, const FileRewrite& second) {
-    const FileRewrite* files[record_files] = {&first, &second};
+int commit_pair(const std::string& first, FileBytes first_bytes, const std::string& second, FileBytes second_bytes) {
+    const std::string* targets[record_files] = {&first, &second};
+    const FileBytes bytes[record_files] = {first_bytes, second_bytes};
     std::string host[record_files];
     for (std::size_t i = 0; i < record_files; ++i) {
         char drive = 0;
-        auto h = target_host(files[i]->target, true, drive);
+        auto h = target_host(*targets[i], true, drive);
         if (!h) return static_cast<int>(i + 1);
         host[i] = *h;
     }
@@ -290,10 +291,10 @@ int commit_pair(const FileRewrite& first, const FileRewrite& second) {
     Record r;
     r.pid = static_cast<uint32_t>(::getpid());
     for (std::size_t i = 0; i < record_files; ++i)
-        r.files.push_back({host_base(host[i]), scratch_name(), files[i]->bytes.size, checksum(files[i]->bytes)});
+        r.files.push_back({host_base(host[i]), scratch_name(), bytes[i].size, checksum(bytes[i])});
     const std::vector<uint8_t> text = record_bytes(r);
     Scratch rec;
-    if (!scratch_write(first.target, {text.data(), text.size()}, rec, true, false, host_base(record))) return 1;
+    if (!scratch_write(first, {text.data(), text.size()}, rec, true, false, host_base(record))) return 1;
     sync_directory(dir);
 
     Scratch s[record_files];
@@ -306,12 +307,17 @@ int commit_pair(const FileRewrite& first, const FileRewrite& second) {
         return failed;
     };
     for (std::size_t i = 0; i < record_files; ++i) {
-        if (!scratch_write(files[i]->target, files[i]->bytes, s[i], true, false, r.files[i].scratch)) return abandon(static_cast<int>(i + 1));
+        if (!scratch_write(*targets[i], bytes[i], s[i], true, false, r.files[i].scratch))
+            return abandon(static_cast<int>(i + 1));
         if (s[i].target_host != host[i]) {
             set_last_error(err_access_denied);  // the name changed meanwhile
             return abandon(static_cast<int>(i + 1));
         }
     }
+    // What the first target holds now, put back should the second replace fail.
+    std::vector<uint8_t> old_first;
+    const bool first_existed = s[0].target_exists;
+    const bool first_read = !first_existed || host_read(host[0], old_first);
     for (std::size_t i = 0; i < record_files; ++i) {
         if (scratch_put_in_place(s[i])) {
             s[i].host.clear();
@@ -319,7 +325,8 @@ int commit_pair(const FileRewrite& first, const FileRewrite& second) {
         }
         if (i == 1) {
             int error = last_error();
-            bool back = first.old ? file_rewrite(first.target, *first.old) : file_delete(first.target) == 0;
+            bool back = first_read && (first_existed ? file_rewrite(first, {old_first.data(), old_first.size()})
+                                                     : file_delete(first) == 0);
             set_last_error(error);
             // The record and the second scratch file stay: the next recovery finishes the pair new.
             if (!back) return 2;

@@ -71,12 +71,13 @@ int rewrite_files(const std::vector<FileRewrite>& files);
 // way, commit_recover (or the next scratch file made in the directory) finds the record and
 // finishes the renames when both new contents are there whole, or removes the scratch files: both
 // files old or both new, never one of each. A record left by a program still running is left
-// alone, and a new commit of that pair is then refused. In-process failures are as rewrite_files
-// gives them: a failed write replaces nothing; when the second replace fails, the first target gets
-// its old contents back (deleted again when old is none); should that fail too, the record stays
-// and the next commit_recover finishes the pair new. 0, or 1 or 2 for the file whose write or
-// replace failed (1 also when the record could not be written), last_error() kept from the failure.
-int commit_pair(const FileRewrite& first, const FileRewrite& second);
+// alone, and a new commit of that pair is then refused. A failed write replaces nothing; when the
+// second replace fails, the first target gets back the contents it had (is deleted again when it
+// did not exist); should that fail too, the record stays and the next commit_recover finishes the
+// pair new. Targets are checked as file_rewrite checks them. 0, or 1 or 2 for the file whose write
+// or replace failed (1 also when the record could not be written), last_error() kept from the
+// failure.
+int commit_pair(const std::string& first, FileBytes first_bytes, const std::string& second, FileBytes second_bytes);
 
 // Finishes or undoes what a commit_pair whose first file is `first` left: nothing to do when there
 // is no record. True when no record of that pair is left; false when it belongs to a program still

@@ -32,7 +32,7 @@ const FaultPlan& fault_plan() { return g_plan; }
 
 bool fault_call() {
     ++g_calls;
-    if (g_plan.kill_at_call > 0 && g_calls == g_plan.kill_at_call) ::kill(::getpid(), SIGKILL);
+    if (g_plan.kill_at_call > 0 && g_calls == g_plan.kill_at_call) ::kill(::getpid(), g_plan.kill_signal);
     if (g_plan.fail_call <= 0) return false;
     bool fails = g_plan.fail_from_then_on ? g_calls >= g_plan.fail_call : g_calls == g_plan.fail_call;
     if (fails) set_last_error(err_general_failure);

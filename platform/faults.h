@@ -16,9 +16,10 @@ struct FaultPlan {
     bool fail_rename = false;               // file_rename / file_replace fail
     long fail_call = 0;                     // the Nth file call from now fails (1-based, 0 = none)
     bool fail_from_then_on = false;         // with fail_call: every call from the Nth on fails
-    long kill_at_call = 0;                  // the Nth file call ends the process by SIGKILL before it
-                                            // does anything (for tests that run an operation in a
-                                            // child process: what a kill there leaves on disk)
+    long kill_at_call = 0;                  // the Nth file call sends the process kill_signal before
+    int kill_signal = 9;                    // it does anything: SIGKILL (9) ends it there, SIGSTOP
+                                            // holds it there still running (for tests that run an
+                                            // operation in a child process)
     std::optional<uint64_t> free_bytes;     // disk_free reports this many free bytes
 };
 
