@@ -157,7 +157,7 @@ bool holds(const std::string& path, uint64_t size, uint64_t sum) {
 // The host path a commit writes for a DOS name (the file itself, or what a link inside the drive
 // leads to), as scratch_open resolves it. With gate, a drive that is not ready asks the
 // critical-error hook; without, it gives nothing.
-std::optional<std::string> target_host(const std::string& dos_path, bool gate, char& drive) {
+std::optional<std::string> target_host(const std::string& dos_path, bool gate) {
     DosPath p;
     if (!parse_path(dos_path, p)) return std::nullopt;
     if (is_device_name(dos_path)) {
@@ -165,7 +165,6 @@ std::optional<std::string> target_host(const std::string& dos_path, bool gate, c
         return std::nullopt;
     }
     if (gate ? !drive_gate(p.drive, true) : !drive_ready(p.drive)) return std::nullopt;
-    drive = p.drive;
     ResolveFor how;
     how.mode = Resolve::create;
     how.writing = true;
@@ -179,7 +178,7 @@ std::string record_path(const std::string& first_host) {
 
 // The pid a scratch file's name holds (".qp-scratch-PID-N-NS"), or -1.
 long scratch_pid(const std::string& name) {
-    std::size_t at = std::strlen(".qp-scratch-"), end = at;
+    std::size_t at = std::strlen(scratch_prefix), end = at;
     while (end < name.size() && name[end] >= '0' && name[end] <= '9' && end - at < 10) ++end;
     if (end == at || end >= name.size() || name[end] != '-') return -1;
     return std::stol(name.substr(at, end - at));
@@ -272,8 +271,7 @@ int commit_pair(const std::string& first, FileBytes first_bytes, const std::stri
     const FileBytes bytes[record_files] = {first_bytes, second_bytes};
     std::string host[record_files];
     for (std::size_t i = 0; i < record_files; ++i) {
-        char drive = 0;
-        auto h = target_host(*targets[i], true, drive);
+        auto h = target_host(*targets[i], true);
         if (!h) return static_cast<int>(i + 1);
         host[i] = *h;
     }
@@ -343,8 +341,7 @@ int commit_pair(const std::string& first, FileBytes first_bytes, const std::stri
 }
 
 bool commit_recover(const std::string& first) {
-    char drive = 0;
-    auto host = target_host(first, false, drive);
+    auto host = target_host(first, false);
     return host && recover_commit(record_path(*host));
 }
 

@@ -366,10 +366,6 @@ int remove_directory(const std::string& dos_path) {
 
 namespace detail {
 
-namespace {
-constexpr const char* scratch_prefix = ".qp-scratch-";
-}  // namespace
-
 void sync_directory(const std::string& dir) {
     int fd = no_eintr([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return;

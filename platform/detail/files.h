@@ -157,6 +157,8 @@ struct Scratch {
     char drive = 0;
     bool target_exists = false;  // when the scratch file was made
 };
+// How the names of scratch files (and of commit records, which are of their kind) begin.
+inline constexpr const char* scratch_prefix = ".qp-scratch-";
 // True for a name of the scratch files' kind, in any letter case. No DOS path reaches one.
 bool is_scratch_name(const std::string& host_name);
 // A scratch file name of this process not given out before: ".qp-scratch-PID-N-NS".
