@@ -70,8 +70,6 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-std::string host_base(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
-
 // Applies a rename to the caches of the directories involved.
 void note_move(const std::string& from, const std::string& to, CacheMark mark_from, CacheMark mark_to,
                bool target_existed) {
@@ -83,13 +81,6 @@ void note_move(const std::string& from, const std::string& to, CacheMark mark_fr
         cache_changed(df, mark_from, host_base(from), "");
         cache_changed(dt, mark_to, "", added);
     }
-}
-
-void sync_directory(const std::string& dir) {
-    int fd = no_eintr([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0) return;
-    no_eintr([&] { return ::fsync(fd); });
-    ::close(fd);
 }
 
 // Only plain files are opened: a FIFO would wait for its other end (or give ENXIO, which would
@@ -375,13 +366,26 @@ int remove_directory(const std::string& dos_path) {
 
 namespace detail {
 
-namespace {
-constexpr const char* scratch_prefix = ".qp-scratch-";
-}  // namespace
+void sync_directory(const std::string& dir) {
+    int fd = no_eintr([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return;
+    no_eintr([&] { return ::fsync(fd); });
+    ::close(fd);
+}
 
 bool is_scratch_name(const std::string& host_name) { return ascii_lower(host_name).rfind(scratch_prefix, 0) == 0; }
 
-bool scratch_open(const std::string& target, Scratch& out) {
+std::string scratch_name() {
+    static unsigned serial = 0;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d-%u-%ld", scratch_prefix, static_cast<int>(::getpid()), serial++,
+                  static_cast<long>(now.tv_nsec));
+    return name;
+}
+
+bool scratch_open(const std::string& target, Scratch& out, const std::string& chosen) {
     out = Scratch{};
     NameCall call;
     call.how.mode = Resolve::create;
@@ -392,16 +396,13 @@ bool scratch_open(const std::string& target, Scratch& out) {
         bool exists = false;
         if (!replaceable(host, st, exists)) return -1;
         const std::string dir = host_parent(host);
+        scratch_sweep(dir);
         CacheMark mark = cache_mark(dir);
         // A dot-name: DOS searches never show it and no DOS path reaches it (the resolution
-        // refuses the form); O_EXCL keeps it from ever being a file that exists.
-        static unsigned serial = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            struct timespec now {};
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            char name[64];
-            std::snprintf(name, sizeof name, "%s%d-%u-%ld", scratch_prefix, static_cast<int>(::getpid()), serial++,
-                          static_cast<long>(now.tv_nsec));
+        // refuses the form); O_EXCL keeps it from ever being a file that exists. A name chosen by
+        // the caller gets no second try.
+        for (int attempt = 0; attempt < (chosen.empty() ? 100 : 1); ++attempt) {
+            const std::string name = chosen.empty() ? scratch_name() : chosen;
             std::string scratch = host_join(dir, name);
             int fd = no_eintr([&] {
                 return ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);

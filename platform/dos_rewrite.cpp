@@ -11,13 +11,11 @@ namespace platform {
 
 using namespace detail;
 
-namespace {
+namespace detail {
 
-// Creates the scratch file of target and writes the bytes whole (a short count is a failure),
-// commits it when asked, and closes it. True; or false with the scratch file removed.
-// With only_new, a target that exists already fails before any byte is written.
-bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool commit = true, bool only_new = false) {
-    if (!scratch_open(target, s)) return false;
+bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool commit, bool only_new,
+                   const std::string& name) {
+    if (!scratch_open(target, s, name)) return false;
     if (only_new && s.target_exists) {
         scratch_discard(s);
         set_last_error(err_access_denied);
@@ -31,6 +29,10 @@ bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool 
     if (!ok) scratch_discard(s);
     return ok;
 }
+
+}  // namespace detail
+
+namespace {
 
 // Puts the written scratch file in place (only_new: only where no file has the name yet), or
 // removes it.

@@ -64,6 +64,27 @@ struct FileRewrite {
 // left. 0, or the 1-based position of the file whose write or replace failed.
 int rewrite_files(const std::vector<FileRewrite>& files);
 
+// Replaces two files of one directory as one step that survives a crash at any point: a commit
+// record named after the first file is written and forced to disk, naming the two scratch files
+// to come and the size and checksum of each new contents; then the scratch files are written and
+// forced, renamed over the targets, and the record removed. Should the program end anywhere on the
+// way, commit_recover (or the next scratch file made in the directory) finds the record and
+// finishes the renames when both new contents are there whole, or removes the scratch files: both
+// files old or both new, never one of each. A record left by a program still running is left
+// alone, and a new commit of that pair is then refused. A failed write replaces nothing; when the
+// second replace fails, the first target gets back the contents it had (is deleted again when it
+// did not exist); should that fail too, the record stays and the next commit_recover finishes the
+// pair new. Targets are checked as file_rewrite checks them. 0, or 1 or 2 for the file whose write
+// or replace failed (1 also when the record could not be written), last_error() kept from the
+// failure.
+int commit_pair(const std::string& first, FileBytes first_bytes, const std::string& second, FileBytes second_bytes);
+
+// Finishes or undoes what a commit_pair whose first file is `first` left: nothing to do when there
+// is no record. True when no record of that pair is left; false when it belongs to a program still
+// running or could not be dealt with now (the drive not ready, a file call failing). Counts a file
+// call only when a record is there.
+bool commit_recover(const std::string& first);
+
 enum class CopyResult {
     ok,
     no_memory,      // no copy buffer

@@ -140,6 +140,8 @@ std::string host_join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+std::string host_base(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
+
 std::string host_parent(const std::string& host_path) {
     std::size_t slash = host_path.rfind('/');
     if (slash == std::string::npos) return ".";

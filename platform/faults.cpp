@@ -1,6 +1,7 @@
 // Faults injected into the file services through the layer's own calls.
 #include "platform/faults.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -25,7 +25,9 @@ struct FaultPlan {
     };
     std::optional<SmallDisk> small_disk;
     long signal_call = 0;                   // the Nth file call from now first sends the process
-    int signal_number = 0;                  //   this signal (SIGKILL: killed there; SIGHUP, SIGTERM)
+    int signal_number = 9;                  //   this signal before it does anything: SIGKILL (9)
+                                            //   ends it there (a power cut), SIGSTOP holds it there
+                                            //   still running, SIGHUP and SIGTERM ask it to end
 };
 
 // Installs a plan (replacing the previous one) and resets the call counter.
