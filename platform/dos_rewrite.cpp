@@ -14,28 +14,27 @@ using namespace detail;
 namespace {
 
 // Creates the scratch file of target and writes the bytes whole (a short count is a failure),
-// commits it when asked, and closes it. True; or false with the scratch file removed.
-// With only_new, a target that exists already fails before any byte is written.
-bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool commit = true, bool only_new = false) {
+// commits it when it is to be placed forced, and closes it. True; or false with the scratch file
+// removed. Placed only_new, a target that exists already fails before any byte is written.
+bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, Placing how = Placing::forced) {
     if (!scratch_open(target, s)) return false;
-    if (only_new && s.target_exists) {
+    if (how == Placing::only_new && s.target_exists) {
         scratch_discard(s);
         set_last_error(err_access_denied);
         return false;
     }
     // A write of 0 bytes would mean "truncate here": an empty file needs no write.
     bool ok = bytes.size == 0 || file_write(s.handle, bytes.data, bytes.size) == static_cast<long>(bytes.size);
-    if (commit) ok = file_commit(s.handle) == 0 && ok;
+    if (how == Placing::forced) ok = file_commit(s.handle) == 0 && ok;
     ok = file_close(s.handle) == 0 && ok;
     s.handle = -1;
     if (!ok) scratch_discard(s);
     return ok;
 }
 
-// Puts the written scratch file in place (only_new: only where no file has the name yet), or
-// removes it.
-bool scratch_replace(Scratch& s, bool only_new = false) {
-    if (scratch_put_in_place(s, only_new)) return true;
+// Puts the written scratch file in place, or removes it.
+bool scratch_replace(Scratch& s, Placing how = Placing::forced) {
+    if (scratch_put_in_place(s, how)) return true;
     scratch_discard(s);
     return false;
 }
@@ -85,7 +84,7 @@ bool file_rewrite(const std::string& target, FileBytes bytes) {
 
 bool file_write_new(const std::string& target, FileBytes bytes) {
     Scratch s;
-    return scratch_write(target, bytes, s, false, true) && scratch_replace(s, true);
+    return scratch_write(target, bytes, s, Placing::only_new) && scratch_replace(s, Placing::only_new);
 }
 
 int rewrite_files(const std::vector<FileRewrite>& files) {
@@ -162,15 +161,16 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
         bool closed = file_close(s.handle) == 0;
         return result == CopyResult::ok && !closed ? CopyResult::write_failed : result;
     }
-    bool finished = file_commit(s.handle) == 0;
-    finished = file_close(s.handle) == 0 && finished;
+    // Not forced to disk: the source stays, so a copy lost to a crash loses nothing (a move forces
+    // its copies as one batch before it deletes a source).
+    const bool finished = file_close(s.handle) == 0;
     s.handle = -1;
     if (result == CopyResult::ok && !finished) result = CopyResult::write_failed;
     if (result != CopyResult::ok) {
         scratch_discard(s);
         return result;
     }
-    return scratch_replace(s) ? CopyResult::ok : CopyResult::write_failed;
+    return scratch_replace(s, Placing::unforced) ? CopyResult::ok : CopyResult::write_failed;
 }
 
 }  // namespace platform

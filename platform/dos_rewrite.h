@@ -77,7 +77,8 @@ enum class CopyResult {
 using StepRetry = std::function<bool()>;
 
 // Copies a file of any length onto target: through a scratch file that replaces target only once
-// it is complete, so a failed copy leaves an existing target as it was. A device target (PRN, NUL,
+// it is complete, so a failed copy leaves an existing target as it was. Nothing is forced to disk
+// (the source stays; files_commit forces copies whose source is to go). A device target (PRN, NUL,
 // CON ...) is written directly. A source and target that are one host file are refused
 // (target_failed) before anything is written. Each failed open, read or write is tried again while
 // again() answers true.

@@ -33,6 +33,7 @@ void pump_without_waiting() {
 
 Key key_read() {
     detail::flush_before_wait();
+    detail::files_operation_end();
     auto& kb = keyboard();
     if (kb.on_read) kb.on_read();
     while (kb.buffer.empty()) {

@@ -120,6 +120,10 @@ int copy_file_to_dir(const std::string& directory, const std::string& file_path)
     return result == platform::CopyResult::ok ? 0 : -1;
 }
 
+bool safe_commit(const std::vector<std::string>& dos_paths) {
+    return with_retry([&] { return platform::files_commit(dos_paths) == 0; }, false);
+}
+
 int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out) {
     out.clear();
     switch (with_retry([&] { return platform::file_read_whole(dos_path, platform::whole_file_unlimited, out); },

@@ -161,9 +161,14 @@ bool is_scratch_name(const std::string& host_name);
 // written); the scratch file gets its permission bits (and owner and group when running as root).
 // False with last_error set.
 bool scratch_open(const std::string& target, Scratch& out);
-// Renames the closed scratch file over its target (one file call, a rename for the fault plan).
-// only_new: only while no file has the target's name, the directory entry not forced to disk.
-bool scratch_put_in_place(const Scratch& s, bool only_new = false);
+// How a scratch file takes its target's name.
+enum class Placing {
+    forced,    // over the target, the directory entry forced to disk (the scratch file is committed)
+    unforced,  // over the target, nothing forced
+    only_new,  // only while no file has the target's name, nothing forced
+};
+// Renames the closed scratch file to its target (one file call, a rename for the fault plan).
+bool scratch_put_in_place(const Scratch& s, Placing how);
 // Closes (a file call, when still open) and removes a scratch file that is not used; the removal
 // never fails and counts no call, so a fault plan failing every call still leaves none.
 void scratch_discard(Scratch& s);
