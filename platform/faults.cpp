@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/detail/files.h"
+#include "platform/detail/hooks.h"
 
 namespace platform {
 
@@ -28,6 +29,7 @@ namespace detail {
 const FaultPlan& fault_plan() { return g_plan; }
 
 bool fault_call() {
+    flush_when_due();  // every file call is also where a busy command's screen catches up
     ++g_calls;
     if (g_plan.fail_call <= 0) return false;
     bool fails = g_plan.fail_from_then_on ? g_calls >= g_plan.fail_call : g_calls == g_plan.fail_call;

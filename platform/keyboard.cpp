@@ -23,9 +23,10 @@ namespace {
 
 using detail::keyboard;
 
-// A program that polls for keys while it draws sees its drawing too.
+// A program that polls for keys while it draws sees its drawing too, at most every 50 ms (a loop
+// that polls once per file it copies does not send a frame per file).
 void pump_without_waiting() {
-    detail::flush_before_wait();
+    detail::flush_when_due();
     if (detail::terminal_attached()) detail::terminal_pump(0, keyboard().buffer);
 }
 

@@ -147,6 +147,10 @@ void terminal_flush() {
     if (session.attached) render(true);
 }
 
+void terminal_flush_without_waiting() {
+    if (session.attached) render(false);
+}
+
 void terminal_bell() {
     if (!session.attached || !session.active) return;
     render(true);
