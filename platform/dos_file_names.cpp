@@ -87,6 +87,12 @@ void note_move(const std::string& from, const std::string& to, CacheMark mark_fr
     }
 }
 
+// The cache marks of the directories of a rename's two names (one look when they share one).
+std::pair<CacheMark, CacheMark> cache_marks(const std::string& from, const std::string& to) {
+    const CacheMark mf = cache_mark(host_parent(from));
+    return {mf, host_parent(from) == host_parent(to) ? mf : cache_mark(host_parent(to))};
+}
+
 void sync_directory(const std::string& dir) {
     int fd = no_eintr([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0) return;
@@ -124,7 +130,7 @@ void take_over_mode(int fd, const struct stat& target) {
 // durable. Nothing when a critical error asks for a retry.
 std::optional<int> rename_over(char drive, const std::string& from, const std::string& to, bool to_existed,
                                bool force = true) {
-    CacheMark mf = cache_mark(host_parent(from)), mt = cache_mark(host_parent(to));
+    auto [mf, mt] = cache_marks(from, to);
     if (no_eintr([&] { return ::rename(from.c_str(), to.c_str()); }) != 0) {
         if (host_failure(drive, errno, err_path_not_found)) return std::nullopt;
         return -1;
@@ -137,7 +143,7 @@ std::optional<int> rename_over(char drive, const std::string& from, const std::s
 // Renames from to a name no file has (resolved host paths of one drive); the name is never taken
 // over should a file get it meanwhile. Nothing when a critical error asks for a retry.
 std::optional<int> rename_new(char drive, const std::string& from, const std::string& to) {
-    CacheMark mf = cache_mark(host_parent(from)), mt = cache_mark(host_parent(to));
+    auto [mf, mt] = cache_marks(from, to);
     int r = no_eintr([&] { return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
     if (r != 0 && (errno == EINVAL || errno == ENOSYS)) r = no_eintr([&] { return ::rename(from.c_str(), to.c_str()); });
     if (r != 0) {
@@ -404,6 +410,7 @@ int make_directory(const std::string& dos_path) {
             return -1;
         }
         cache_changed(host_parent(host), mark, "", host_base(host));
+        cache_directory_made(host);
         return ok(0);
     });
 }
@@ -512,12 +519,9 @@ bool scratch_put_in_place(const Scratch& s, Placing how) {
     }
 }
 
-bool handle_names_file(int handle, const std::string& dos_path) {
-    DosPath p;
-    if (!parse_path(dos_path, p) || is_device_name(dos_path) || !drive_ready(p.drive)) return false;
-    auto host = resolve_parsed(p, Resolve::existing);
+bool handle_is_host_file(int handle, const std::string& host_path) {
     struct stat st;
-    return host && ::stat(host->c_str(), &st) == 0 && handle_is_file(handle, st.st_dev, st.st_ino);
+    return ::stat(host_path.c_str(), &st) == 0 && handle_is_file(handle, st.st_dev, st.st_ino);
 }
 
 void scratch_discard(Scratch& s) {

@@ -120,14 +120,16 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
     long length = file_length(in);
     const bool device = is_device_name(target);
     Scratch s;
-    bool opened = false;
-    if (length >= 0 && !handle_names_file(in, target)) {
-        opened = with_retry(again, [&] {
-            if (device) return (s.handle = file_create(target)) >= 0;
-            return scratch_open(target, s);
-        });
-    } else if (length >= 0) {
-        set_last_error(err_access_denied);  // a file is never copied onto itself
+    bool opened = length >= 0 && with_retry(again, [&] {
+        if (device) return (s.handle = file_create(target)) >= 0;
+        return scratch_open(target, s);
+    });
+    // A file is never copied onto itself (a twin spelling, a hard link, a link inside the drive):
+    // the scratch file goes again before a byte is copied.
+    if (opened && !device && s.target_exists && handle_is_host_file(in, s.target_host)) {
+        scratch_discard(s);
+        opened = false;
+        set_last_error(err_access_denied);
     }
     if (!opened) {
         int error = last_error();  // what the target's failure was, for the caller's message

@@ -103,14 +103,16 @@ bool too_recent(const DirIdentity& id) {
     return nanoseconds(id.taken) - last < granularity;
 }
 
-// Reads a directory into its cache slot (nothing, errno set, when it cannot be read).
-const DirCache* read_into_cache(const std::string& dir, const DirIdentity& id) {
+// Reads a directory into its cache slot (nothing, errno set, when it cannot be read). last_change_ours:
+// the directory's last change was made by this program (it was just made), which makes a read
+// straight after it as good as a change applied to the cache.
+const DirCache* read_into_cache(const std::string& dir, const DirIdentity& id, bool last_change_ours = false) {
     DirCache fresh;
     if (!read_names(dir, fresh.names)) return nullptr;
     DirIdentity after;
     // Trusted only when the directory did not change during the read and its last change is older
     // than its time stamps' granularity.
-    fresh.trusted = identity_of(dir, after) && after == id && !too_recent(id);
+    fresh.trusted = identity_of(dir, after) && after == id && (last_change_ours || !too_recent(id));
     fresh.id = id;
     if (g_cache.size() >= max_cached_dirs) g_cache.clear();
     auto& slot = g_cache[dir];
@@ -206,6 +208,11 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
 }
 
 void cache_invalidate(const std::string& host_dir) { g_cache.erase(host_dir); }
+
+void cache_directory_made(const std::string& host_dir) {
+    DirIdentity id;
+    if (identity_of(host_dir, id)) read_into_cache(host_dir, id, true);
+}
 
 CacheMark cache_mark(const std::string& host_dir) {
     CacheMark mark;

@@ -92,6 +92,9 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
                                        bool* is_link = nullptr);
 // Forgets what a directory read found.
 void cache_invalidate(const std::string& host_dir);
+// A directory this program has just made: read at once (it is empty) and kept, so the files made
+// in it next are looked up without reading it again while it keeps changing.
+void cache_directory_made(const std::string& host_dir);
 // A change this program makes to a directory keeps its cache when the cache was up to date just
 // before: take a mark before the change, then report the name removed and the name added ("" for
 // none) after it succeeded.
@@ -140,8 +143,8 @@ int handle_for_file(int fd, char drive, bool writable, bool refuse_read_only);
 int handle_for_device(const std::string& dos_path);
 // True when a handle is open on the host file of that device and inode.
 bool handle_is_file(int handle, dev_t dev, ino_t ino);
-// True when a handle is open on the file a DOS path names (a copy onto itself). Counts no call.
-bool handle_names_file(int handle, const std::string& dos_path);
+// True when a handle is open on the host file a host path names (a copy onto itself). Counts no call.
+bool handle_is_host_file(int handle, const std::string& host_path);
 void handles_reset();
 
 // ---- scratch files of whole-file rewrites ----
