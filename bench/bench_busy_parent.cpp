@@ -156,16 +156,20 @@ int main(int argc, char** argv) {
             t["cp"].push_back(seconds([&] { shell("cp" + copied_files + " " + copied); }));
             fs::remove_all(copied);
 
-            fs::remove(forms + "/BENCH.SET");
+            // The second close of a round onwards replaces the set, after its question.
             pt::keys_push_text("BENCH");
             keys({key_enter});
+            if (fs::exists(forms + "/BENCH.SET")) keys({'Y', key_enter});
             t["close"].push_back(seconds([&] { formset_close(dir); }));
             t["open"].push_back(seconds([&] { formset_open(dir, "BENCH"); }));
 
             for (const auto& e : fs::directory_iterator(env.host_dir('A'))) fs::remove_all(e.path());
             keys({'Y', key_enter, 'C', 'A', key_enter, 'C'});
             t["backup"].push_back(seconds([&] { backup_forms(dir); }));
+            // Emptied by hand, as a user would before a restore; the restore comes a moment later
+            // (a directory another program changed within the last 20 ms is read for each name).
             for (const auto& e : fs::directory_iterator(forms)) fs::remove(e.path());
+            ::usleep(30 * 1000);
             keys({'A', key_enter, 'C'});
             t["restore"].push_back(seconds([&] { restore_forms(dir); }));
 
@@ -173,7 +177,7 @@ int main(int argc, char** argv) {
             pt::keys_push_text("C:\\REF\\COPIED");
             keys({key_enter});
             t["copy"].push_back(seconds([&] { forms_transfer(TransferKind::copy, dir); }));
-            if (fs::exists(forms + "/BENCH.SET") || !fs::exists(copied + "/QUILLPAD.DAT")) {
+            if (!fs::exists(copied + "/QUILLPAD.DAT")) {
                 std::fprintf(stderr, "a step did not do its work:\n%s", pt::screen_dump().c_str());
                 shell("ls " + forms + " | head; ls " + copied + " | head");
                 return 1;

@@ -108,7 +108,8 @@ int rewrite_files(const std::vector<FileRewrite>& files) {
     return 0;
 }
 
-CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again) {
+CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again,
+                     Durability durability) {
     constexpr std::size_t piece = 16384;
     auto* buffer = static_cast<uint8_t*>(memory_allocate(piece));
     if (!buffer) return CopyResult::no_memory;
@@ -163,16 +164,16 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
         bool closed = file_close(s.handle) == 0;
         return result == CopyResult::ok && !closed ? CopyResult::write_failed : result;
     }
-    // Not forced to disk: the source stays, so a copy lost to a crash loses nothing (a move forces
-    // its copies as one batch before it deletes a source).
-    const bool finished = file_close(s.handle) == 0;
+    const bool forced = durability == Durability::forced;
+    bool finished = !forced || file_commit(s.handle) == 0;
+    finished = file_close(s.handle) == 0 && finished;
     s.handle = -1;
     if (result == CopyResult::ok && !finished) result = CopyResult::write_failed;
     if (result != CopyResult::ok) {
         scratch_discard(s);
         return result;
     }
-    return scratch_replace(s, Placing::unforced) ? CopyResult::ok : CopyResult::write_failed;
+    return scratch_replace(s, forced ? Placing::forced : Placing::unforced) ? CopyResult::ok : CopyResult::write_failed;
 }
 
 }  // namespace platform

@@ -39,7 +39,7 @@ int safe_find_first(const std::string& pattern, uint8_t attributes, platform::Fi
 // retrying a step while the drive-error handler asks for it. 0, or -1 on failure: no buffer, a
 // source that cannot be read, a target that cannot be made (said on the screen, then a key is
 // awaited), a short write (a full disk). A failed copy leaves an existing target as it was; a
-// file is never copied onto itself.
+// file is never copied onto itself. The copy is not forced to disk (safe_commit does that).
 int copy_file_to_dir(const std::string& directory, const std::string& file_path);
 // platform::files_commit (the files forced to disk as one batch), repeated while the user asks for
 // a retry; false when it failed or the user gave up.
