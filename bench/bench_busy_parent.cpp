@@ -6,9 +6,11 @@
 //
 // The forms directory is C:\HOME\ANN\WORK\FORMS, its host directories in lower case (as the user's
 // own are), so the DOS names on the way are found without regard to case; the parent `work` holds
-// 500 other files. Each quiet round follows two seconds without a change of the parent.
+// 500 other files. "forced write" is what forcing the FormSet to disk costs alone (a file of its
+// size written, fsync'd, renamed, its directory fsync'd), set beside the close. Each quiet round follows two seconds without a change of the parent.
 //
 //   bench_busy_parent [PERIOD_MS] [ROUNDS]    (defaults 100 and 5)
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -87,21 +89,39 @@ void shell(const std::string& command) {
     if (std::system(command.c_str()) != 0) std::abort();
 }
 
-// A process that creates and deletes a file in dir every period_ms until it is stopped.
+// What forcing a file of size bytes to disk costs on this file system, as a close forces its set:
+// written to a new file, fsync, renamed, the directory fsync'd.
+void forced_write(const std::string& dir, std::size_t size) {
+    const std::string scratch = dir + "/.forced", target = dir + "/FORCED";
+    const std::string bytes(size, 'x');
+    const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0)
+        std::abort();
+    ::close(fd);
+    if (::rename(scratch.c_str(), target.c_str()) != 0) std::abort();
+    const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    ::fsync(d);
+    ::close(d);
+}
+
+// A process that creates and deletes a file in dir every period_ms until it is stopped: a shell
+// of its own (a fork of this process would share its memory copy-on-write, and every page this
+// process then writes would be copied).
 pid_t start_busy(const std::string& dir, int period_ms) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
+    ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    for (long n = 0;; ++n) {
-        const std::string file = dir + "/tmp" + std::to_string(n % 7);
-        if (n % 2 == 0) std::ofstream(file) << n;
-        else ::unlink(file.c_str());
-        ::usleep(static_cast<useconds_t>(period_ms) * 1000);
-    }
+    const std::string period = std::to_string(period_ms / 1000.0);
+    ::execl("/bin/sh", "sh", "-c",
+            "i=0; while :; do f=\"$0/tmp$((i % 7))\"; if [ $((i % 2)) -eq 0 ]; then echo $i > \"$f\"; "
+            "else rm -f \"$f\"; fi; i=$((i + 1)); sleep \"$1\"; done",
+            dir.c_str(), period.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
 }
 
 void stop_busy(pid_t pid) {
-    ::kill(pid, SIGTERM);
+    ::kill(-pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
 }
 
@@ -161,6 +181,8 @@ int main(int argc, char** argv) {
             keys({key_enter});
             if (fs::exists(forms + "/BENCH.SET")) keys({'Y', key_enter});
             t["close"].push_back(seconds([&] { formset_close(dir); }));
+            const std::size_t set_size = fs::file_size(forms + "/BENCH.SET");
+            t["forced write"].push_back(seconds([&] { forced_write(env.host_dir('C') + "/ref", set_size); }));
             t["open"].push_back(seconds([&] { formset_open(dir, "BENCH"); }));
 
             for (const auto& e : fs::directory_iterator(env.host_dir('A'))) fs::remove_all(e.path());
@@ -204,6 +226,7 @@ int main(int argc, char** argv) {
     line("cp -r", "");
     line("cp", "");
     line("close", "cp -r");
+    line("forced write", "close");
     line("open", "cp -r");
     line("backup", "cp -r");
     line("restore", "cp -r");
