@@ -114,7 +114,7 @@ pid_t start_busy(const std::string& dir, int period_ms) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     const std::string period = std::to_string(period_ms / 1000.0);
     ::execl("/bin/sh", "sh", "-c",
-            "i=0; while :; do f=\"$0/tmp$((i % 7))\"; if [ $((i % 2)) -eq 0 ]; then echo $i > \"$f\"; "
+            "i=0; while :; do f=\"$0/tmp$((i / 2 % 4))\"; if [ $((i % 2)) -eq 0 ]; then echo $i > \"$f\"; "
             "else rm -f \"$f\"; fi; i=$((i + 1)); sleep \"$1\"; done",
             dir.c_str(), period.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
