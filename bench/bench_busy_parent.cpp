@@ -7,7 +7,9 @@
 // The forms directory is C:\HOME\ANN\WORK\FORMS, its host directories in lower case (as the user's
 // own are), so the DOS names on the way are found without regard to case; the parent `work` holds
 // 500 other files. "forced write" is what forcing the FormSet to disk costs alone (a file of its
-// size written, fsync'd, renamed, its directory fsync'd), set beside the close. Each quiet round follows two seconds without a change of the parent.
+// size written, fsync'd, renamed, its directory fsync'd), set beside the close. Each quiet round
+// follows two seconds without a change of the parent, long enough for any directory cache to take
+// the parent as settled.
 //
 //   bench_busy_parent [PERIOD_MS] [ROUNDS]    (defaults 100 and 5)
 #include <fcntl.h>
