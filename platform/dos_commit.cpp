@@ -292,7 +292,7 @@ int commit_pair(const std::string& first, FileBytes first_bytes, const std::stri
         r.files.push_back({host_base(host[i]), scratch_name(), bytes[i].size, checksum(bytes[i])});
     const std::vector<uint8_t> text = record_bytes(r);
     Scratch rec;
-    if (!scratch_write(first, {text.data(), text.size()}, rec, true, false, host_base(record))) return 1;
+    if (!scratch_write(first, {text.data(), text.size()}, rec, Placing::forced, host_base(record))) return 1;
     sync_directory(dir);
 
     Scratch s[record_files];
@@ -305,7 +305,7 @@ int commit_pair(const std::string& first, FileBytes first_bytes, const std::stri
         return failed;
     };
     for (std::size_t i = 0; i < record_files; ++i) {
-        if (!scratch_write(*targets[i], bytes[i], s[i], true, false, r.files[i].scratch))
+        if (!scratch_write(*targets[i], bytes[i], s[i], Placing::forced, r.files[i].scratch))
             return abandon(static_cast<int>(i + 1));
         if (s[i].target_host != host[i]) {
             set_last_error(err_access_denied);  // the name changed meanwhile

@@ -93,15 +93,21 @@ enum class CopyResult {
     write_failed,   // a short write (a full disk), or the copy could not be put in place
 };
 
+// Whether a copy is forced to disk before it returns (the new contents, then the directory entry).
+// Unforced is for copies whose source stays: a copy lost to a crash loses nothing.
+enum class Durability { forced, unforced };
+
 // Answers whether a step that failed is to be tried again (a drive-error handler that asked for a
 // retry); empty: never.
 using StepRetry = std::function<bool()>;
 
 // Copies a file of any length onto target: through a scratch file that replaces target only once
-// it is complete, so a failed copy leaves an existing target as it was. A device target (PRN, NUL,
+// it is complete, so a failed copy leaves an existing target as it was, and forced to disk as
+// durability says (files_commit forces unforced copies later, as a batch). A device target (PRN, NUL,
 // CON ...) is written directly. A source and target that are one host file are refused
 // (target_failed) before anything is written. Each failed open, read or write is tried again while
 // again() answers true.
-CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again = {});
+CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again = {},
+                     Durability durability = Durability::forced);
 
 }  // namespace platform

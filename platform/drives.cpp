@@ -173,6 +173,7 @@ void drives_reset_empty() {
     for (auto& d : g_drives) d = DriveEntry{};
     g_current = 'C';
     cache_clear();
+    files_operation_end();
 }
 
 }  // namespace detail
@@ -229,6 +230,7 @@ void drive_map(char letter, const std::string& host_dir) {
     char d = drive_letter(letter);
     if (d == '\0' || letter == 0) return;
     cache_clear();
+    files_operation_end();
     g_drives[d - 'A'].cwd.clear();
     g_drives[d - 'A'].make_on_first_use = false;
     std::string dir = normalize_host_dir(host_dir);

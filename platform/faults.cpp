@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "platform/detail/files.h"
+#include "platform/detail/hooks.h"
 
 namespace platform {
 
@@ -32,6 +33,7 @@ namespace detail {
 const FaultPlan& fault_plan() { return g_plan; }
 
 bool fault_call() {
+    flush_when_due();  // every file call is also where a busy command's screen catches up
     ++g_calls;
     if (g_plan.signal_call > 0 && g_calls == g_plan.signal_call) ::kill(::getpid(), g_plan.signal_number);
     if (g_plan.fail_call <= 0) return false;

@@ -148,6 +148,10 @@ void terminal_flush() {
     if (session.attached) render(true);
 }
 
+void terminal_flush_without_waiting() {
+    if (session.attached) render(false);
+}
+
 void terminal_bell() {
     if (!session.attached || !session.active || end_requested()) return;
     render(true);

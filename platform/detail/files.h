@@ -95,6 +95,9 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
                                        bool* is_link = nullptr);
 // Forgets what a directory read found.
 void cache_invalidate(const std::string& host_dir);
+// A directory this program has just made: read at once (it is empty) and kept, so the files made
+// in it next are looked up without reading it again while it keeps changing.
+void cache_directory_made(const std::string& host_dir);
 // A change this program makes to a directory keeps its cache when the cache was up to date just
 // before: take a mark before the change, then report the name removed and the name added ("" for
 // none) after it succeeded.
@@ -143,8 +146,8 @@ int handle_for_file(int fd, char drive, bool writable, bool refuse_read_only);
 int handle_for_device(const std::string& dos_path);
 // True when a handle is open on the host file of that device and inode.
 bool handle_is_file(int handle, dev_t dev, ino_t ino);
-// True when a handle is open on the file a DOS path names (a copy onto itself). Counts no call.
-bool handle_names_file(int handle, const std::string& dos_path);
+// True when a handle is open on the host file a host path names (a copy onto itself). Counts no call.
+bool handle_is_host_file(int handle, const std::string& host_path);
 void handles_reset();
 
 // ---- scratch files of whole-file rewrites ----
@@ -169,10 +172,16 @@ std::string scratch_name();
 // With name, the scratch file gets that name, or the call fails when a file has it. The first
 // scratch file of a run in a directory sweeps it first (scratch_sweep). False with last_error set.
 bool scratch_open(const std::string& target, Scratch& out, const std::string& name = {});
-// scratch_open, the bytes written whole (a short count is a failure), forced to disk when asked,
-// and the file closed. With only_new, a target that exists fails before any byte is written. True;
-// or false with the scratch file removed.
-bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool commit = true, bool only_new = false,
+// How a scratch file takes its target's name.
+enum class Placing {
+    forced,    // over the target, the directory entry forced to disk (the scratch file is committed)
+    unforced,  // over the target, nothing forced
+    only_new,  // only while no file has the target's name, nothing forced
+};
+// scratch_open, the bytes written whole (a short count is a failure), forced to disk when it is to
+// be placed forced, and the file closed. Placed only_new, a target that exists fails before any
+// byte is written. True; or false with the scratch file removed.
+bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, Placing how = Placing::forced,
                    const std::string& name = {});
 // Forces a directory's entries to disk (what a rename or a create made of them).
 void sync_directory(const std::string& host_dir);
@@ -190,9 +199,8 @@ bool is_commit_record_name(const std::string& host_name);
 // True when no record is left pending there; false when the record belongs to a program still
 // running or could not be dealt with now.
 bool recover_commit(const std::string& record_host);
-// Renames the closed scratch file over its target (one file call, a rename for the fault plan).
-// only_new: only while no file has the target's name, the directory entry not forced to disk.
-bool scratch_put_in_place(const Scratch& s, bool only_new = false);
+// Renames the closed scratch file to its target (one file call, a rename for the fault plan).
+bool scratch_put_in_place(const Scratch& s, Placing how = Placing::forced);
 // Closes (a file call, when still open) and removes a scratch file that is not used; the removal
 // never fails and counts no call, so a fault plan failing every call still leaves none.
 void scratch_discard(Scratch& s);

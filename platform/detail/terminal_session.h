@@ -22,6 +22,8 @@ void terminal_discard_input();
 uint8_t terminal_shift_state();
 // Sends the screen's changes (and waits while the terminal is too small to show it).
 void terminal_flush();
+// The same, but a terminal too small to show the screen is left as it is (a command at work goes on).
+void terminal_flush_without_waiting();
 void terminal_bell();
 
 }  // namespace platform::detail
