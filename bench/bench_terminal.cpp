@@ -26,6 +26,11 @@ namespace {
 
 using namespace platform;
 
+const TerminalDescription& xterm() {
+    static const TerminalDescription t = TerminalDescription::load("xterm-256color", "UTF-8");
+    return t;
+}
+
 struct Screen {
     uint8_t cells[video_bytes];
     int row = 0, column = 0;
@@ -137,6 +142,7 @@ std::vector<std::size_t> quillpad_bytes(const std::vector<Step>& list) {
     for (const auto& step : list) {
         RenderInput in;
         in.cells = step.screen.cells;
+        in.terminal = &xterm();
         in.cursor_row = step.screen.row;
         in.cursor_column = step.screen.column;
         in.cursor_shape = step.screen.cursor_visible ? 0x0607 : cursor_hidden;
@@ -208,7 +214,7 @@ std::vector<std::size_t> ncurses_bytes(const std::vector<Step>& list) {
             for (int c = 0; c < video_columns; ++c) {
                 const uint8_t ch = step.screen.cells[(r * video_columns + c) * 2];
                 const uint8_t attr = step.screen.cells[(r * video_columns + c) * 2 + 1];
-                const uint16_t style = render_style(attr, 3);
+                const uint16_t style = render_style(attr, 3, xterm(), false);
                 const int key = style & 0x7F;
                 if (!pairs[key]) {
                     auto ansi = [](int pc) { return static_cast<short>((pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2)); };

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -64,6 +65,8 @@ void render(bool may_wait) {
     RenderInput in;
     in.cells = c.video;
     in.mode = c.mode;
+    in.monochrome = session.no_colour || c.monochrome;
+    in.terminal = &session.terminal;
     in.cursor_row = c.cursor_row;
     in.cursor_column = c.cursor_column;
     in.cursor_shape = c.cursor_shape;
@@ -81,6 +84,31 @@ void render(bool may_wait) {
 
 
 bool terminal_attached() { return session.attached; }
+
+const std::string& terminal_text(uint8_t character) {
+    static const TerminalDescription utf8 = TerminalDescription::plain_ansi("UTF-8");
+    return (session.attached ? session.terminal : utf8).text(character);
+}
+
+namespace {
+
+// The terminal's description from TERM and the locale; an unknown or missing TERM gives the plain
+// ANSI set, which the session's first program says in one line on standard error.
+void describe_terminal() {
+    const char* type = std::getenv("TERM");
+    session.terminal = TerminalDescription::load(type ? type : "", TerminalDescription::locale_codeset());
+    const char* no_colour = std::getenv("NO_COLOR");
+    session.no_colour = no_colour && *no_colour;
+    session.leave_sequence = make_leave_sequence(session.terminal);
+    if (session.terminal.described() || !session.owner) return;
+    const std::string line = std::string(program_invocation_short_name) + ": " +
+                             (type && *type ? "no terminal description for TERM=" + std::string(type)
+                                            : std::string("TERM is not set")) +
+                             "; using plain ANSI sequences\n";
+    write_all(STDERR_FILENO, line.data(), line.size());
+}
+
+}  // namespace
 
 bool terminal_attach() {
     if (session.attached) return true;
@@ -105,6 +133,7 @@ bool terminal_attach() {
     }
     if (!session.owner) ++session.shared->attach_count;
     console_use(session.shared);
+    describe_terminal();
 
     open_signal_pipe();
     session.esc_delay_ms = esc_delay_from_environment();
@@ -158,10 +187,13 @@ void terminal_release_for_child() {
     render(true);
     session.decoder.clear();
     session.attach_count_at_release = session.shared->attach_count;
-    // A child that is not one of ours writes in the terminal's own colours.
-    if (session.shared->image.style != -1) {
-        write_text("\x1b[0m");
-        session.shared->image.style = -1;
+    // A child that is not one of ours writes in the terminal's own colours and character set.
+    if (session.shared->image.style != style_default) {
+        write_text(session.terminal.attributes_off.c_str());
+        if (session.terminal.uses_alternate_charset() && !session.terminal.attributes_off_ends_charset)
+            write_text(session.terminal.charset_off.c_str());
+        session.shared->image.style = style_default;
+        session.shared->image.charset = session.terminal.uses_alternate_charset() ? 0 : -1;
     }
     session.active = 0;
     ::tcsetattr(session.tty, TCSADRAIN, &session.saved);
