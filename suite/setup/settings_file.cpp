@@ -2,6 +2,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
+#include "platform/video.h"
 
 namespace setup {
 
@@ -56,6 +57,8 @@ int settings_read(Settings& out) {
     out = s;
     return status;
 }
+
+void settings_apply_monitor(const Settings& settings) { platform::video_set_monochrome(settings.monitor == 0); }
 
 std::vector<uint8_t> settings_bytes(const Settings& s) {
     std::vector<uint8_t> bytes{static_cast<uint8_t>('0' + s.monitor), static_cast<uint8_t>('0' + s.port_init),
