@@ -40,6 +40,9 @@ public:
     int attributes_without_colour = 0;  // ncv: attributes (A_ bits) not shown with colours
     bool linux_cursor = false;        // the Linux console's own cursor shapes, CSI ? n c
     bool underline_off_alone = false;  // rmul ends the underline and nothing else
+    // rep also repeats a character beyond ASCII. The terminal session turns it off inside tmux,
+    // which repeats only ASCII characters whatever TERM says.
+    bool repeats_any_character = true;
 
     // Plain capabilities, "" where the entry lacks one; delays ($<n>) are left out.
     std::string clear, clr_eol, carriage_return, cursor_down, cursor_up, cursor_left, cursor_right,

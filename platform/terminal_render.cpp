@@ -249,8 +249,8 @@ private:
         enum { by_writing, by_repeat, by_erasing } way = by_writing;
         std::size_t cost = one * static_cast<std::size_t>(length) + after;
         static const std::string none;
-        // Only an ASCII character is repeated: tmux, for one, repeats no character beyond it.
-        const bool repeatable = length > 1 && (character == ' ' || static_cast<unsigned char>(t_.glyph(character).bytes[0]) < 0x80);
+        const bool repeatable = length > 1 && (character == ' ' || t_.repeats_any_character ||
+                                               static_cast<unsigned char>(t_.glyph(character).bytes[0]) < 0x80);
         const std::string& tail = repeatable ? t_.repeat_tail(length) : none;
         if (!tail.empty() && one + tail.size() + after < cost) {
             way = by_repeat;

@@ -97,6 +97,9 @@ namespace {
 void describe_terminal() {
     const char* type = std::getenv("TERM");
     session.terminal = TerminalDescription::load(type ? type : "", TerminalDescription::locale_codeset());
+    // tmux repeats only ASCII characters, whatever the TERM inside it says.
+    const char* tmux = std::getenv("TMUX");
+    if (tmux && *tmux) session.terminal.repeats_any_character = false;
     const char* no_colour = std::getenv("NO_COLOR");
     session.no_colour = no_colour && *no_colour;
     session.leave_sequence = make_leave_sequence(session.terminal);

@@ -146,12 +146,15 @@ TEST(TerminalRender, FirstScreenThenOnlyChanges) {
 }
 
 // A whole repaint clears to the blank most of the screen has (where erasing keeps the colour) and
-// sends runs of one ASCII character as the character and a repeat (where the entry has rep).
+// sends runs of one character as the character and a repeat (where the entry has rep; inside tmux
+// only ASCII characters).
 TEST(TerminalRender, RepaintClearsToTheCommonestBlankAndRepeatsRuns) {
     if (!entries_installed()) GTEST_SKIP() << "no terminfo entries";
-    for (const char* type : {"xterm-256color", "tmux-256color"}) {
-        SCOPED_TRACE(type);
-        const TerminalDescription& t = described(type);
+    const std::pair<const char*, bool> terminals[] = {{"xterm-256color", false}, {"xterm-256color", true}, {"tmux-256color", false}};
+    for (const auto& [type, in_tmux] : terminals) {
+        SCOPED_TRACE(std::string(type) + (in_tmux ? " in tmux" : ""));
+        TerminalDescription t = described(type);
+        t.repeats_any_character = !in_tmux;
         Screen s(t);
         s.fill(0, 0, 24, 79, ' ', 0x1F);
         s.fill(3, 0, 3, 29, '-', 0x1F);
@@ -167,8 +170,8 @@ TEST(TerminalRender, RepaintClearsToTheCommonestBlankAndRepeatsRuns) {
             EXPECT_EQ(out.find("\x1b[29b"), std::string::npos);
             EXPECT_GT(out.size(), 2000u);
         }
-        // UTF-8 characters are never repeated: tmux does not repeat them.
-        EXPECT_NE(out.find("\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550"), std::string::npos);
+        const std::string line = t.can_repeat() && !in_tmux ? "\u2550\x1b[9b" : "\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550\u2550";
+        EXPECT_NE(out.find(line), std::string::npos) << harness::visible(out);
     }
 }
 
