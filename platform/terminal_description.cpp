@@ -194,6 +194,7 @@ TerminalDescription TerminalDescription::load(const std::string& type, const std
 
     for (Expansion* e : {&t.move_, &t.column_, &t.row_, &t.right_, &t.left_, &t.down_, &t.up_, &t.erase_,
                          &t.repeat_, &t.fg_, &t.bg_, &t.shape_}) {
+        find_plain_numbers(*e);
         const int size = e == &t.move_ ? longest_screen * longest_line : e == &t.shape_ ? 8 : longest_line + 1;
         e->values.assign(static_cast<std::size_t>(size), std::string());
         e->done.assign(static_cast<std::size_t>(size), false);
@@ -205,24 +206,25 @@ TerminalDescription TerminalDescription::load(const std::string& type, const std
 TerminalDescription TerminalDescription::plain_ansi(const std::string& codeset) { return load("", codeset); }
 
 std::string TerminalDescription::locale_codeset() {
-    std::string codeset;
-    if (locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
-        codeset = ::nl_langinfo_l(CODESET, loc);
-        ::freelocale(loc);
-        return codeset;
-    }
-    // A locale that is named but not installed: the name still says what the terminal shows.
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
+    // The locale's name, as setlocale(LC_CTYPE, "") takes it. A name that says UTF-8 is UTF-8 (so
+    // also a named locale that is not installed); any other is asked of the locale itself.
+    std::string name;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
         if (value && *value) {
-            std::string v = value;
-            std::transform(v.begin(), v.end(), v.begin(), [](unsigned char ch) { return std::tolower(ch); });
-            return v.find("utf-8") != std::string::npos || v.find("utf8") != std::string::npos
-                       ? "UTF-8"
-                       : "ANSI_X3.4-1968";
+            name = value;
+            break;
         }
     }
-    return "ANSI_X3.4-1968";
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    if (lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos) return "UTF-8";
+    std::string codeset = "ANSI_X3.4-1968";
+    if (locale_t loc = ::newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr))) {
+        codeset = ::nl_langinfo_l(CODESET, loc);
+        ::freelocale(loc);
+    }
+    return codeset;
 }
 
 void TerminalDescription::set_characters(const std::string& codeset, const std::string& acs_chars) {
@@ -265,9 +267,44 @@ void TerminalDescription::set_characters(const std::string& codeset, const std::
     if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
 }
 
+void TerminalDescription::find_plain_numbers(Expansion& e) {
+    e.plain_numbers = false;
+    if (e.drop_first || e.capability.empty()) return;
+    std::string s = e.capability;
+    const std::size_t increment = s.find("%i");
+    e.increment = increment != std::string::npos && increment < s.find("%p");
+    if (e.increment) s.erase(increment, 2);
+    std::vector<std::string> pieces(1);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const std::string number = "%p" + std::to_string(pieces.size()) + "%d";
+        if (s.compare(i, number.size(), number) == 0) {
+            pieces.emplace_back();
+            i += number.size() - 1;
+        } else if (s[i] == '%') {
+            return;  // anything else is tiparm's
+        } else {
+            pieces.back() += s[i];
+        }
+    }
+    if (pieces.size() < 2 || pieces.size() > 3) return;
+    e.pieces = pieces;
+    e.plain_numbers = true;
+    // The same as tiparm gives, or tiparm it is.
+    std::string test = pieces[0] + std::to_string(3 + e.increment) + pieces[1];
+    if (pieces.size() == 3) test += std::to_string(7 + e.increment) + pieces[2];
+    e.plain_numbers = test == detail::terminfo_expand(e.capability, 3, 7);
+}
+
 const std::string& TerminalDescription::expand(const Expansion& e, std::size_t index, int p1, int p2) const {
     static const std::string none;
     if (e.capability.empty() || index >= e.values.size()) return none;
+    if (!e.done[index] && e.plain_numbers) {
+        std::string& v = e.values[index];
+        v = e.pieces[0] + std::to_string(p1 + e.increment) + e.pieces[1];
+        if (e.pieces.size() == 3) v += std::to_string(p2 + e.increment) + e.pieces[2];
+        v = without_delays(v);
+        e.done[index] = true;
+    }
     if (!e.done[index]) {
         e.values[index] = without_delays(detail::terminfo_expand(e.capability, p1, p2));
         // rep: what follows the character

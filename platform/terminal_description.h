@@ -80,11 +80,16 @@ private:
     struct Expansion {
         std::string capability;
         bool drop_first = false;  // rep: only what follows the character
+        // A capability that is text around %p1%d (and %p2%d), with or without %i, is expanded
+        // here rather than by tiparm (checked against tiparm when the description is made).
+        bool plain_numbers = false, increment = false;
+        std::vector<std::string> pieces;  // the text before, between and after the numbers
         mutable std::vector<std::string> values;
         mutable std::vector<bool> done;
     };
     const std::string& expand(const Expansion& e, std::size_t index, int p1, int p2 = 0) const;
     void set_characters(const std::string& codeset, const std::string& acs_chars);
+    static void find_plain_numbers(Expansion& e);
 
     std::string type_;
     bool described_ = false;

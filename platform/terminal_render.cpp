@@ -335,56 +335,69 @@ private:
         else if (img_.charset != 0) img_.charset = -1;
     }
 
-    // count copies of one sequence, "" when it is missing
-    static std::string repeated(const std::string& s, int count) {
-        std::string out;
-        if (s.empty()) return out;
-        for (int i = 0; i < count; ++i) out += s;
-        return out;
-    }
+    // A piece of a cursor move: one sequence of the description, sent some times.
+    struct Piece {
+        const std::string* bytes = nullptr;
+        int times = 0;
+        std::size_t size() const { return bytes ? bytes->size() * static_cast<std::size_t>(times) : 0; }
+        bool missing() const { return times > 0 && (!bytes || bytes->empty()); }
+    };
+    // A cursor move: up to three pieces (a CR, a vertical, a horizontal move).
+    struct Move {
+        Piece pieces[3];
+        std::size_t size() const { return pieces[0].size() + pieces[1].size() + pieces[2].size(); }
+        void append_to(std::string& out) const {
+            for (const Piece& p : pieces) {
+                for (int i = 0; i < p.times; ++i) out += *p.bytes;
+            }
+        }
+    };
 
-    // The shorter of two ways, ignoring a missing one ("").
-    static std::string shorter(const std::string& a, const std::string& b) {
-        if (a.empty()) return b;
-        if (b.empty()) return a;
+    // The shorter of a one-step sequence sent n times (for a few steps) and the sequence of n
+    // steps; missing when the description has neither.
+    static Piece steps(const std::string& one, const std::string& many, int n) {
+        Piece a{&one, n}, b{&many, 1};
+        if (n > 4 || one.empty()) return b;
+        if (many.empty()) return a;
         return b.size() < a.size() ? b : a;
     }
 
     // The cheapest bytes that take the cursor from (r0, c0) to (r, c). r0 -1: unknown; c0 -1
     // unknown, 80: waiting to wrap at the right edge.
-    std::string movement(int r0, int c0, int r, int c) const {
-        std::string best = t_.move(r, c);
-        if (r == 0 && c == 0) best = shorter(best, t_.cursor_home);
+    Move movement(int r0, int c0, int r, int c) const {
+        Move best;
+        best.pieces[0] = {&t_.move(r, c), 1};
+        if (r == 0 && c == 0 && !t_.cursor_home.empty() && t_.cursor_home.size() < best.size())
+            best.pieces[0] = {&t_.cursor_home, 1};
         if (r0 < 0 || c0 < 0) return best;
-        auto consider = [&](const std::string& s) {
-            if (s.size() < best.size()) best = s;
-        };
+        std::size_t best_size = best.size();
         // From the column we are in (unless waiting to wrap) or, after a CR, from column 0:
         // a vertical move, then a horizontal one; or an absolute row, then a horizontal move.
-        struct Start {
-            std::string prefix;
-            int column;
-        };
-        std::vector<Start> starts;
-        if (c0 < video_columns) starts.push_back({"", c0});
-        if (!t_.carriage_return.empty()) starts.push_back({t_.carriage_return, 0});
-        std::string vertical;
-        bool vertical_ok = true;
-        if (r > r0) vertical = shorter(r - r0 <= 4 ? repeated(t_.cursor_down, r - r0) : "", t_.down(r - r0));
-        else if (r < r0) vertical = shorter(r0 - r <= 4 ? repeated(t_.cursor_up, r0 - r) : "", t_.up(r0 - r));
-        if (r != r0 && vertical.empty()) vertical_ok = false;
-        for (const Start& s : starts) {
-            std::string horizontal;
-            bool horizontal_ok = true;
-            if (c > s.column) {
-                horizontal = shorter(c - s.column <= 4 ? repeated(t_.cursor_right, c - s.column) : "", t_.right(c - s.column));
-            } else if (c < s.column) {
-                horizontal = shorter(s.column - c <= 4 ? repeated(t_.cursor_left, s.column - c) : "", t_.left(s.column - c));
+        Piece vertical;
+        if (r > r0) vertical = steps(t_.cursor_down, t_.down(r - r0), r - r0);
+        else if (r < r0) vertical = steps(t_.cursor_up, t_.up(r0 - r), r0 - r);
+        const Piece row_address = r != r0 ? Piece{&t_.row_address(r), 1} : Piece{};
+        for (int k = 0; k < 2; ++k) {
+            const int from = k == 0 ? c0 : 0;
+            const Piece prefix = k == 0 ? Piece{} : Piece{&t_.carriage_return, 1};
+            if (k == 0 && c0 >= video_columns) continue;
+            if (prefix.missing()) continue;
+            Piece horizontal;
+            if (c != from) {
+                horizontal = c > from ? steps(t_.cursor_right, t_.right(c - from), c - from)
+                                      : steps(t_.cursor_left, t_.left(from - c), from - c);
+                const Piece absolute{&t_.column_address(c), 1};
+                if (horizontal.missing() || (!absolute.missing() && absolute.size() < horizontal.size())) horizontal = absolute;
+                if (horizontal.missing()) continue;
             }
-            horizontal = shorter(horizontal, c != s.column ? t_.column_address(c) : std::string());
-            if (c != s.column && horizontal.empty()) horizontal_ok = false;
-            if (horizontal_ok && vertical_ok) consider(s.prefix + vertical + horizontal);
-            if (horizontal_ok && r != r0 && !t_.row_address(r).empty()) consider(s.prefix + t_.row_address(r) + horizontal);
+            for (const Piece& down_or_up : {vertical, row_address}) {
+                if (down_or_up.missing() || (r != r0 && down_or_up.times == 0)) continue;
+                const Move m{{prefix, down_or_up, horizontal}};
+                if (m.size() < best_size) {
+                    best = m;
+                    best_size = m.size();
+                }
+            }
         }
         return best;
     }
@@ -395,24 +408,32 @@ private:
         if (img_.row == r && img_.column == c) return;
         // Some terminals must not move with attributes on.
         if (!t_.move_with_attributes && img_.style >= 0 && (img_.style & style_attributes)) attributes_off();
-        std::string m = movement(img_.row, img_.column, r, c);
+        const Move m = movement(img_.row, img_.column, r, c);
+        const std::size_t cost = m.size();
         // Rewriting the unchanged cells in between is cheaper for a short gap in the same style.
+        bool rewrite = false;
         if (img_.row == r && img_.column >= 0 && img_.column < c && img_.style >= 0) {
-            std::string gap;
-            bool ok = true;
-            for (int i = img_.column; i < c && ok; ++i) {
+            std::size_t gap = 0;
+            rewrite = true;
+            for (int i = img_.column; i < c && rewrite; ++i) {
                 const uint32_t cell = shown(r, i);
                 const uint8_t character = static_cast<uint8_t>(cell & 0xFF);
-                if (!(cell & cell_known)) ok = false;
-                else if (is_blank_cell(cell)) ok = (cell_style(cell) & blank_mask(cell_style(cell))) == (img_.style & blank_mask(cell_style(cell)));
-                else ok = cell_style(cell) == img_.style;
-                if (ok && t_.uses_alternate_charset()) ok = img_.charset == (character != ' ' && t_.glyph(character).alternate ? 1 : 0);
-                if (ok) gap += character == ' ' ? std::string(" ") : t_.glyph(character).bytes;
-                if (gap.size() > m.size()) ok = false;
+                if (!(cell & cell_known)) rewrite = false;
+                else if (is_blank_cell(cell)) rewrite = (cell_style(cell) & blank_mask(cell_style(cell))) == (img_.style & blank_mask(cell_style(cell)));
+                else rewrite = cell_style(cell) == img_.style;
+                if (rewrite && t_.uses_alternate_charset()) rewrite = img_.charset == (character != ' ' && t_.glyph(character).alternate ? 1 : 0);
+                gap += glyph_cost(cell);
+                if (gap > cost) rewrite = false;
             }
-            if (ok && gap.size() <= m.size()) m = gap;
         }
-        out_ += m;
+        if (rewrite) {
+            for (int i = img_.column; i < c; ++i) {
+                const uint8_t character = static_cast<uint8_t>(shown(r, i) & 0xFF);
+                out_ += character == ' ' ? std::string(" ") : t_.glyph(character).bytes;
+            }
+        } else {
+            m.append_to(out_);
+        }
         img_.row = r;
         img_.column = c;
     }
