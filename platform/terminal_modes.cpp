@@ -62,7 +62,6 @@ bool in_alternate_screen() { return session.shared && session.shared->alternate_
 
 void enter_alternate_screen() {
     write_text(session.terminal.alternate_screen_on.c_str());
-    if (session.terminal.uses_alternate_charset()) write_text(session.terminal.charset_enable.c_str());
     session.repaint = 1;
 }
 

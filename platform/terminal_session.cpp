@@ -61,6 +61,8 @@ void render(bool may_wait) {
     if (session.repaint) {
         session.repaint = 0;
         terminal_image_invalidate(c.image);
+        // A child may have changed the terminal's character sets too.
+        if (session.terminal.uses_alternate_charset()) write_text(session.terminal.charset_enable.c_str());
     }
     RenderInput in;
     in.cells = c.video;

@@ -62,8 +62,8 @@ termios raw_mode(const termios& found);
 void write_all(int fd, const char* data, std::size_t size);
 void write_text(const char* text);
 bool in_alternate_screen();
-// Enters the alternate screen (where the terminal has one) and enables its alternate character
-// set; everything must be painted again.
+// Enters the alternate screen (where the terminal has one); everything must be painted again
+// (the repaint enables the alternate character set first).
 void enter_alternate_screen();
 // What give_back sends at the end of the session: attributes off, the cursor shown in its normal
 // shape, the alternate screen left (or, without one, the screen cleared).

@@ -286,6 +286,11 @@ TEST(TerminalRender, GlyphsInOtherLocales) {
     const std::pair<uint8_t, std::string> forms[] = {
         {0x9C, "\xA3"}, {0xE1, "\xDF"}, {0xF8, "\xB0"}, {0xFF, "\xA0"}, {0xE3, "p"}, {0x14, "\xB6"}, {0x7F, "^"}};
     for (const auto& [byte, form] : forms) EXPECT_EQ(t.glyph(byte).bytes, form) << int{byte};
+    // Plain text (line mode) never uses the alternate set: box drawing stands in.
+    EXPECT_TRUE(t.glyph(0xC9).alternate);
+    EXPECT_EQ(t.text(0xC9), "+");
+    EXPECT_EQ(t.text(0x82), "\xE9");
+    EXPECT_EQ(described("xterm-256color").text(0xC9), "\u2554");
     // No character set gets a byte it cannot show: ASCII only in the C locale, and Latin-1's
     // printable bytes (no C1 controls) in ISO-8859-1.
     for (int b = 0; b < 256; ++b) {
