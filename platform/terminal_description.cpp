@@ -206,8 +206,9 @@ TerminalDescription TerminalDescription::load(const std::string& type, const std
 TerminalDescription TerminalDescription::plain_ansi(const std::string& codeset) { return load("", codeset); }
 
 std::string TerminalDescription::locale_codeset() {
-    // The locale's name, as setlocale(LC_CTYPE, "") takes it. A name that says UTF-8 is UTF-8 (so
-    // also a named locale that is not installed); any other is asked of the locale itself.
+    // The locale's name, as setlocale(LC_CTYPE, "") takes it. A name with a character set
+    // ("en_US.ISO-8859-1", "C.UTF-8") says it, also for a named locale that is not installed; only a
+    // name without one ("C", "de_DE") is asked of the locale itself.
     std::string name;
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
@@ -219,6 +220,11 @@ std::string TerminalDescription::locale_codeset() {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
     if (lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos) return "UTF-8";
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+        const std::string codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+        if (!codeset.empty()) return codeset;
+    }
     std::string codeset = "ANSI_X3.4-1968";
     if (locale_t loc = ::newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr))) {
         codeset = ::nl_langinfo_l(CODESET, loc);

@@ -109,6 +109,7 @@ protected:
         harness::wait_until([&] { return harness::read_file(root / "bytes").size() > 0; });
         out.bytes = harness::read_file(root / "bytes");
         out.errors = harness::read_file(errors);
+        if (!out.failure.empty() && !out.errors.empty()) out.failure += "standard error:\n" + out.errors;
         return out;
     }
 
@@ -200,6 +201,7 @@ TEST_F(TerminalsE2E, OtherLocalesGetOnlyBytesTheyCanShowAndBoxesFromTheAlternate
         if (c.latin1) r.environment.push_back({"LOCPATH", locales});
         const Screens got = run(r);
         ASSERT_EQ(got.failure, "");
+        EXPECT_EQ(got.errors, "");
         EXPECT_EQ(entry.check(got.bytes), "");
         for (unsigned char b : got.bytes) {
             ASSERT_TRUE(b < 0x80 || (c.latin1 && b >= 0xA0)) << "byte " << int{b};
@@ -239,6 +241,7 @@ TEST_F(TerminalsE2E, MonochromeDrawsWithAttributesOnly) {
     for (const auto& r : runs) {
         const Screens got = run(r);
         ASSERT_EQ(got.failure, "");
+        EXPECT_EQ(got.errors, "");
         EXPECT_FALSE(shows_colours(got.bytes)) << harness::visible(got.bytes.substr(0, 400));
         EXPECT_NE(got.bytes.find("\x1b[7m"), std::string::npos) << "no reverse video";
         EXPECT_NE(got.bytes.find("\x1b[1m"), std::string::npos) << "no bold";

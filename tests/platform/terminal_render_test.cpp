@@ -303,6 +303,39 @@ TEST(TerminalRender, GlyphsInOtherLocales) {
     }
 }
 
+// The locale's character set: from LC_ALL, LC_CTYPE or LANG (the first set), by the character set
+// its name gives; a name without one is asked of the locale (C: ASCII).
+TEST(TerminalRender, TheLocalesCharacterSet) {
+    struct Case {
+        const char *all, *ctype, *lang, *codeset;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "C.UTF-8", "UTF-8"},
+        {nullptr, nullptr, "en_US.ISO-8859-1", "ISO-8859-1"},
+        {nullptr, "de_DE.ISO-8859-15@euro", "C.UTF-8", "ISO-8859-15"},
+        {"C", "de_DE.utf8", "C.UTF-8", "ANSI_X3.4-1968"},
+        {nullptr, "en_GB.utf8@phonebook", nullptr, "UTF-8"},
+        {nullptr, nullptr, nullptr, "ANSI_X3.4-1968"},
+        {nullptr, nullptr, "POSIX", "ANSI_X3.4-1968"},
+    };
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* v = std::getenv(name)) saved[name] = v;
+    for (const auto& c : cases) {
+        const std::pair<const char*, const char*> values[] = {{"LC_ALL", c.all}, {"LC_CTYPE", c.ctype}, {"LANG", c.lang}};
+        for (const auto& [name, value] : values) {
+            if (value) ::setenv(name, value, 1);
+            else ::unsetenv(name);
+        }
+        EXPECT_EQ(TerminalDescription::locale_codeset(), c.codeset)
+            << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " " << (c.lang ? c.lang : "-");
+    }
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (saved.count(name)) ::setenv(name, saved[name].c_str(), 1);
+        else ::unsetenv(name);
+    }
+}
+
 TEST(TerminalRender, Cp437MatchesIconv) {
     iconv_t cd = iconv_open("UTF-32LE", "CP437");
     if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-32LE", "IBM437");
