@@ -104,11 +104,9 @@ std::string in_charset(iconv_t cd, char32_t code) {
 
 TerminalDescription TerminalDescription::load(const std::string& type, const std::string& codeset) {
     detail::TerminfoEntry entry;
-    bool found = !type.empty() && detail::terminfo_read(type, string_names, number_names, flag_names, entry);
+    const bool found = !type.empty() && detail::terminfo_read(type, string_names, number_names, flag_names, entry);
     TerminalDescription t;
-    if (!found) {
-        entry = plain_ansi_entry();
-    }
+    if (!found) entry = plain_ansi_entry();
     t.type_ = found ? type : std::string();
     t.described_ = found;
     auto str = [&](const char* name) {
@@ -156,8 +154,7 @@ TerminalDescription TerminalDescription::load(const std::string& type, const std
     t.attributes_off_ends_charset =
         t.charset_off.empty() || t.attributes_off.find(t.charset_off) != std::string::npos;
 
-    t.cup_ = str("cup");
-    t.move_.capability = t.cup_;
+    t.move_.capability = str("cup");
     t.repeat_.drop_first = true;
     t.column_.capability = str("hpa");
     t.row_.capability = str("vpa");
@@ -188,9 +185,8 @@ TerminalDescription TerminalDescription::load(const std::string& type, const std
 
     // Cursor shapes: DECSCUSR where the entry has Ss; the Linux console's own CSI ? n c, which
     // its entry uses for cnorm and civis.
-    t.ss_ = str("Ss");
-    t.shape_.capability = t.ss_;
-    t.linux_cursor = t.ss_.empty() && t.cursor_normal.find("\x1b[?0c") != std::string::npos;
+    t.shape_.capability = str("Ss");
+    t.linux_cursor = t.shape_.capability.empty() && t.cursor_normal.find("\x1b[?0c") != std::string::npos;
 
     for (Expansion* e : {&t.move_, &t.column_, &t.row_, &t.right_, &t.left_, &t.down_, &t.up_, &t.erase_,
                          &t.repeat_, &t.fg_, &t.bg_, &t.shape_}) {
@@ -217,12 +213,10 @@ std::string TerminalDescription::locale_codeset() {
             break;
         }
     }
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    if (lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos) return "UTF-8";
     const std::size_t dot = name.find('.');
     if (dot != std::string::npos) {
         const std::string codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+        if (is_utf8(codeset)) return "UTF-8";
         if (!codeset.empty()) return codeset;
     }
     std::string codeset = "ANSI_X3.4-1968";
@@ -344,14 +338,20 @@ const std::string& TerminalDescription::repeat_tail(int n) const {
     return expand(repeat_, static_cast<std::size_t>(n), 'x', n);
 }
 
+namespace {
+
+// setaf and setab number the colours as ANSI does: PC colour numbers with the red and blue bits
+// swapped.
+int ansi_colour(int pc) { return (pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+}  // namespace
+
 const std::string& TerminalDescription::foreground(int pc) const {
-    const int n = foreground_pc_order_ ? pc : ((pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2));
-    return expand(fg_, static_cast<std::size_t>(pc), n);
+    return expand(fg_, static_cast<std::size_t>(pc), foreground_pc_order_ ? pc : ansi_colour(pc));
 }
 
 const std::string& TerminalDescription::background(int pc) const {
-    const int n = foreground_pc_order_ ? pc : ((pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2));
-    return expand(bg_, static_cast<std::size_t>(pc), n);
+    return expand(bg_, static_cast<std::size_t>(pc), foreground_pc_order_ ? pc : ansi_colour(pc));
 }
 
 const std::string& TerminalDescription::cursor_shape(bool block) const {

@@ -62,14 +62,14 @@ public:
     const std::string& erase_characters(int n) const;        // ech
     // What follows a character to show it n times in all (the rest of rep after the character).
     const std::string& repeat_tail(int n) const;
-    bool can_address() const { return !cup_.empty(); }
+    bool can_address() const { return !move_.capability.empty(); }
     bool can_repeat() const { return can_repeat_; }
     // The colour sequences for PC colour numbers (0-15 foreground, 0-7 background).
     const std::string& foreground(int pc_colour) const;
     const std::string& background(int pc_colour) const;
     // The cursor shape: a block or an underline; "" where the terminal has no shapes.
     const std::string& cursor_shape(bool block) const;
-    bool has_cursor_shapes() const { return linux_cursor || !ss_.empty(); }
+    bool has_cursor_shapes() const { return linux_cursor || !shape_.capability.empty(); }
 
     const TerminalGlyph& glyph(uint8_t character) const { return glyphs_[character]; }
     // The character as plain text, outside the alternate set (for text written in line mode).
@@ -97,7 +97,6 @@ private:
     bool uses_alternate_ = false;
     bool foreground_pc_order_ = false;  // setf/setb (PC numbers) instead of setaf/setab
     bool can_repeat_ = false;
-    std::string cup_, ss_;
     Expansion move_, column_, row_, right_, left_, down_, up_, erase_, repeat_, fg_, bg_, shape_;
     TerminalGlyph glyphs_[256];
     std::string texts_[256];

@@ -184,7 +184,7 @@ void terminal_flush() {
 void terminal_bell() {
     if (!session.attached || !session.active) return;
     render(true);
-    write_text("\a");
+    write_text(session.terminal.bell.c_str());
 }
 
 void terminal_release_for_child() {
