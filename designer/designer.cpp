@@ -23,14 +23,20 @@
 
 namespace designer {
 
-const char* const message_invalid_name =
-    " A form name is 1 to 8 letters or digits, without blanks... Press any key to continue";
+const char* const message_invalid_name = " A form name is 1 to 8 letters or digits";
 const char* const question_save = " Save changes (Y/N) ? ";
 
 namespace {
 
 constexpr const char* name_prompt = " Enter the new form's name :";
 constexpr const char* name_legend_end = "ESC=Exit";
+
+// A message and its key prompt, the message cut where both would not fit the message line.
+int say(std::string what) {
+    const std::string prompt = "... Press any key to continue";
+    if (what.size() + prompt.size() > 79) what.resize(79 - prompt.size());
+    return message_wait(what + prompt);
+}
 
 struct Session {
     const Options& options;
@@ -60,18 +66,18 @@ std::string ask_form_name() {
         if (key == key_esc) return "";
         trim(value, 3);
         if (form_name_is_plain(value)) return copy_upper_trim(value);
-        message_wait(message_invalid_name);
+        say(message_invalid_name);
     }
 }
 
-// " Cannot ... - the form is not saved... Press any key to continue" for a save that failed.
+// " Cannot ... - the form is not saved" for a save that failed.
 std::string save_failure_text(SaveResult r, const FormPlace& place) {
     const std::string form = place.name + ".FRM";
     switch (r) {
-        case SaveResult::catalogue_unreadable: return " Cannot read QUILLPAD.DAT - the form is not saved... Press any key to continue";
-        case SaveResult::form_unreadable: return " Cannot read " + form + " - the form is not saved... Press any key to continue";
-        case SaveResult::form_not_written: return " Cannot write " + form + " - the form is not saved... Press any key to continue";
-        case SaveResult::catalogue_not_written: return " Cannot write QUILLPAD.DAT - the form is not saved... Press any key to continue";
+        case SaveResult::catalogue_unreadable: return " Cannot read QUILLPAD.DAT - the form is not saved";
+        case SaveResult::form_unreadable: return " Cannot read " + form + " - the form is not saved";
+        case SaveResult::form_not_written: return " Cannot write " + form + " - the form is not saved";
+        case SaveResult::catalogue_not_written: return " Cannot write QUILLPAD.DAT - the form is not saved";
         case SaveResult::saved: break;
     }
     return "";
@@ -82,7 +88,7 @@ bool save(Session& s) {
     const SaveResult r = form_save(s.place, s.editor.lines, s.page);
     s.last_save_failed = r != SaveResult::saved;
     if (s.last_save_failed) {
-        message_wait(save_failure_text(r, s.place));
+        say(save_failure_text(r, s.place));
         return false;
     }
     s.editor.modified = false;
@@ -95,7 +101,7 @@ void print(Session& s) {
     if (r != 0) {
         const std::string why = r == printer_files::pf_no_such_printer ? "No printer is installed"
                                                                        : printer_files::printer_files_message(r);
-        message_wait(" " + why + " - nothing printed... Press any key to continue");
+        say(" " + why + " - nothing printed");
         return;
     }
     std::string name = printer.name;
@@ -103,7 +109,7 @@ void print(Session& s) {
     MessageLine* line = message_show(" Printing " + s.place.name + " on " + name + " ...");
     const bool printed = print_to_printer(print_bytes(s.editor.lines, s.page, printer.section));
     message_remove(line);
-    if (!printed) message_wait(" The printer did not take the whole form... Press any key to continue");
+    if (!printed) say(" The printer did not take the whole form");
 }
 
 void preview(Session& s) {
@@ -160,7 +166,7 @@ int edit(Session& s) {
 bool forms_directory(Session& s, const std::string& directory) {
     s.place.directory = platform::dos_upper(directory);
     if (directory_exists(s.place.directory) == 0) return true;
-    message_wait(" The forms directory " + s.place.directory + " is not there... Press any key to continue");
+    say(" The forms directory " + s.place.directory + " is not there");
     return false;
 }
 
@@ -180,27 +186,27 @@ int designer_run(const Options& options) {
     options_form_place(options.form, current, directory, name);
     int result = 1;
     if (forms_directory(s, directory)) {
-        if (name.empty()) {
+        const bool asked = name.empty();
+        if (asked) {
             name = ask_form_name();
         } else if (!form_name_is_plain(name)) {
-            message_wait(" " + name + " is not a form name - nothing opened... Press any key to continue");
+            say(" " + name + " is not a form name - nothing opened");
             name.clear();
         }
         if (!name.empty()) {
             s.place.name = copy_upper_trim(name);
             OpenedForm opened;
             if (form_open(s.place, opened) != OpenResult::opened) {
-                message_wait(" Cannot read " + s.place.name + ".FRM - nothing opened... Press any key to continue");
+                say(" Cannot read " + s.place.name + ".FRM - nothing opened");
             } else if (!opened.whole) {
-                message_wait(" " + s.place.name +
-                             ".FRM has lines over 297 characters or over 32767 lines... Press any key to continue");
+                say(" " + s.place.name + ".FRM is too wide or too long to edit");
             } else {
                 s.editor = editor_on(std::move(opened.lines));
                 s.page = opened.page;
                 result = edit(s);
             }
-        } else {
-            result = 0;
+        } else if (asked) {
+            result = 0;  // Esc at the name
         }
     }
     clear_screen();

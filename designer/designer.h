@@ -8,8 +8,9 @@
 
 namespace designer {
 
-// The messages the designer shows (each waits for a key).
-extern const char* const message_invalid_name;  // at the new form's name prompt
+// The designer's message at the new form's name prompt for a name that is not plain (followed by
+// "... Press any key to continue"), and its question on Esc.
+extern const char* const message_invalid_name;
 extern const char* const question_save;
 
 // Runs the designer in the current directory (the suite directory, with qp.kst and the printer

@@ -124,10 +124,38 @@ uint8_t character_at(const Editor& e, int row, int column) {
 }
 
 void join_at(Editor& e, int row, int column, Direction d) {
+    const uint8_t c = character_at(e, row, column);
+    const long cell = static_cast<long>(row) * max_line_length + column;
+    const auto known = e.drawn.find(cell);
+    const Arms arms = arms_join(known != e.drawn.end() && box_character(known->second) == c ? known->second
+                                                                                           : box_arms_of(c),
+                                d, e.style);
+    e.drawn[cell] = arms;
     std::string& line = e.lines[static_cast<std::size_t>(row)];
-    const uint8_t joined = line_join(character_at(e, row, column), d, e.style);
     pad_to(line, column);
-    line[static_cast<std::size_t>(column)] = static_cast<char>(joined);
+    line[static_cast<std::size_t>(column)] = static_cast<char>(box_character(arms));
+}
+
+// Keys after which the cells drawn keep their arms: the moves and the drawing switches.
+bool keeps_drawn_arms(int key) {
+    switch (key) {
+        case key_up:
+        case key_down:
+        case key_left:
+        case key_right:
+        case key_home:
+        case key_end:
+        case key_page_up:
+        case key_page_down:
+        case key_ctrl_home:
+        case key_ctrl_end:
+        case key_f3:
+        case key_f4:
+        case key_insert:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // One step of the cursor; with drawing on, the line goes from the cell left to the cell reached.
@@ -272,6 +300,7 @@ void editor_follow(Editor& e) {
 }
 
 KeyResult editor_key(Editor& e, int key) {
+    if (!keeps_drawn_arms(key)) e.drawn.clear();
     KeyResult r = KeyResult::not_mine;
     if (e.block != BlockState::none) {
         r = block_key(e, key);

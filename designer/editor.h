@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "designer/form_text.h"
 #include "designer/line_drawing.h"
@@ -23,6 +24,9 @@ struct Editor {
     int block_anchor = 0;    // the line where F8 started the block; the cursor line is its other end
     int block_first = 0, block_last = 0;  // the marked lines, once the block is ended
     bool modified = false;
+    // The arms of the cells drawn since the last change that was not a drawing step: a line's end
+    // shows as a whole line (─), which alone cannot tell the next step it has one arm only.
+    std::unordered_map<long, Arms> drawn;
     // The view: the first line and column shown, and how many of each the screen shows.
     int top = 0, left = 0;
     int view_rows = 23, view_columns = 80;

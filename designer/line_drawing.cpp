@@ -6,10 +6,6 @@ namespace designer {
 
 namespace {
 
-// Arms of a cell: two bits per direction (0 none, 1 single, 2 double), up in bits 0-1, down 2-3,
-// left 4-5, right 6-7.
-using Arms = unsigned;
-
 constexpr Arms arm(Direction d, unsigned style) { return style << (2 * static_cast<unsigned>(d)); }
 constexpr unsigned arm_style(Arms a, Direction d) { return (a >> (2 * static_cast<unsigned>(d))) & 3u; }
 
@@ -63,10 +59,11 @@ constexpr std::array<Arms, 40> box_arms = {
 
 constexpr uint8_t first_box = 179;
 
-Arms arms_in(uint8_t c) { return is_box_character(c) ? box_arms[c - first_box] : 0; }
+}  // namespace
 
-uint8_t character_of(Arms a) {
-    // One arm alone is drawn as the whole line of its axis.
+Arms box_arms_of(uint8_t c) { return is_box_character(c) ? box_arms[c - first_box] : 0; }
+
+uint8_t box_character(Arms a) {
     const unsigned up = arm_style(a, dir_up), down = arm_style(a, dir_down);
     const unsigned left = arm_style(a, dir_left), right = arm_style(a, dir_right);
     if ((up != 0) != (down != 0) && left == 0 && right == 0) a = arms_of(up | down, up | down, 0, 0);
@@ -75,8 +72,6 @@ uint8_t character_of(Arms a) {
         if (box_arms[i] == a) return static_cast<uint8_t>(first_box + i);
     return ' ';
 }
-
-}  // namespace
 
 Direction direction_opposite(Direction d) {
     switch (d) {
@@ -90,15 +85,15 @@ Direction direction_opposite(Direction d) {
 
 bool is_box_character(uint8_t c) { return c >= first_box && c < first_box + box_arms.size(); }
 
-uint8_t line_join(uint8_t c, Direction d, LineStyle style) {
+Arms arms_join(Arms a, Direction d, LineStyle style) {
     const auto s = static_cast<unsigned>(style);
-    Arms a = arms_in(c);
     const bool vertical = d == dir_up || d == dir_down;
     // The other arm of the axis takes the new style.
     for (Direction axis : vertical ? std::array{dir_up, dir_down} : std::array{dir_left, dir_right})
         if (arm_style(a, axis) != 0) a = (a & ~arm(axis, 3)) | arm(axis, s);
-    a = (a & ~arm(d, 3)) | arm(d, s);
-    return character_of(a);
+    return (a & ~arm(d, 3)) | arm(d, s);
 }
+
+uint8_t line_join(uint8_t c, Direction d, LineStyle style) { return box_character(arms_join(box_arms_of(c), d, style)); }
 
 }  // namespace designer

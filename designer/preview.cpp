@@ -56,7 +56,7 @@ void draw(const Preview& p, const std::string& name, const std::string& printer_
     const int pages = p.rows.empty() ? 1 : p.rows.back().page;
     const int page_now = p.rows.empty() ? 1 : p.rows[static_cast<std::size_t>(p.top)].page;
     char text[160];
-    std::snprintf(text, sizeof text, " Print Preview: %-8s  Page %d of %d  %d lines x %d characters  %s", name.c_str(),
+    std::snprintf(text, sizeof text, " Print Preview  %-8s  Page %d of %d  %d lines, %d columns  %s", name.c_str(),
                   page_now, pages, lines_per_page(p.page), p.page_columns, printer_name.c_str());
     std::string title = text;
     title.resize(80, ' ');
