@@ -23,8 +23,7 @@ protected:
         ASSERT_FALSE(scratch.path().empty());
         suite = scratch.path() / "suite";
         fs::create_directories(suite);
-        // Without QP3.SYS the launcher starts the designer without options and add-ons.
-        harness::copy_suite_files(QP_SUITE_DIR, suite, {"QP3.SYS"});
+        harness::copy_suite_files(QP_SUITE_DIR, suite);
         for (const char* program : {"qpstart", "qpmain", "qp"})
             ASSERT_TRUE(fs::exists(suite / program)) << program << " is missing from " << QP_SUITE_DIR;
         harness::write_file(scratch.path() / "platform.conf", "sound: off\nprinter: file print.out\n");
@@ -40,6 +39,15 @@ protected:
     }
     static bool manager_up(const harness::TmuxSession& s) {
         return s.wait_for_text_at(0, 56, "Quillpad's Forms Manager") && s.wait_for_text_at(2, 59, "F1 Load Form & Edit");
+    }
+    // The settings of a fresh installation load both add-ons around a designer run; neither is
+    // there, so the launcher asks for each and Esc skips it.
+    static void skip_the_add_ons(harness::TmuxSession& s) {
+        for (const char* label : {"Relay Depot PROGRAM DISK", "Glimpse PROGRAM DISK"}) {
+            ASSERT_TRUE(s.wait_for_text(label)) << s.dump();
+            s.send_keys({"Escape"});
+            ASSERT_TRUE(s.wait_for_text_gone(label)) << s.dump();
+        }
     }
     static bool designer_up(const harness::TmuxSession& s, const std::string& name) {
         return s.wait_for_text_at(0, 0, " Form: " + name) && s.wait_for_text_at(24, 0, "F1 Help F2 Save");
@@ -66,8 +74,9 @@ TEST_F(DesignerEndToEnd, MakeAFormSeeItInTheFormsListAndPrintIt) {
     harness::TmuxSession s("./qpstart", options());
     ASSERT_TRUE(main_menu_up(s)) << s.dump();
 
-    // F1: the designer asks for the new form's name.
+    // F1: past the add-ons' prompts the designer asks for the new form's name.
     s.send_keys({"F1"});
+    skip_the_add_ons(s);
     ASSERT_TRUE(s.wait_for_text_at(24, 0, " Enter the new form's name :")) << s.dump();
     s.send_text("boxes");
     s.send_keys({"Enter"});
@@ -101,6 +110,7 @@ TEST_F(DesignerEndToEnd, MakeAFormSeeItInTheFormsListAndPrintIt) {
     // Load Form & Edit on it: the designer opens it; F5 prints it on the first printer (9-pin
     // ESC/P: initialize, 10 CPI, 6 LPI, the lines, form feed, reset).
     s.send_keys({"F1", "Enter"});
+    skip_the_add_ons(s);
     ASSERT_TRUE(designer_up(s, "BOXES")) << s.dump();
     EXPECT_EQ(s.row(2), "│Hi  │");
     s.send_keys({"F5"});
@@ -114,6 +124,8 @@ TEST_F(DesignerEndToEnd, MakeAFormSeeItInTheFormsListAndPrintIt) {
 }
 
 TEST_F(DesignerEndToEnd, F1AfterTheFormsManagerShowedAnotherDirectoryMakesTheFormThere) {
+    // Without QP3.SYS the launcher starts the designer without options and add-ons.
+    fs::remove(*harness::find_any_case(suite, "QP3.SYS"));
     const auto samples = harness::find_any_case(suite, "SAMPLES");
     ASSERT_TRUE(samples.has_value());
     const std::size_t records = read(*samples, "QUILLPAD.DAT").size() / 799;

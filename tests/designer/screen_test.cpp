@@ -4,7 +4,9 @@
 #include "tests/designer/fixture.h"
 
 #include "designer/designer_screen.h"
+#include "data/tools/help_source.h"
 #include "designer/form_store.h"
+#include "designer/help_topics.h"
 #include "platform/video.h"
 
 using designer::help_line_editing;
@@ -79,6 +81,15 @@ TEST_F(DesignerTest, F1AndAltHShowTheDesignersHelp) {
         }
     EXPECT_EQ(editing, 2);
     EXPECT_EQ(page, 1);
+}
+
+// The help source holds exactly the topics the designer shows.
+TEST(DesignerHelp, TheHelpSourceHasTheDesignersTopics) {
+    std::vector<std::string> topics;
+    std::string error;
+    EXPECT_TRUE(helpsrc::parse_help_source(harness::read_file(std::string(QP_SOURCE_DIR) + "/data/help/qp.txt"), "qp.txt",
+                                           designer::help_topic_count, topics, error))
+        << error;
 }
 
 TEST_F(DesignerTest, ThePageSettingsDialogueChangesOnlyOnEnter) {
