@@ -94,6 +94,8 @@ Arms arms_join(Arms a, Direction d, LineStyle style) {
     return (a & ~arm(d, 3)) | arm(d, s);
 }
 
-uint8_t line_join(uint8_t c, Direction d, LineStyle style) { return box_character(arms_join(box_arms_of(c), d, style)); }
+uint8_t line_join(uint8_t c, Direction d, LineStyle style) {
+    return box_character(arms_join(box_arms_of(c), d, style));
+}
 
 }  // namespace designer

@@ -38,7 +38,8 @@ protected:
         return s.wait_for_text_at(2, 24, "Quillpad Version 6.0 - Main Menu") && s.wait_for_text("F5 KEST Product");
     }
     static bool manager_up(const harness::TmuxSession& s) {
-        return s.wait_for_text_at(0, 56, "Quillpad's Forms Manager") && s.wait_for_text_at(2, 59, "F1 Load Form & Edit");
+        return s.wait_for_text_at(0, 56, "Quillpad's Forms Manager") &&
+               s.wait_for_text_at(2, 59, "F1 Load Form & Edit");
     }
     // The settings of a fresh installation load both add-ons around a designer run; neither is
     // there, so the launcher asks for each and Esc skips it.

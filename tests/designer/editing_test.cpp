@@ -47,7 +47,8 @@ TEST(Editing, KeySequencesGiveTheseFormBytes) {
          "aYcdZ\r\nx\r\n"},
         {"Ctrl+Home and Ctrl+End", key_codes({"ab", key_enter, "cd", key_ctrl_home, "X", key_ctrl_end, "Y"}),
          "Xb\r\ncdY\r\n"},
-        {"PgDn and PgUp move a screen", key_codes({times(30, '\r'), key_ctrl_home, key_page_down, "X", key_page_up, "Y"}),
+        {"PgDn and PgUp move a screen",
+         key_codes({times(30, '\r'), key_ctrl_home, key_page_down, "X", key_page_up, "Y"}),
          " Y\r\n" + [] {
              std::string s;
              for (int i = 1; i < 31; ++i) s += i == 23 ? "X\r\n" : "\r\n";
@@ -89,7 +90,8 @@ TEST(Editing, KeySequencesGiveTheseFormBytes) {
                     'M'}),
          "b\r\nc\r\na\r\nd\r\n"},
         {"a block moved up",
-         key_codes({"a", key_enter, "b", key_enter, "c", key_enter, "d", U, key_f8, D, key_f8, key_ctrl_home, 'm', "X"}),
+         key_codes({"a", key_enter, "b", key_enter, "c", key_enter, "d", U, key_f8, D, key_f8, key_ctrl_home, 'm',
+                    "X"}),
          "X\r\nd\r\na\r\nb\r\n"},
         {"a block deleted", key_codes({"a", key_enter, "b", key_enter, "c", U, key_f8, U, key_f8, 'D'}), "c\r\n"},
         {"the whole form deleted as a block", key_codes({"a", key_enter, "b", key_f8, U, key_f8, 'd'}), "\r\n"},

@@ -18,8 +18,8 @@ TEST_F(DesignerTest, ANewFormIsNamedSavedWithItsPageSettingsAndCatalogued) {
     push(key_codes({"A B", key_enter, key_enter, ".", key_enter, key_enter, "CON", key_enter, key_enter, key_enter,
                     key_enter, "new1", key_enter}));
     // Typed text, a page size of Legal, 12 CPI and 8 LPI, then F2 and Esc.
-    push(key_codes({"Tax form", key_f7, key_right, key_right, key_right, key_right, key_down, key_right, key_down, key_right,
-                    key_enter, key_f2, key_esc}));
+    push(key_codes({"Tax form", key_f7, key_right, key_right, key_right, key_right, key_down, key_right, key_down,
+                    key_right, key_enter, key_f2, key_esc}));
     EXPECT_EQ(run({"C:\\FORMS\\"}), 0);
     EXPECT_TRUE(shown(" Enter the new form's name :"));
     int refused = 0;
@@ -87,8 +87,8 @@ TEST_F(DesignerTest, F1AndAltHShowTheDesignersHelp) {
 TEST(DesignerHelp, TheHelpSourceHasTheDesignersTopics) {
     std::vector<std::string> topics;
     std::string error;
-    EXPECT_TRUE(helpsrc::parse_help_source(harness::read_file(std::string(QP_SOURCE_DIR) + "/data/help/qp.txt"), "qp.txt",
-                                           designer::help_topic_count, topics, error))
+    const std::string source = harness::read_file(std::string(QP_SOURCE_DIR) + "/data/help/qp.txt");
+    EXPECT_TRUE(helpsrc::parse_help_source(source, "qp.txt", designer::help_topic_count, topics, error))
         << error;
 }
 
@@ -101,7 +101,8 @@ TEST_F(DesignerTest, ThePageSettingsDialogueChangesOnlyOnEnter) {
     EXPECT_EQ(run({"C:\\FORMS\\P"}), 0);
     EXPECT_EQ(read("QUILLPAD.DAT"), catalogue);
     bool dialogue = false;
-    for (const Snapshot& s : shots) dialogue = dialogue || s.rows[9].find("Page size           :  2 11x8\xAB") != std::string::npos;
+    for (const Snapshot& s : shots)
+        dialogue = dialogue || s.rows[9].find("Page size           :  2 11x8\xAB") != std::string::npos;
     EXPECT_TRUE(dialogue);
     // Enter takes them; the form is then changed.
     push({key_f7, key_left, key_down, key_left, key_down, ' ', key_enter, key_esc, 'y'});

@@ -61,8 +61,9 @@ TEST_F(DesignerTest, ANewFormGetsTheRecordTheCatalogueMakesAtTheEnd) {
 }
 
 TEST_F(DesignerTest, AnEditedFormsRecordChangesOnlyItsCountWidthPageAndDateChanged) {
-    const std::string before = odd_record(std::string("OTHER\0\0\0\0", 9)), edit = odd_record(std::string("EDIT\0junk", 9)),
-                      again = odd_record(std::string("edit    \0", 9));
+    const std::string before = odd_record(std::string("OTHER\0\0\0\0", 9));
+    const std::string edit = odd_record(std::string("EDIT\0junk", 9));
+    const std::string again = odd_record(std::string("edit    \0", 9));
     write("QUILLPAD.DAT", before + edit + again);
     write("EDIT.FRM", "old text\r\n");
     ASSERT_EQ(form_save(place, {"ab", "cde", ""}, PageSettings{2, 15, 6}), SaveResult::saved);
