@@ -182,8 +182,7 @@ int designer_run(const Options& options) {
 
     Session s{options, {}, {}, {}, {}};
     std::string directory, name;
-    std::string current = current_dir();
-    options_form_place(options.form, current, directory, name);
+    options_form_place(options.form, current_dir(), directory, name);
     int result = 1;
     if (forms_directory(s, directory)) {
         const bool asked = name.empty();
