@@ -8,6 +8,7 @@
 #include "designer/preview.h"
 #include "designer/printing.h"
 #include "platform/dos_case.h"
+#include "platform/printer.h"
 #include "platform/sound.h"
 #include "platform/video.h"
 #include "printer_files/results.h"
@@ -107,9 +108,12 @@ void print(Session& s) {
     std::string name = printer.name;
     trim(name, 3);
     MessageLine* line = message_show(" Printing " + s.place.name + " on " + name + " ...");
-    const bool printed = print_to_printer(print_bytes(s.editor.lines, s.page, printer.section));
+    const bool printed =
+        print_to_printer(print_bytes(s.editor.lines, s.page, printer.section), "Form " + s.place.name);
     message_remove(line);
-    if (!printed) say(" The printer did not take the whole form");
+    if (!printed)
+        say(platform::printer_kept() ? " Printer not ready - the form is kept in print.out"
+                                     : " The printer did not take the whole form");
 }
 
 void preview(Session& s) {

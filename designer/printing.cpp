@@ -96,10 +96,11 @@ int current_printer_read(CurrentPrinter& out) {
     return 0;
 }
 
-bool print_to_printer(const std::string& bytes) {
+bool print_to_printer(const std::string& bytes, const std::string& title) {
     const long written = platform::printer_write(bytes.data(), bytes.size());
-    platform::printer_close();
-    return written == static_cast<long>(bytes.size());
+    // Handed over as one job; a printout the spooler did not take is reported (and kept in print.out).
+    const bool handed_over = platform::printer_close(title);
+    return written == static_cast<long>(bytes.size()) && handed_over;
 }
 
 }  // namespace designer

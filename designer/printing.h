@@ -39,6 +39,6 @@ struct CurrentPrinter {
 int current_printer_read(CurrentPrinter& out);
 
 // Prints the bytes on the platform's printer stream as one job. True when every byte was taken.
-bool print_to_printer(const std::string& bytes);
+bool print_to_printer(const std::string& bytes, const std::string& title);
 
 }  // namespace designer

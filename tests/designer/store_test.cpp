@@ -99,8 +99,8 @@ TEST_F(DesignerTest, AFormThatCannotBeReadOrWrittenIsNotSaved) {
     EXPECT_EQ(pt::scratch_files_left(), 0);
 }
 
-// Each file call of a save failed in turn, once and from then on (what a program stopped at that
-// call leaves on disk: nothing after the call happens), for a new form and an edited one. The
+// Each file call of a save failed in turn, once and from then on, and a real kill of the process
+// there, for a new form and an edited one. The
 // form and its record are afterwards both as they were or both saved, or the new form stands
 // with its old record (a stop between the two replaces); never a part of a file. Then the user's
 // next step: the form opens whole, and saving again saves both.
@@ -114,6 +114,9 @@ TEST_F(DesignerTest, EveryFileCallOfASaveFailingLeavesBothFilesWholeAndTheNextSa
         auto reset = [&] {
             platform::faults_clear();
             std::filesystem::remove(form_host("EDIT.FRM"));
+            // What a killed run left for the sweep of stale scratch files.
+            for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(form_host("EDIT.FRM")).parent_path()))
+                if (e.path().filename().string().rfind(".qp-scratch", 0) == 0) std::filesystem::remove(e.path());
             if (edited) write("EDIT.FRM", old_text);
             write("QUILLPAD.DAT", old_catalogue);
         };
@@ -123,25 +126,35 @@ TEST_F(DesignerTest, EveryFileCallOfASaveFailingLeavesBothFilesWholeAndTheNextSa
         const long calls = platform::faults_call_count();
         const std::string new_catalogue = read("QUILLPAD.DAT");
         ASSERT_GT(calls, 5);
-        for (const bool from_then_on : {false, true}) {
+        // Failed once, failed from then on, and a real kill of a child process at the call.
+        for (const int stop : {0, 1, 2}) {
+            const bool from_then_on = stop != 0, killed = stop == 2;
             for (long n = 1; n <= calls + 1; ++n) {
                 SCOPED_TRACE((edited ? "edited, call " : "new, call ") + std::to_string(n) +
-                             (from_then_on ? " on" : ""));
+                             (killed ? " killed" : from_then_on ? " on" : ""));
                 reset();
                 platform::FaultPlan plan;
-                plan.fail_call = n;
-                plan.fail_from_then_on = from_then_on;
-                platform::faults_set(plan);
-                const SaveResult r = form_save(place, lines, PageSettings{});
-                platform::faults_clear();
+                SaveResult r = SaveResult::saved;
+                if (killed) {
+                    pt::run_killed_at(n, [&] { form_save(place, lines, PageSettings{}); });
+                } else {
+                    plan.fail_call = n;
+                    plan.fail_from_then_on = from_then_on;
+                    platform::faults_set(plan);
+                    r = form_save(place, lines, PageSettings{});
+                    platform::faults_clear();
+                }
                 const std::string text = exists("EDIT.FRM") ? read("EDIT.FRM") : "";
                 const std::string catalogue = read("QUILLPAD.DAT");
                 const bool old_pair = text == old_text && catalogue == old_catalogue;
                 const bool new_pair = text == new_text && catalogue == new_catalogue;
                 const bool stopped_between = from_then_on && text == new_text && catalogue == old_catalogue;
                 EXPECT_TRUE(old_pair || new_pair || stopped_between) << text << " / " << catalogue.size();
-                EXPECT_EQ(r == SaveResult::saved, new_pair);
-                EXPECT_EQ(pt::scratch_files_left(), 0);
+                if (!killed) {
+                    EXPECT_EQ(r == SaveResult::saved, new_pair);
+                    // (A killed process's own scratch file waits for the sweep of stale ones.)
+                    EXPECT_EQ(pt::scratch_files_left(), 0);
+                }
 
                 OpenedForm opened;
                 ASSERT_EQ(form_open(place, opened), OpenResult::opened);
