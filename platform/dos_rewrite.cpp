@@ -2,6 +2,7 @@
 #include "platform/dos_rewrite.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/dos_path.h"
 #include "platform/detail/files.h"
@@ -40,6 +41,12 @@ bool scratch_replace(Scratch& s, Placing how = Placing::forced) {
     return false;
 }
 
+// The buffer whole-file reads go through.
+std::vector<uint8_t>& read_piece() {
+    static thread_local std::vector<uint8_t> buffer(65536);
+    return buffer;
+}
+
 // Runs a step until it succeeds or again() declines to repeat it.
 template <class Step>
 bool with_retry(const StepRetry& again, Step step) {
@@ -56,14 +63,13 @@ WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::v
     if (h < 0) return WholeRead::cannot_open;
     // Read through one piece buffer and appended: growing the result by a zero-filled piece at
     // every read would clear far more memory than the file holds.
-    constexpr std::size_t piece = 65536;
-    static thread_local std::vector<uint8_t> buffer(piece);
+    std::vector<uint8_t>& buffer = read_piece();
     std::vector<uint8_t> bytes;
     WholeRead result = WholeRead::ok;
     // One byte past the limit tells a file that is too long from one that fills it exactly.
     const std::size_t want = limit == whole_file_unlimited ? limit : limit + 1;
     while (bytes.size() < want) {
-        long n = file_read(h, buffer.data(), std::min(piece, want - bytes.size()));
+        long n = file_read(h, buffer.data(), std::min(buffer.size(), want - bytes.size()));
         if (n < 0) result = WholeRead::read_error;
         if (n <= 0) break;
         bytes.insert(bytes.end(), buffer.data(), buffer.data() + n);
@@ -75,6 +81,30 @@ WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::v
         result = WholeRead::too_long;
     }
     out.swap(bytes);
+    return result;
+}
+
+WholeRead file_compare(const std::string& dos_path, FileBytes bytes, bool& same) {
+    int h = file_open(dos_path, open_read);
+    if (h < 0) return WholeRead::cannot_open;
+    std::vector<uint8_t>& buffer = read_piece();
+    const auto* expected = static_cast<const uint8_t*>(bytes.data);
+    WholeRead result = WholeRead::ok;
+    for (std::size_t at = 0;;) {
+        long n = file_read(h, buffer.data(), buffer.size());
+        if (n < 0) result = WholeRead::read_error;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size;
+            break;
+        }
+        const auto got = static_cast<std::size_t>(n);
+        if (bytes.size - at < got || std::memcmp(buffer.data(), expected + at, got) != 0) {
+            same = false;
+            break;
+        }
+        at += got;
+    }
+    file_close(h);
     return result;
 }
 

@@ -38,6 +38,9 @@ constexpr std::size_t whole_file_unlimited = std::numeric_limits<std::size_t>::m
 // file holds more, and out holds its first limit bytes. cannot_open leaves last_error() set.
 WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::vector<uint8_t>& out,
                           int access = open_read);
+// Whether a file holds exactly bytes, read in pieces and compared as they come, up to the first
+// difference. ok, with same set; cannot_open (last_error() set) or read_error.
+WholeRead file_compare(const std::string& dos_path, FileBytes bytes, bool& same);
 
 // Replaces a file's contents with bytes (a missing target is created). True; or false with the
 // target as it was and no scratch file left.

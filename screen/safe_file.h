@@ -56,6 +56,9 @@ bool safe_commit(const std::vector<std::string>& dos_paths);
 // A whole file read into out: 0; -1 when it cannot be opened (missing, or given up); 1 when a read
 // failed (out is then empty).
 int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out);
+// True when a file reads whole and holds exactly bytes (platform::file_compare, repeated while the
+// user asks for a retry); false when it differs, cannot be read or the user gave up.
+bool safe_file_holds(const std::string& dos_path, platform::FileBytes bytes);
 // platform::file_rewrite, repeated while the user asks for a retry; false when it failed or the
 // user gave up (target as it was).
 bool safe_rewrite(const std::string& target, platform::FileBytes bytes);

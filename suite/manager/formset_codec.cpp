@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 
 #include "platform/bytes.h"
 #include "platform/dos_case.h"
@@ -11,59 +13,77 @@
 
 namespace {
 
-std::size_t run_length(const uint8_t* data, std::size_t size, std::size_t at) {
-    std::size_t r = 1;
-    while (at + r < size && data[at + r] == data[at]) ++r;
-    return r;
-}
-
-// Eight bytes at a time, for the stretches of plain text where nothing is coded.
+// Eight bytes at a time: a word holds bytes i .. i + 7 of a buffer, byte i in its lowest byte.
 constexpr uint64_t every_byte = 0x0101010101010101ULL;
 constexpr uint64_t high_bits = 0x8080808080808080ULL;
+constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
 
 uint64_t load8(const uint8_t* p) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     return w;
 }
 
-// True when one of the eight bytes of w is 0.
-bool has_zero_byte(uint64_t w) { return ((w - every_byte) & ~w & high_bits) != 0; }
+void store8(uint8_t* p, uint64_t w) {
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    std::memcpy(p, &w, sizeof w);
+}
+
+uint64_t repeated(uint8_t v) { return v * every_byte; }
+
+// The high bit of each byte of w that is 0, and of no other.
+uint64_t zero_bytes(uint64_t w) { return ~(((w & low_bits) + low_bits) | w | low_bits); }
+
+// The place of the lowest byte of w that is not 0 (w not 0), and how many bytes a mask of high
+// bits marks.
+int lowest_byte(uint64_t w) { return std::countr_zero(w) / 8; }
+int marked(uint64_t mask) { return static_cast<int>(((mask >> 7) * every_byte) >> 56); }
+
+uint8_t byte_at(uint64_t w, int k) { return static_cast<uint8_t>(w >> (8 * k)); }
+
+// The length of the run of data[at]'s value that starts at at, up to end.
+std::size_t run_length(const uint8_t* data, std::size_t end, std::size_t at) {
+    const uint64_t value = repeated(data[at]);
+    std::size_t i = at + 1;
+    for (; i + 8 <= end; i += 8) {
+        const uint64_t differ = load8(data + i) ^ value;
+        if (differ != 0) return i + static_cast<std::size_t>(lowest_byte(differ)) - at;
+    }
+    while (i < end && data[i] == data[at]) ++i;
+    return i - at;
+}
 
 }  // namespace
 
 MemberCodes member_codes(const uint8_t* data, std::size_t size) {
     // Which values occur, and what the runs of 3 or more of each would save: a run of r bytes
-    // saves r - 2, one for each of its bytes that follows two equal ones. The counts are kept in
-    // four tables taken in turn, so that the bytes of a run do not each wait for the previous
-    // byte's count.
+    // saves r - 2, one for each of its bytes that follows two equal ones.
     std::array<bool, 256> present{};
-    std::array<std::array<uint64_t, 256>, 4> part{};
+    std::array<uint64_t, 256> saving{};
     for (std::size_t i = 0; i < size && i < 2; ++i) present[data[i]] = true;
-    for (std::size_t i = 2; i < size;) {
-        if (i + 8 <= size) {
-            const uint64_t a = load8(data + i);
-            const uint64_t differ = (a ^ load8(data + i - 1)) | (a ^ load8(data + i - 2));
-            // Eight bytes below 128 none of which follows two equal ones: nothing to count.
-            if ((a & high_bits) == 0 && !has_zero_byte(differ)) {
-                i += 8;
-                continue;
-            }
-            // Eight bytes of one run that started at least two bytes before.
-            if (differ == 0) {
-                part[0][data[i]] += 8;
-                present[data[i]] = true;
-                i += 8;
-                continue;
-            }
+    std::size_t i = 2;
+    for (; i + 8 <= size; i += 8) {
+        const uint64_t w = load8(data + i);
+        // Each distinct value among the high bytes, and each among the bytes that follow two
+        // equal ones, taken once with all its places.
+        for (uint64_t high = w & high_bits; high != 0;) {
+            const uint8_t v = byte_at(w, lowest_byte(high));
+            present[v] = true;
+            high &= ~zero_bytes(w ^ repeated(v));
         }
+        for (uint64_t third = zero_bytes((w ^ load8(data + i - 1)) | (w ^ load8(data + i - 2))); third != 0;) {
+            const uint8_t v = byte_at(w, lowest_byte(third));
+            const uint64_t of_v = third & zero_bytes(w ^ repeated(v));
+            saving[v] += static_cast<uint64_t>(marked(of_v));
+            third &= ~of_v;
+        }
+    }
+    for (; i < size; ++i) {
         const uint8_t v = data[i];
         present[v] = true;
-        part[i & 3][v] += static_cast<unsigned>(v == data[i - 1]) & static_cast<unsigned>(v == data[i - 2]);
-        ++i;
+        saving[v] += static_cast<unsigned>(v == data[i - 1]) & static_cast<unsigned>(v == data[i - 2]);
     }
-    std::array<uint64_t, 256> saving{};
-    for (int v = 0; v < 256; ++v) saving[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
     std::vector<uint8_t> values;
     for (int v = 0; v < 256; ++v)
         if (saving[v] > 0) values.push_back(static_cast<uint8_t>(v));
@@ -88,21 +108,39 @@ MemberCodes member_codes(const uint8_t* data, std::size_t size) {
     return codes;
 }
 
-std::vector<uint8_t> member_pack(const uint8_t* data, std::size_t size, const MemberCodes& codes) {
+namespace {
+
+// Packs data under its codes at o and returns the end; no step writes more bytes than it takes, so
+// room for size bytes is enough.
+uint8_t* pack(const uint8_t* data, std::size_t size, const MemberCodes& codes, uint8_t* o) {
     std::array<int, 256> code_of;
     code_of.fill(-1);
     for (const auto& [value, code] : codes.runs) code_of[value] = code;
-    // No step writes more bytes than it takes, so the input's size is room enough.
-    std::vector<uint8_t> out(size);
-    uint8_t* o = out.data();
+    const bool line_ends = codes.line_end >= 0;
     for (std::size_t i = 0; i < size;) {
+        if (i + 10 <= size) {
+            // The bytes before the next place where three equal bytes or a line end start are
+            // copied as they are, eight at a time.
+            const uint64_t a = load8(data + i), b = load8(data + i + 1);
+            uint64_t starts = zero_bytes((a ^ b) | (a ^ load8(data + i + 2)));
+            if (line_ends) starts |= zero_bytes(a ^ repeated(13)) & zero_bytes(b ^ repeated(10));
+            store8(o, a);
+            if (starts == 0) {
+                o += 8;
+                i += 8;
+                continue;
+            }
+            const int k = lowest_byte(starts);
+            o += k;
+            i += static_cast<std::size_t>(k);
+        }
         const uint8_t v = data[i];
         if (i + 2 < size && data[i + 1] == v && data[i + 2] == v && code_of[v] >= 0) {
-            const std::size_t r = std::min<std::size_t>(run_length(data, size, i), run_max);
+            const std::size_t r = run_length(data, std::min(size, i + run_max), i);
             *o++ = static_cast<uint8_t>(code_of[v]);
             *o++ = static_cast<uint8_t>(r);
             i += r;
-        } else if (v == 13 && codes.line_end >= 0 && i + 1 < size && data[i + 1] == 10) {
+        } else if (v == 13 && line_ends && i + 1 < size && data[i + 1] == 10) {
             *o++ = static_cast<uint8_t>(codes.line_end);
             i += 2;
         } else {
@@ -110,7 +148,14 @@ std::vector<uint8_t> member_pack(const uint8_t* data, std::size_t size, const Me
             ++i;
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return o;
+}
+
+}  // namespace
+
+std::vector<uint8_t> member_pack(const uint8_t* data, std::size_t size, const MemberCodes& codes) {
+    std::vector<uint8_t> out(size);
+    out.resize(static_cast<std::size_t>(pack(data, size, codes, out.data()) - out.data()));
     return out;
 }
 
@@ -129,15 +174,19 @@ std::vector<uint8_t> member_table(const MemberCodes& codes) {
 
 bool member_append(std::vector<uint8_t>& out, const std::string& name, const uint8_t* data, std::size_t size) {
     const MemberCodes codes = member_codes(data, size);
-    const std::vector<uint8_t> packed = member_pack(data, size, codes);
-    if (packed.size() > member_data_max) return false;
+    // Packed apart and copied once: the room a pack needs is the whole file, most of it unused.
+    const std::unique_ptr<uint8_t[]> room = std::make_unique_for_overwrite<uint8_t[]>(size);
+    const std::size_t packed_size = static_cast<std::size_t>(pack(data, size, codes, room.get()) - room.get());
+    if (packed_size > member_data_max) return false;
     const std::vector<uint8_t> table = member_table(codes);
     const std::size_t cut = name.find_last_of('\\');
     const std::string file = cut == std::string::npos ? name : name.substr(cut + 1);
-    platform::append_le16(out, static_cast<uint16_t>(packed.size()));
+    const std::size_t need = 2 + file.size() + 1 + packed_size + 2 + table.size();
+    if (out.capacity() - out.size() < need) out.reserve(std::max(out.size() + need, 2 * out.capacity()));
+    platform::append_le16(out, static_cast<uint16_t>(packed_size));
     out.insert(out.end(), file.begin(), file.end());
     out.push_back(0);
-    out.insert(out.end(), packed.begin(), packed.end());
+    out.insert(out.end(), room.get(), room.get() + packed_size);
     platform::append_le16(out, static_cast<uint16_t>(table.size()));
     out.insert(out.end(), table.begin(), table.end());
     return true;
@@ -166,41 +215,160 @@ MemberRead member_read(const uint8_t* buffer, std::size_t size, std::size_t at, 
     return MemberRead::ok;
 }
 
-bool member_decode(const uint8_t* buffer, const MemberView& member, std::vector<uint8_t>& out) {
+namespace {
+
+// Walks a member's data and hands what it stands for to the sink, in order: bytes(p, n) for n
+// bytes as they are (n <= 8, with 8 bytes readable at p), byte(v), run(value, count) and
+// line_end(). False when a run code is the last byte of the data or the sink returns false.
+template <class Sink>
+bool member_walk(const uint8_t* buffer, const MemberView& member, Sink& sink) {
     // What each byte value stands for: -1 itself, -2 a line end, else the value of a run.
     std::array<int, 256> meaning;
     meaning.fill(-1);
+    bool codes_high = true;
     const std::size_t pairs = member.table_size / 2;
     for (std::size_t p = 0; p < pairs; ++p) {
         const uint8_t value = buffer[member.table_at + 2 * p];
         const uint8_t code = buffer[member.table_at + 2 * p + 1];
         meaning[code] = (p + 1 == pairs && value == 0) ? -2 : value;
+        if (code < 128) codes_high = false;
     }
-    // Written in place, with room for the longest step (a run of 255) kept ahead of the write.
     const uint8_t* data = buffer + member.data_at;
-    out.resize(member.data_size * 4 + 256);
-    uint8_t* o = out.data();
-    for (std::size_t i = 0; i < member.data_size; ++i) {
-        if (static_cast<std::size_t>(out.data() + out.size() - o) < 256) {
-            const std::size_t at = static_cast<std::size_t>(o - out.data());
-            out.resize(out.size() * 2);
-            o = out.data() + at;
+    const std::size_t size = member.data_size;
+    for (std::size_t i = 0; i < size;) {
+        if (codes_high && i + 8 <= size) {
+            // Bytes below 128 are themselves when every code is 128 or above: up to the next
+            // high byte they go eight at a time.
+            const uint64_t w = load8(data + i);
+            const uint64_t high = w & high_bits;
+            const int k = high == 0 ? 8 : lowest_byte(high);
+            if (k > 0) {
+                if (!sink.bytes(data + i, k)) return false;
+                i += static_cast<std::size_t>(k);
+                continue;
+            }
         }
         const int m = meaning[data[i]];
         if (m == -1) {
-            *o++ = data[i];
+            if (!sink.byte(data[i])) return false;
+            ++i;
         } else if (m == -2) {
-            *o++ = 13;
-            *o++ = 10;
+            if (!sink.line_end()) return false;
+            ++i;
         } else {
-            if (i + 1 == member.data_size) return false;
-            const uint8_t n = data[++i];
-            std::memset(o, m, n);
-            o += n;
+            if (i + 1 == size) return false;
+            if (!sink.run(static_cast<uint8_t>(m), data[i + 1])) return false;
+            i += 2;
         }
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
     return true;
+}
+
+// Writes what a member stands for into out, which grows as it fills.
+class Unpacker {
+public:
+    explicit Unpacker(std::vector<uint8_t>& out, std::size_t expected) : out_(out) {
+        out_.resize(expected + step_room);
+        o_ = out_.data();
+    }
+    bool bytes(const uint8_t* p, int n) {
+        room();
+        store8(o_, load8(p));
+        o_ += n;
+        return true;
+    }
+    bool byte(uint8_t v) {
+        room();
+        *o_++ = v;
+        return true;
+    }
+    bool line_end() {
+        room();
+        *o_++ = 13;
+        *o_++ = 10;
+        return true;
+    }
+    bool run(uint8_t value, uint8_t count) {
+        room();
+        const uint64_t w = repeated(value);
+        for (int j = 0; j < count; j += 8) store8(o_ + j, w);
+        o_ += count;
+        return true;
+    }
+    // Cuts out to what was written.
+    void finish() { out_.resize(written()); }
+
+private:
+    // The most one step writes: a run of 255, as whole words.
+    static constexpr std::size_t step_room = 256;
+    std::size_t written() const { return static_cast<std::size_t>(o_ - out_.data()); }
+    void room() {
+        if (out_.size() - written() >= step_room) return;
+        const std::size_t at = written();
+        out_.resize(out_.size() * 2);
+        o_ = out_.data() + at;
+    }
+    std::vector<uint8_t>& out_;
+    uint8_t* o_;
+};
+
+// Compares what a member stands for with the bytes of a file as it walks.
+class Comparer {
+public:
+    Comparer(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool bytes(const uint8_t* p, int n) {
+        if (size_ - at_ < 8) {
+            for (int j = 0; j < n; ++j)
+                if (!byte(p[j])) return false;
+            return true;
+        }
+        const uint64_t differ = load8(p) ^ load8(data_ + at_);
+        if ((n == 8 ? differ : differ & ((uint64_t{1} << (8 * n)) - 1)) != 0) return false;
+        at_ += static_cast<std::size_t>(n);
+        return true;
+    }
+    bool byte(uint8_t v) {
+        if (at_ == size_ || data_[at_] != v) return false;
+        ++at_;
+        return true;
+    }
+    bool line_end() {
+        if (size_ - at_ < 2 || data_[at_] != 13 || data_[at_ + 1] != 10) return false;
+        at_ += 2;
+        return true;
+    }
+    bool run(uint8_t value, uint8_t count) {
+        if (size_ - at_ < count) return false;
+        const uint64_t w = repeated(value);
+        std::size_t j = 0;
+        for (; j + 8 <= count; j += 8)
+            if (load8(data_ + at_ + j) != w) return false;
+        for (; j < count; ++j)
+            if (data_[at_ + j] != value) return false;
+        at_ += count;
+        return true;
+    }
+    bool at_end() const { return at_ == size_; }
+
+private:
+    const uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+bool member_decode(const uint8_t* buffer, const MemberView& member, std::vector<uint8_t>& out) {
+    // Form text packs to about a third of its size.
+    Unpacker unpacker(out, member.data_size * 4);
+    const bool whole = member_walk(buffer, member, unpacker);
+    unpacker.finish();
+    return whole;
+}
+
+bool member_holds(const uint8_t* buffer, const MemberView& member, const uint8_t* data, std::size_t size) {
+    Comparer comparer(data, size);
+    return member_walk(buffer, member, comparer) && comparer.at_end();
 }
 
 bool formset_has_marker(const uint8_t* buffer, std::size_t size) {

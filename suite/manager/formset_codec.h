@@ -61,6 +61,9 @@ MemberRead member_read(const uint8_t* buffer, std::size_t size, std::size_t at, 
 // Unpacks a member's data; false (out then holds what was decoded) when a run code is the last byte
 // of the data.
 bool member_decode(const uint8_t* buffer, const MemberView& member, std::vector<uint8_t>& out);
+// True when a member's data decodes whole to exactly the size bytes at data (compared as it is
+// decoded, nothing unpacked).
+bool member_holds(const uint8_t* buffer, const MemberView& member, const uint8_t* data, std::size_t size);
 
 struct FormSetHead {
     uint16_t forms = 0;

@@ -76,8 +76,7 @@ bool formset_reads_back(const std::vector<uint8_t>& set, const std::vector<SetFi
     if (member_read(set.data(), set.size(), at, last) != MemberRead::end) return false;
     std::atomic<bool> same{true};
     platform::parallel_for(files.size(), [&](std::size_t i) {
-        std::vector<uint8_t> decoded;
-        if (!member_decode(set.data(), members[i], decoded) || decoded != files[i].bytes) same = false;
+        if (!member_holds(set.data(), members[i], files[i].bytes.data(), files[i].bytes.size())) same = false;
     });
     return same;
 }
@@ -245,15 +244,17 @@ int formset_close(const std::string& directory) {
     }
     std::vector<uint8_t> set;
     if (result != 3) {
-        set.reserve(formset_head_size + catalogue_bytes.size() * 2);
-        formset_put_head(set, 0, static_cast<uint32_t>(catalogue_bytes.size()));
-        set.insert(set.end(), catalogue_bytes.begin(), catalogue_bytes.end());
         // The members are packed apart, several at a time, and joined in catalogue order.
         std::vector<std::vector<uint8_t>> members(files.size());
         std::vector<char> fits(files.size());
         platform::parallel_for(files.size(), [&](std::size_t i) {
             fits[i] = member_append(members[i], files[i].name, files[i].bytes.data(), files[i].bytes.size());
         });
+        std::size_t size = formset_head_size + catalogue_bytes.size();
+        for (const std::vector<uint8_t>& m : members) size += m.size();
+        set.reserve(size);
+        formset_put_head(set, 0, static_cast<uint32_t>(catalogue_bytes.size()));
+        set.insert(set.end(), catalogue_bytes.begin(), catalogue_bytes.end());
         for (std::size_t i = 0; i < members.size(); ++i) {
             if (!fits[i]) {
                 progress_remove(progress);
@@ -275,9 +276,8 @@ int formset_close(const std::string& directory) {
     }
     formset_put_head(set, static_cast<uint16_t>(forms), static_cast<uint32_t>(catalogue_bytes.size()));
 
-    std::vector<uint8_t> check;
     const bool written = formset_reads_back(set, files) && safe_rewrite(path, {set.data(), set.size()}) &&
-                         safe_read_file(path, check) == 0 && check == set;
+                         safe_file_holds(path, {set.data(), set.size()});
     if (!written) {
         progress_remove(progress);
         message_wait(disk_full_text);
@@ -295,11 +295,10 @@ int formset_close(const std::string& directory) {
     }
     // A loose file goes only while it is what the set holds: one changed meanwhile stays.
     long kept = 0;
-    std::vector<uint8_t> now;
     for (const SetFile& f : files) {
         if (!f.loose) continue;
         const std::string loose = in_dir(directory, f.name);
-        if (safe_read_file(loose, now) != 0 || now != f.bytes || !removed(loose)) ++kept;
+        if (!safe_file_holds(loose, {f.bytes.data(), f.bytes.size()}) || !removed(loose)) ++kept;
     }
     progress_remove(progress);
     if (kept > 0)
