@@ -9,46 +9,20 @@
 #include "platform/bytes.h"
 #include "platform/dos_case.h"
 #include "platform/dos_find.h"
+#include "suite/manager/byte_blocks.h"
 #include "screen/text.h"
 
 namespace {
 
-// Eight bytes at a time: a word holds bytes i .. i + 7 of a buffer, byte i in its lowest byte.
-constexpr uint64_t every_byte = 0x0101010101010101ULL;
-constexpr uint64_t high_bits = 0x8080808080808080ULL;
-constexpr uint64_t low_bits = 0x7F7F7F7F7F7F7F7FULL;
-
-uint64_t load8(const uint8_t* p) {
-    uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    return w;
-}
-
-void store8(uint8_t* p, uint64_t w) {
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    std::memcpy(p, &w, sizeof w);
-}
-
-uint64_t repeated(uint8_t v) { return v * every_byte; }
-
-// The high bit of each byte of w that is 0, and of no other.
-uint64_t zero_bytes(uint64_t w) { return ~(((w & low_bits) + low_bits) | w | low_bits); }
-
-// The place of the lowest byte of w that is not 0 (w not 0), and how many bytes a mask of high
-// bits marks.
-int lowest_byte(uint64_t w) { return std::countr_zero(w) / 8; }
-int marked(uint64_t mask) { return static_cast<int>(((mask >> 7) * every_byte) >> 56); }
-
-uint8_t byte_at(uint64_t w, int k) { return static_cast<uint8_t>(w >> (8 * k)); }
+using namespace byte_blocks;
 
 // The length of the run of data[at]'s value that starts at at, up to end.
 std::size_t run_length(const uint8_t* data, std::size_t end, std::size_t at) {
-    const uint64_t value = repeated(data[at]);
+    const Block value = repeated(data[at]);
     std::size_t i = at + 1;
-    for (; i + 8 <= end; i += 8) {
-        const uint64_t differ = load8(data + i) ^ value;
-        if (differ != 0) return i + static_cast<std::size_t>(lowest_byte(differ)) - at;
+    for (; i + block_size <= end; i += block_size) {
+        const uint32_t differ = ~equal(load(data + i), value) & all_bytes;
+        if (differ != 0) return i + static_cast<std::size_t>(first(differ)) - at;
     }
     while (i < end && data[i] == data[at]) ++i;
     return i - at;
@@ -63,19 +37,28 @@ MemberCodes member_codes(const uint8_t* data, std::size_t size) {
     std::array<uint64_t, 256> saving{};
     for (std::size_t i = 0; i < size && i < 2; ++i) present[data[i]] = true;
     std::size_t i = 2;
-    for (; i + 8 <= size; i += 8) {
-        const uint64_t w = load8(data + i);
+    for (; i + block_size <= size; i += block_size) {
+        const Block w = load(data + i);
+        uint32_t third = equal(w, load(data + i - 1)) & equal(w, load(data + i - 2));
+        uint32_t highs = high(w);
+        if ((third | highs) == 0) continue;
+        if (third == all_bytes) {
+            // A block of one run that started at least two bytes before.
+            present[data[i]] = true;
+            saving[data[i]] += block_size;
+            continue;
+        }
         // Each distinct value among the high bytes, and each among the bytes that follow two
         // equal ones, taken once with all its places.
-        for (uint64_t high = w & high_bits; high != 0;) {
-            const uint8_t v = byte_at(w, lowest_byte(high));
+        while (highs != 0) {
+            const uint8_t v = data[i + first(highs)];
             present[v] = true;
-            high &= ~zero_bytes(w ^ repeated(v));
+            highs &= ~equal(w, v);
         }
-        for (uint64_t third = zero_bytes((w ^ load8(data + i - 1)) | (w ^ load8(data + i - 2))); third != 0;) {
-            const uint8_t v = byte_at(w, lowest_byte(third));
-            const uint64_t of_v = third & zero_bytes(w ^ repeated(v));
-            saving[v] += static_cast<uint64_t>(marked(of_v));
+        while (third != 0) {
+            const uint8_t v = data[i + first(third)];
+            const uint32_t of_v = third & equal(w, v);
+            saving[v] += static_cast<uint64_t>(count(of_v));
             third &= ~of_v;
         }
     }
@@ -110,30 +93,64 @@ MemberCodes member_codes(const uint8_t* data, std::size_t size) {
 
 namespace {
 
-// Packs data under its codes at o and returns the end; no step writes more bytes than it takes, so
-// room for size bytes is enough.
+// The room pack needs for size bytes: no step writes more bytes than it takes, but whole blocks
+// are stored.
+std::size_t pack_room(std::size_t size) { return size + block_size; }
+
+// Packs data under its codes at o and returns the end.
 uint8_t* pack(const uint8_t* data, std::size_t size, const MemberCodes& codes, uint8_t* o) {
     std::array<int, 256> code_of;
     code_of.fill(-1);
     for (const auto& [value, code] : codes.runs) code_of[value] = code;
     const bool line_ends = codes.line_end >= 0;
-    for (std::size_t i = 0; i < size;) {
-        if (i + 10 <= size) {
-            // The bytes before the next place where three equal bytes or a line end start are
-            // copied as they are, eight at a time.
-            const uint64_t a = load8(data + i), b = load8(data + i + 1);
-            uint64_t starts = zero_bytes((a ^ b) | (a ^ load8(data + i + 2)));
-            if (line_ends) starts |= zero_bytes(a ^ repeated(13)) & zero_bytes(b ^ repeated(10));
-            store8(o, a);
-            if (starts == 0) {
-                o += 8;
-                i += 8;
-                continue;
+    // Bytes as they are: up to a block.
+    const auto copy = [&](std::size_t at, std::size_t n) {
+        if (at + block_size <= size) store(o, load(data + at));
+        else std::memcpy(o, data + at, n);
+        o += n;
+    };
+    std::size_t i = 0;
+    // A block at a time while two bytes beyond it can be read: where three equal bytes or a line
+    // end start, and where a byte equals the next, are found for the whole block, and the runs
+    // and line ends in it are taken from those masks; a run that goes on past the block is
+    // followed in the data.
+    while (i + block_size + 2 <= size) {
+        const Block a = load(data + i), b = load(data + i + 1);
+        const uint32_t same_next = equal(a, b);
+        const uint32_t triples = same_next & equal(a, load(data + i + 2));
+        const uint32_t line_end_at = line_ends ? equal(a, 13) & equal(b, 10) : 0;
+        const uint32_t starts = triples | line_end_at;
+        const std::size_t end = i + block_size;
+        std::size_t at = i;
+        while (at < end) {
+            const int from = static_cast<int>(at - i);
+            const uint32_t left = starts & ~first_bytes(from);
+            const std::size_t next = left == 0 ? end : i + static_cast<std::size_t>(first(left));
+            copy(at, next - at);
+            at = next;
+            if (left == 0) break;
+            const int k = first(left);
+            const uint8_t v = data[at];
+            if ((triples >> k & 1) != 0 && code_of[v] >= 0) {
+                // The first byte from k on that differs from the next ends the run, when the
+                // block holds it.
+                const int z = std::countr_zero(~(same_next >> k));
+                const std::size_t r = z < block_size - k ? static_cast<std::size_t>(z) + 1
+                                                         : run_length(data, std::min(size, at + run_max), at);
+                *o++ = static_cast<uint8_t>(code_of[v]);
+                *o++ = static_cast<uint8_t>(r);
+                at += r;
+            } else if ((line_end_at >> k & 1) != 0) {
+                *o++ = static_cast<uint8_t>(codes.line_end);
+                at += 2;
+            } else {
+                *o++ = v;
+                ++at;
             }
-            const int k = lowest_byte(starts);
-            o += k;
-            i += static_cast<std::size_t>(k);
         }
+        i = at;
+    }
+    while (i < size) {
         const uint8_t v = data[i];
         if (i + 2 < size && data[i + 1] == v && data[i + 2] == v && code_of[v] >= 0) {
             const std::size_t r = run_length(data, std::min(size, i + run_max), i);
@@ -154,7 +171,7 @@ uint8_t* pack(const uint8_t* data, std::size_t size, const MemberCodes& codes, u
 }  // namespace
 
 std::vector<uint8_t> member_pack(const uint8_t* data, std::size_t size, const MemberCodes& codes) {
-    std::vector<uint8_t> out(size);
+    std::vector<uint8_t> out(pack_room(size));
     out.resize(static_cast<std::size_t>(pack(data, size, codes, out.data()) - out.data()));
     return out;
 }
@@ -175,7 +192,7 @@ std::vector<uint8_t> member_table(const MemberCodes& codes) {
 bool member_append(std::vector<uint8_t>& out, const std::string& name, const uint8_t* data, std::size_t size) {
     const MemberCodes codes = member_codes(data, size);
     // Packed apart and copied once: the room a pack needs is the whole file, most of it unused.
-    const std::unique_ptr<uint8_t[]> room = std::make_unique_for_overwrite<uint8_t[]>(size);
+    const std::unique_ptr<uint8_t[]> room = std::make_unique_for_overwrite<uint8_t[]>(pack_room(size));
     const std::size_t packed_size = static_cast<std::size_t>(pack(data, size, codes, room.get()) - room.get());
     if (packed_size > member_data_max) return false;
     const std::vector<uint8_t> table = member_table(codes);
@@ -218,7 +235,7 @@ MemberRead member_read(const uint8_t* buffer, std::size_t size, std::size_t at, 
 namespace {
 
 // Walks a member's data and hands what it stands for to the sink, in order: bytes(p, n) for n
-// bytes as they are (n <= 8, with 8 bytes readable at p), byte(v), run(value, count) and
+// bytes as they are (n <= 16, with 16 bytes readable at p), byte(v), run(value, count) and
 // line_end(). False when a run code is the last byte of the data or the sink returns false.
 template <class Sink>
 bool member_walk(const uint8_t* buffer, const MemberView& member, Sink& sink) {
@@ -236,16 +253,15 @@ bool member_walk(const uint8_t* buffer, const MemberView& member, Sink& sink) {
     const uint8_t* data = buffer + member.data_at;
     const std::size_t size = member.data_size;
     for (std::size_t i = 0; i < size;) {
-        if (codes_high && i + 8 <= size) {
+        if (codes_high && i + block_size <= size) {
             // Bytes below 128 are themselves when every code is 128 or above: up to the next
-            // high byte they go eight at a time.
-            const uint64_t w = load8(data + i);
-            const uint64_t high = w & high_bits;
-            const int k = high == 0 ? 8 : lowest_byte(high);
+            // high byte they go a block at a time.
+            const uint32_t highs = high(load(data + i));
+            const int k = highs == 0 ? block_size : first(highs);
             if (k > 0) {
                 if (!sink.bytes(data + i, k)) return false;
                 i += static_cast<std::size_t>(k);
-                continue;
+                if (k == block_size) continue;
             }
         }
         const int m = meaning[data[i]];
@@ -273,7 +289,7 @@ public:
     }
     bool bytes(const uint8_t* p, int n) {
         room();
-        store8(o_, load8(p));
+        store(o_, load(p));
         o_ += n;
         return true;
     }
@@ -290,8 +306,8 @@ public:
     }
     bool run(uint8_t value, uint8_t count) {
         room();
-        const uint64_t w = repeated(value);
-        for (int j = 0; j < count; j += 8) store8(o_ + j, w);
+        const Block b = repeated(value);
+        for (int j = 0; j < count; j += block_size) store(o_ + j, b);
         o_ += count;
         return true;
     }
@@ -299,7 +315,7 @@ public:
     void finish() { out_.resize(written()); }
 
 private:
-    // The most one step writes: a run of 255, as whole words.
+    // The most one step writes: a run of 255, as whole blocks.
     static constexpr std::size_t step_room = 256;
     std::size_t written() const { return static_cast<std::size_t>(o_ - out_.data()); }
     void room() {
@@ -317,13 +333,12 @@ class Comparer {
 public:
     Comparer(const uint8_t* data, std::size_t size) : data_(data), size_(size) {}
     bool bytes(const uint8_t* p, int n) {
-        if (size_ - at_ < 8) {
+        if (size_ - at_ < block_size) {
             for (int j = 0; j < n; ++j)
                 if (!byte(p[j])) return false;
             return true;
         }
-        const uint64_t differ = load8(p) ^ load8(data_ + at_);
-        if ((n == 8 ? differ : differ & ((uint64_t{1} << (8 * n)) - 1)) != 0) return false;
+        if (!same(load(p), at_, n)) return false;
         at_ += static_cast<std::size_t>(n);
         return true;
     }
@@ -339,18 +354,28 @@ public:
     }
     bool run(uint8_t value, uint8_t count) {
         if (size_ - at_ < count) return false;
-        const uint64_t w = repeated(value);
+        const Block b = repeated(value);
         std::size_t j = 0;
-        for (; j + 8 <= count; j += 8)
-            if (load8(data_ + at_ + j) != w) return false;
-        for (; j < count; ++j)
-            if (data_[at_ + j] != value) return false;
+        for (; j + block_size <= count; j += block_size)
+            if (!same(b, at_ + j, block_size)) return false;
+        if (j < count) {
+            if (size_ - at_ - j >= block_size) {
+                if (!same(b, at_ + j, static_cast<int>(count - j))) return false;
+            } else {
+                for (; j < count; ++j)
+                    if (data_[at_ + j] != value) return false;
+            }
+        }
         at_ += count;
         return true;
     }
     bool at_end() const { return at_ == size_; }
 
 private:
+    // Whether the first n bytes of b (1 to 16) are the file's at at, with 16 bytes readable there.
+    bool same(Block b, std::size_t at, int n) const {
+        return (~equal(b, load(data_ + at)) & first_bytes(n)) == 0;
+    }
     const uint8_t* data_;
     std::size_t size_;
     std::size_t at_ = 0;
