@@ -100,14 +100,15 @@ bool host_call(const Handle& h, Call call) {
 
 namespace detail {
 
-int handle_for_file(int fd, char drive, bool writable, bool refuse_read_only) {
+int handle_for_file(int fd, int open_flags, char drive, bool writable, bool refuse_read_only) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (refuse_read_only && !(st.st_mode & 0222))) {
         ::close(fd);
         set_last_error(err_access_denied);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The status flags are the ones it was opened with (F_SETFL takes no others), less O_NONBLOCK.
+    if (open_flags & O_NONBLOCK) ::fcntl(fd, F_SETFL, open_flags & ~O_NONBLOCK);
     Handle h;
     h.fd = fd;
     h.drive = drive;

@@ -171,7 +171,7 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
             if (host_failure(p.drive, err, err_path_not_found)) return std::nullopt;
             return -1;
         }
-        int handle = handle_for_file(fd, p.drive, true, false);
+        int handle = handle_for_file(fd, flags, p.drive, true, false);
         // A file this call made and could not hand out is not left behind.
         if (handle < 0 && !existed) no_eintr([&] { return ::unlink(host.c_str()); });
         if (!existed) cache_changed(host_parent(host), mark, "", handle < 0 ? "" : host_base(host));
@@ -202,7 +202,7 @@ int file_open(const std::string& dos_path, int access) {
             if (host_failure(p.drive, errno)) return std::nullopt;
             return -1;
         }
-        return handle_for_file(fd, p.drive, writing, writing);
+        return handle_for_file(fd, flags, p.drive, writing, writing);
     });
 }
 
@@ -470,16 +470,15 @@ bool scratch_open(const std::string& target, Scratch& out, const std::string& ch
         for (int attempt = 0; attempt < (chosen.empty() ? 100 : 1); ++attempt) {
             const std::string name = chosen.empty() ? scratch_name() : chosen;
             std::string scratch = host_join(dir, name);
-            int fd = no_eintr([&] {
-                return ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-            });
+            const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+            int fd = no_eintr([&] { return ::open(scratch.c_str(), flags, 0666); });
             if (fd < 0) {
                 if (errno == EEXIST) continue;
                 if (host_failure(p.drive, errno, err_path_not_found)) return std::nullopt;
                 return -1;
             }
             if (exists) take_over_mode(fd, st);
-            int h = handle_for_file(fd, p.drive, true, false);
+            int h = handle_for_file(fd, flags, p.drive, true, false);
             if (h < 0) {
                 no_eintr([&] { return ::unlink(scratch.c_str()); });
                 cache_invalidate(dir);

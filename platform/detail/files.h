@@ -138,10 +138,10 @@ std::size_t fault_write_allowance(std::size_t n);
 void fault_bytes_written(std::size_t n);
 
 // ---- handles ----
-// Makes a handle of a host descriptor of a plain file opened with O_NONBLOCK; the descriptor is
-// closed on failure (access denied). With refuse_read_only a file without write permission is
-// refused, as DOS refuses it.
-int handle_for_file(int fd, char drive, bool writable, bool refuse_read_only);
+// Makes a handle of a host descriptor of a plain file opened with open_flags (O_NONBLOCK among
+// them is cleared again); the descriptor is closed on failure (access denied). With
+// refuse_read_only a file without write permission is refused, as DOS refuses it.
+int handle_for_file(int fd, int open_flags, char drive, bool writable, bool refuse_read_only);
 // A handle of the DOS device the last component of a path names.
 int handle_for_device(const std::string& dos_path);
 // True when a handle is open on the host file of that device and inode.
