@@ -336,6 +336,44 @@ TEST_F(RewriteTest, WholeFileReadKeepsToItsLimit) {
     EXPECT_EQ(out.size(), big.size());
 }
 
+// A file compared with bytes as it is read: the same bytes, a difference at either end or in a
+// later read piece, fewer or more bytes; a missing file, and each of its reads failing.
+TEST_F(RewriteTest, FileCompareTellsTheSameBytesFromAnyDifference) {
+    const std::string big(150000, 'b');
+    write_file(c("BIG.DAT"), big);
+    write_file(c("EMPTY.DAT"), "");
+    const std::string middle_off = big.substr(0, 70000) + "x" + big.substr(70001);
+    const struct {
+        const char* file;
+        std::string bytes;
+        bool same;
+    } cases[] = {{"big.dat", big, true},
+                 {"big.dat", "x" + big.substr(1), false},
+                 {"big.dat", big.substr(0, big.size() - 1) + "x", false},
+                 {"big.dat", middle_off, false},
+                 {"big.dat", big.substr(0, big.size() - 1), false},
+                 {"big.dat", big.substr(0, 65536), false},
+                 {"big.dat", big + "b", false},
+                 {"empty.dat", "", true},
+                 {"empty.dat", "x", false}};
+    for (const auto& k : cases) {
+        bool same = !k.same;
+        EXPECT_EQ(file_compare(k.file, bytes_of(k.bytes), same), WholeRead::ok) << k.file << " " << k.bytes.size();
+        EXPECT_EQ(same, k.same) << k.file << " " << k.bytes.size();
+    }
+    bool same = true;
+    EXPECT_EQ(file_compare("none.dat", bytes_of(""), same), WholeRead::cannot_open);
+    EXPECT_EQ(last_error(), err_file_not_found);
+    // The open is the first file call, the reads the four after it (three pieces, then the end).
+    for (long call = 2; call <= 5; ++call) {
+        FaultPlan plan;
+        plan.fail_call = call;
+        faults_set(plan);
+        EXPECT_EQ(file_compare("big.dat", bytes_of(big), same), WholeRead::read_error) << call;
+    }
+    faults_set({});
+}
+
 // A copy under every file call failing in turn: the target is its old contents or the whole new
 // one, and no scratch file is left; a device target is written directly.
 TEST_F(RewriteTest, FileCopyEachCallFailingLeavesTheOldOrTheNewTarget) {

@@ -1,13 +1,24 @@
 // The FormSet member packing and decoding as bytes: exact codes and data for the characteristic
-// files, round trips of random and real-looking texts, and damaged members.
+// files, the packer against a byte-at-a-time packer, round trips of random and real-looking
+// texts, the check of a member against the bytes it should hold, and damaged members.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "suite/manager/formset_codec.h"
+
+// Built twice: as the packing is built here, and with its blocks made of 64-bit words, as on
+// machines without SSE2.
+#ifdef QP_PORTABLE_BLOCKS
+#define CODEC_TESTS FormSetCodecPortableBlocks
+#else
+#define CODEC_TESTS FormSetCodec
+#endif
 
 namespace {
 
@@ -28,9 +39,66 @@ Bytes round_trip(const Bytes& file) {
     return out;
 }
 
+// A member as the format states it, a byte at a time: the codes from each value's savings and the
+// free values, the data packed from the first byte on. The packer, which scans blocks of bytes,
+// must give exactly these bytes.
+Bytes plain_member(const Bytes& file) {
+    std::array<uint64_t, 256> saving{};
+    std::array<bool, 256> present{};
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        present[file[i]] = true;
+        if (i >= 2 && file[i] == file[i - 1] && file[i] == file[i - 2]) ++saving[file[i]];
+    }
+    std::vector<int> values;
+    for (int v = 0; v < 256; ++v)
+        if (saving[v] > 0) values.push_back(v);
+    std::stable_sort(values.begin(), values.end(), [&](int a, int b) { return saving[a] > saving[b]; });
+    std::vector<int> free_codes;
+    for (int c = 128; c <= 254; ++c)
+        if (!present[c]) free_codes.push_back(c);
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t n = 0; n < values.size() && n < free_codes.size(); ++n) runs.emplace_back(values[n], free_codes[n]);
+    int line_end = runs.size() < free_codes.size() ? free_codes[runs.size()] : -1;
+    if (line_end < 0 && !runs.empty() && runs.back().first == 0) {
+        line_end = runs.back().second;
+        runs.pop_back();
+    }
+    std::array<int, 256> code_of;
+    code_of.fill(-1);
+    for (const auto& [value, code] : runs) code_of[value] = code;
+    Bytes data;
+    for (std::size_t i = 0; i < file.size();) {
+        std::size_t r = 1;
+        while (i + r < file.size() && r < 255 && file[i + r] == file[i]) ++r;
+        if (r >= 3 && code_of[file[i]] >= 0) {
+            data.insert(data.end(), {static_cast<uint8_t>(code_of[file[i]]), static_cast<uint8_t>(r)});
+            i += r;
+        } else if (line_end >= 0 && file[i] == 13 && i + 1 < file.size() && file[i + 1] == 10) {
+            data.push_back(static_cast<uint8_t>(line_end));
+            i += 2;
+        } else {
+            data.push_back(file[i++]);
+        }
+    }
+    Bytes table;
+    for (const auto& [value, code] : runs) table.insert(table.end(), {static_cast<uint8_t>(value), static_cast<uint8_t>(code)});
+    if (line_end >= 0) table.insert(table.end(), {0, static_cast<uint8_t>(line_end)});
+    Bytes member = {static_cast<uint8_t>(data.size() & 0xFF), static_cast<uint8_t>(data.size() >> 8), 'X', 0};
+    member.insert(member.end(), data.begin(), data.end());
+    member.insert(member.end(), {static_cast<uint8_t>(table.size()), 0});
+    member.insert(member.end(), table.begin(), table.end());
+    return member;
+}
+
+Bytes packed(const Bytes& file) {
+    Bytes member;
+    EXPECT_TRUE(member_append(member, "X", file.data(), file.size()));
+    return member;
+}
+
 }  // namespace
 
-TEST(FormSetCodec, CharacteristicFilesPackToExactBytes) {
+TEST(CODEC_TESTS, CharacteristicFilesPackToExactBytes) {
     const struct {
         const char* what;
         Bytes file, table, data;
@@ -58,7 +126,7 @@ TEST(FormSetCodec, CharacteristicFilesPackToExactBytes) {
     }
 }
 
-TEST(FormSetCodec, MemberLayoutIsLengthNameDataTableLengthTable) {
+TEST(CODEC_TESTS, MemberLayoutIsLengthNameDataTableLengthTable) {
     const Bytes file = bytes_of(std::string(300, ' ') + "\r\n");
     Bytes member;
     ASSERT_TRUE(member_append(member, "C:\\FORMS\\INVOICE.FRM", file.data(), file.size()));
@@ -67,7 +135,7 @@ TEST(FormSetCodec, MemberLayoutIsLengthNameDataTableLengthTable) {
     EXPECT_EQ(member, expected);
 }
 
-TEST(FormSetCodec, UsedUpFreeCodes) {
+TEST(CODEC_TESTS, UsedUpFreeCodes) {
     // Every value 128..254 but 253 and 254 occurs: two free codes for three run values, none left
     // for line ends.
     Bytes file;
@@ -101,7 +169,7 @@ TEST(FormSetCodec, UsedUpFreeCodes) {
     EXPECT_EQ(round_trip(full), full);
 }
 
-TEST(FormSetCodec, RandomAndFormLikeTextsRoundTrip) {
+TEST(CODEC_TESTS, RandomAndFormLikeTextsRoundTrip) {
     std::mt19937 rng(1994);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     std::vector<Bytes> files;
@@ -129,10 +197,60 @@ TEST(FormSetCodec, RandomAndFormLikeTextsRoundTrip) {
         }
         files.push_back(f);
     }
-    for (const Bytes& f : files) ASSERT_EQ(round_trip(f), f);
+    for (const Bytes& f : files) {
+        ASSERT_EQ(round_trip(f), f);
+        ASSERT_EQ(packed(f), plain_member(f));
+    }
 }
 
-TEST(FormSetCodec, DataThatWouldNotFitSixteenBitsIsRefused) {
+// Runs, line ends and high bytes at every place and length around the blocks the packer scans, in
+// a file of plain text, and with every free code taken (runs and line ends left as bytes).
+TEST(CODEC_TESTS, EveryRunAndLineEndPacksAsAByteAtATimePackerPacksIt) {
+    const Bytes text = bytes_of("Invoice Date: 94/01/01 Customer Name Address Total Tax Amount ");
+    Bytes every_high;
+    for (int v = 128; v <= 254; ++v) every_high.push_back(static_cast<uint8_t>(v));
+    const std::vector<Bytes> pieces = {Bytes(1, ' '), Bytes(1, 0xC4), Bytes(1, 0), bytes_of("\r\n"),
+                                       bytes_of("\r\r\n"), Bytes(1, '\r')};
+    for (const Bytes& prefix : {Bytes{}, every_high})
+        for (const Bytes& piece : pieces)
+            for (std::size_t at = 0; at < 36; ++at)
+                for (std::size_t times : {1, 2, 3, 4, 15, 16, 17, 18, 33, 254, 255, 256, 257, 300}) {
+                    Bytes file = prefix;
+                    file.insert(file.end(), text.begin(), text.begin() + static_cast<long>(at));
+                    for (std::size_t n = 0; n < times; ++n) file.insert(file.end(), piece.begin(), piece.end());
+                    file.insert(file.end(), text.begin(), text.end());
+                    ASSERT_EQ(packed(file), plain_member(file)) << "at " << at << ", " << times << " times";
+                }
+}
+
+// The check of a written FormSet: a member holds exactly the bytes it decodes to, and no bytes
+// that differ anywhere, or that are fewer or more.
+TEST(CODEC_TESTS, AMemberHoldsOnlyTheBytesItDecodesTo) {
+    Bytes file = bytes_of(std::string(40, ' ') + "Name:\r\n" + std::string(78, '\xC4') + "\r\n\xB3 Total \xB3");
+    file.insert(file.end(), 300, '_');
+    Bytes member;
+    ASSERT_TRUE(member_append(member, "X.FRM", file.data(), file.size()));
+    MemberView m;
+    ASSERT_EQ(member_read(member.data(), member.size(), 0, m), MemberRead::ok);
+    EXPECT_TRUE(member_holds(member.data(), m, file.data(), file.size()));
+    for (std::size_t at = 0; at < file.size(); ++at) {
+        Bytes changed = file;
+        changed[at] ^= 0x20;
+        ASSERT_FALSE(member_holds(member.data(), m, changed.data(), changed.size())) << "byte " << at;
+    }
+    for (std::size_t n = 0; n < file.size(); ++n)
+        ASSERT_FALSE(member_holds(member.data(), m, file.data(), n)) << n << " bytes";
+    Bytes longer = file;
+    longer.push_back(' ');
+    EXPECT_FALSE(member_holds(member.data(), m, longer.data(), longer.size()));
+
+    // A member that does not decode whole holds nothing, not even what it decodes to.
+    const Bytes no_count = {1, 0, 'A', 0, 128, 4, 0, ' ', 128, 0, 129};
+    ASSERT_EQ(member_read(no_count.data(), no_count.size(), 0, m), MemberRead::ok);
+    EXPECT_FALSE(member_holds(no_count.data(), m, nullptr, 0));
+}
+
+TEST(CODEC_TESTS, DataThatWouldNotFitSixteenBitsIsRefused) {
     std::mt19937 rng(7);
     Bytes noise(70000);
     for (auto& b : noise) b = static_cast<uint8_t>(rng() % 128);  // no runs to speak of
@@ -144,7 +262,7 @@ TEST(FormSetCodec, DataThatWouldNotFitSixteenBitsIsRefused) {
     EXPECT_TRUE(member_append(member, "BIG.FRM", blanks.data(), blanks.size()));
 }
 
-TEST(FormSetCodec, DamagedMembersAreReportedWithoutReadingPastTheBuffer) {
+TEST(CODEC_TESTS, DamagedMembersAreReportedWithoutReadingPastTheBuffer) {
     const Bytes file = bytes_of(std::string(300, ' ') + "\r\nabc");
     Bytes good;
     member_append(good, "A.FRM", file.data(), file.size());
@@ -170,7 +288,7 @@ TEST(FormSetCodec, DamagedMembersAreReportedWithoutReadingPastTheBuffer) {
     EXPECT_FALSE(member_decode(no_count.data(), m, out));
 }
 
-TEST(FormSetCodec, HeadNeedsMarkerAndWholeCatalogue) {
+TEST(CODEC_TESTS, HeadNeedsMarkerAndWholeCatalogue) {
     Bytes set;
     formset_put_head(set, 3, 5);
     EXPECT_EQ(set, (Bytes{3, 0, 'X', 'a', 'N', '_', 5, 0, 0, 0}));
@@ -185,7 +303,7 @@ TEST(FormSetCodec, HeadNeedsMarkerAndWholeCatalogue) {
     EXPECT_FALSE(formset_read_head(set.data(), 9, head));
 }
 
-TEST(FormSetCodec, NamesFromArchivesMustBePlainFileNames) {
+TEST(CODEC_TESTS, NamesFromArchivesMustBePlainFileNames) {
     const char* const hostile[] = {
         "", "   ", ".", "..", "\\EVIL.FRM", "/EVIL.FRM", "..\\EVIL.FRM", "../EVIL.FRM", "..\\..\\X", "C:EVIL.FRM",
         "C:\\EVIL.FRM", "A:", "SUB\\X.FRM", "SUB/X.FRM", "X.FRM\\", "CON", "NUL.FRM", "PRN", "AUX.TXT", "COM1",

@@ -47,7 +47,10 @@ std::string check_formset_reader(const uint8_t* data, std::size_t size) {
         if (read != MemberRead::ok) return "";
         if (m.end <= at || m.end > size) return "member " + std::to_string(n) + " does not move on within the buffer";
         if (!plain(member_file_name(m.name))) return "member name '" + m.name + "' kept but not plain";
-        if (member_decode(data, m, decoded)) {
+        const bool whole = member_decode(data, m, decoded);
+        if (member_holds(data, m, decoded.data(), decoded.size()) != whole)
+            return "member " + std::to_string(n) + " holds other bytes than it decodes to";
+        if (whole) {
             repacked.clear();
             if (member_append(repacked, "X", decoded.data(), decoded.size())) {
                 MemberView r;
