@@ -62,7 +62,9 @@ int on_name(const std::string& dos_path, const NameCall& call, Step step) {
     for (;;) {
         auto host = resolve_parsed(p, call.how);
         if (!host) return -1;
-        if (std::optional<int> result = step(p, *host)) return *result;
+        std::optional<int> result = step(p, *host);
+        found_forget();
+        if (result) return *result;
     }
 }
 
@@ -93,8 +95,9 @@ std::pair<CacheMark, CacheMark> cache_marks(const std::string& from, const std::
 
 // Only plain files are opened: a FIFO would wait for its other end (or give ENXIO, which would
 // read as a drive that is not ready), a device node has its own effects. A missing name is fine.
-bool plain_or_missing(const std::string& host, struct stat& st, bool& exists) {
-    exists = ::lstat(host.c_str(), &st) == 0;
+// (just_resolved: host is the path this call's resolution has just found.)
+bool plain_or_missing(const std::string& host, struct stat& st, bool& exists, bool just_resolved = false) {
+    exists = (just_resolved ? lstat_found(host, st) : ::lstat(host.c_str(), &st)) == 0;
     return !exists || S_ISREG(st.st_mode);
 }
 
@@ -158,7 +161,7 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
         int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (exclusive ? O_EXCL : O_TRUNC);
         mode_t mode = (attributes & attr_read_only) ? 0444 : 0666;
         struct stat before;
-        bool existed = ::lstat(host.c_str(), &before) == 0;
+        bool existed = lstat_found(host, before) == 0;
         // A FIFO, socket or device node is not opened at all; a read-only file is not truncated.
         // (A directory is left to the open, which refuses it.)
         if (existed && !S_ISDIR(before.st_mode) && (!S_ISREG(before.st_mode) || read_only(before)))
@@ -194,7 +197,7 @@ int file_open(const std::string& dos_path, int access) {
     return on_name(dos_path, call, [&](const DosPath& p, const std::string& host) -> std::optional<int> {
         struct stat st;
         bool exists = false;
-        if (!plain_or_missing(host, st, exists) && !S_ISDIR(st.st_mode)) return fail(err_access_denied);
+        if (!plain_or_missing(host, st, exists, true) && !S_ISDIR(st.st_mode)) return fail(err_access_denied);
         int flags = (access == open_read ? O_RDONLY : access == open_write ? O_WRONLY : O_RDWR) | O_CLOEXEC |
                     O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
         int fd = no_eintr([&] { return ::open(host.c_str(), flags); });
@@ -218,7 +221,7 @@ int file_delete(const std::string& dos_path) {
     call.how.follow_last = false;
     return on_name(dos_path, call, [&](const DosPath& p, const std::string& host) -> std::optional<int> {
         struct stat st;
-        if (::lstat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(err_access_denied);
+        if (lstat_found(host, st) == 0 && S_ISDIR(st.st_mode)) return fail(err_access_denied);
         CacheMark mark = cache_mark(host_parent(host));
         if (no_eintr([&] { return ::unlink(host.c_str()); }) != 0) {
             if (host_failure(p.drive, errno)) return std::nullopt;

@@ -132,6 +132,7 @@ void remember_resolved(const std::string& key, const std::string& host) {
 void files_operation_end() { g_resolved.clear(); }
 
 std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& how) {
+    found_forget();
     // The directory of the last component is resolved once per operation: each component on the
     // way costs a lookup in its parent, and a parent that keeps changing (a home directory, /tmp)
     // would be read again at every lookup.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
@@ -49,6 +50,13 @@ struct DirCache {
 
 std::unordered_map<std::string, DirCache> g_cache;
 LookupStats g_stats;
+
+// The entry a lookup last found by asking for its name, and what lstat said of it then.
+struct FoundEntry {
+    std::string host;
+    struct stat st {};
+};
+std::optional<FoundEntry> g_found;
 constexpr std::size_t max_cached_dirs = 256;
 
 bool identity_of(const std::string& dir, DirIdentity& id) {
@@ -152,8 +160,10 @@ bool read_failure_matters(int err) { return err != ENOENT && err != ENOTDIR && e
 bool entry_exists(const std::string& dir, const std::string& name, int& err, bool* is_link) {
     ++g_stats.direct;
     struct stat st;
-    if (no_eintr([&] { return ::lstat(host_join(dir, name).c_str(), &st); }) == 0) {
+    std::string host = host_join(dir, name);
+    if (no_eintr([&] { return ::lstat(host.c_str(), &st); }) == 0) {
         if (is_link) *is_link = S_ISLNK(st.st_mode);
+        g_found = FoundEntry{std::move(host), st};
         return true;
     }
     if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) err = errno;
@@ -163,6 +173,17 @@ bool entry_exists(const std::string& dir, const std::string& name, int& err, boo
 }  // namespace
 
 LookupStats& lookup_stats() { return g_stats; }
+
+void found_forget() { g_found.reset(); }
+
+int lstat_found(const std::string& host, struct stat& st) {
+    if (g_found && g_found->host == host) {
+        st = g_found->st;
+        g_found.reset();
+        return 0;
+    }
+    return ::lstat(host.c_str(), &st);
+}
 
 std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno,
                                        bool* is_link) {

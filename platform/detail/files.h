@@ -2,6 +2,7 @@
 // Private to platform/.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -93,6 +94,10 @@ std::optional<std::string> link_inside_drive(char drive, const std::string& host
 // whether the entry found is a symbolic link.
 std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno,
                                        bool* is_link = nullptr);
+// lstat of the host path a file call has just resolved: what the lookup that found its last
+// component by name saw, when it did (each resolution starts afresh), else asked again.
+int lstat_found(const std::string& host, struct stat& st);
+void found_forget();
 // Forgets what a directory read found.
 void cache_invalidate(const std::string& host_dir);
 // A directory this program has just made: read at once (it is empty) and kept, so the files made
