@@ -59,7 +59,7 @@ bool critical(char drive, CriticalError error) {
 }
 }  // namespace
 
-bool drive_gate(char drive, bool writing) {
+bool drive_gate(char drive, bool writing, bool seen_ready) {
     drive_first_use(drive);
     for (;;) {
         DriveEntry& d = drive_entry(drive);
@@ -67,7 +67,8 @@ bool drive_gate(char drive, bool writing) {
             set_last_error(err_invalid_drive);
             return false;
         }
-        if (fault_not_ready(drive) || !host_is_directory(*d.host)) {
+        if (fault_not_ready(drive) || (!seen_ready && !host_is_directory(*d.host))) {
+            seen_ready = false;  // asked again after the user's answer
             if (critical(drive, CriticalError::drive_not_ready)) continue;
             return false;
         }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include <array>
+#include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/dos_path.h"
@@ -99,6 +101,14 @@ struct ResolvedDirectory {
 std::unordered_map<std::string, ResolvedDirectory> g_resolved;
 constexpr std::size_t max_resolved = 64;
 
+// The resolved directory the current call on one name saw (directory_seen).
+struct SeenDirectory {
+    std::string host;
+    struct stat st {};
+    struct timespec taken {};
+};
+std::optional<SeenDirectory> g_seen;
+
 std::string directory_key(const DosPath& p, std::size_t n) {
     std::string key(1, p.drive);
     for (std::size_t i = 0; i < n; ++i) {
@@ -112,6 +122,7 @@ std::string directory_key(const DosPath& p, std::size_t n) {
 const std::string* resolved_before(const std::string& key) {
     const auto it = g_resolved.find(key);
     if (it == g_resolved.end()) return nullptr;
+    if (g_seen && g_seen->host == it->second.host) return &it->second.host;
     struct stat st;
     if (::lstat(it->second.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == it->second.dev &&
         st.st_ino == it->second.ino)
@@ -130,6 +141,30 @@ void remember_resolved(const std::string& key, const std::string& host) {
 }  // namespace
 
 void files_operation_end() { g_resolved.clear(); }
+
+bool directory_seen(const DosPath& p) {
+    g_seen.reset();
+    if (p.parts.size() < 2) return false;
+    const auto it = g_resolved.find(directory_key(p, p.parts.size() - 1));
+    if (it == g_resolved.end()) return false;
+    SeenDirectory seen{it->second.host, {}, {}};
+    ::clock_gettime(CLOCK_REALTIME, &seen.taken);
+    if (::lstat(seen.host.c_str(), &seen.st) != 0 || !S_ISDIR(seen.st.st_mode) || seen.st.st_dev != it->second.dev ||
+        seen.st.st_ino != it->second.ino) {
+        g_resolved.erase(it);  // the resolution looks for it afresh
+        return false;
+    }
+    g_seen = std::move(seen);
+    return true;
+}
+
+void seen_forget() { g_seen.reset(); }
+
+const struct stat* seen_stat(const std::string& host_dir, struct timespec& taken) {
+    if (!g_seen || g_seen->host != host_dir) return nullptr;
+    taken = g_seen->taken;
+    return &g_seen->st;
+}
 
 std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& how) {
     found_forget();
@@ -161,6 +196,7 @@ std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& ho
             auto name = lookup_name(path, p.parts[i], err, &link);
             if (!name && err != 0) {
                 if (host_failure(p.drive, err, missing)) {
+                    seen_forget();
                     retry = true;
                     break;
                 }

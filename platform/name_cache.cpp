@@ -59,6 +59,23 @@ struct FoundEntry {
 std::optional<FoundEntry> g_found;
 constexpr std::size_t max_cached_dirs = 256;
 
+bool identity_of(const std::string& dir, DirIdentity& id);
+
+// identity_of for a lookup, from what the current call saw of the directory when it did
+// (directory_seen; nothing has changed it since).
+bool identity_seen(const std::string& dir, DirIdentity& id) {
+    struct timespec taken;
+    const struct stat* st = seen_stat(dir, taken);
+    if (!st) return identity_of(dir, id);
+    id.taken = taken;
+    id.dev = st->st_dev;
+    id.ino = st->st_ino;
+    id.mtime = st->st_mtim;
+    id.ctime = st->st_ctim;
+    id.size = st->st_size;
+    return true;
+}
+
 bool identity_of(const std::string& dir, DirIdentity& id) {
     ::clock_gettime(CLOCK_REALTIME, &id.taken);
     struct stat st;
@@ -198,7 +215,7 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
     }
     std::optional<std::string> chosen;
     DirIdentity id;
-    if (!identity_of(host_dir, id)) {
+    if (!identity_seen(host_dir, id)) {
         if (read_failure_matters(errno)) host_errno = errno;
         return std::nullopt;
     }

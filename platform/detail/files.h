@@ -94,6 +94,14 @@ std::optional<std::string> link_inside_drive(char drive, const std::string& host
 // whether the entry found is a symbolic link.
 std::optional<std::string> lookup_name(const std::string& host_dir, const std::string& name, int& host_errno,
                                        bool* is_link = nullptr);
+// A call on one name first looks whether the directory it resolved for that name earlier in the
+// operation is still there, the same directory (one lstat). When it is, that look stands for the
+// drive being ready, for the resolution's check of the directory and for the directory's identity
+// in its lookup, until seen_forget ends the call (also before a call is repeated).
+bool directory_seen(const DosPath& p);
+void seen_forget();
+// What that look saw of a host directory, and when it was taken; null when it was not seen.
+const struct stat* seen_stat(const std::string& host_dir, struct timespec& taken);
 // lstat of the host path a file call has just resolved: what the lookup that found its last
 // component by name saw, when it did (each resolution starts afresh), else asked again.
 int lstat_found(const std::string& host, struct stat& st);
@@ -126,7 +134,9 @@ LookupStats& lookup_stats();
 CriticalAnswer ask_critical(char drive, CriticalError error);
 // Checks that a drive exists and is ready (and, when writing, not write-protected), asking the
 // critical-error hook as long as it answers retry. False with last_error set when the call fails.
-bool drive_gate(char drive, bool writing);
+// seen_ready: a directory below the drive's root was just seen there (directory_seen), which
+// shows the root to be a directory without asking again.
+bool drive_gate(char drive, bool writing, bool seen_ready = false);
 // Handles a failed host call: for a critical errno asks the hook and returns true when the call is
 // to be repeated; otherwise sets last_error from errno and returns false.
 bool host_failure(char drive, int err, int enoent_code = err_file_not_found);

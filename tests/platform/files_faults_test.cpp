@@ -149,6 +149,25 @@ TEST_F(FilesTest, EveryCallOnADriveThatIsNotReadyAsksTheHook) {
     EXPECT_EQ(current_directory('A').value_or("?"), "E");
 }
 
+// A diskette taken out after a directory on it was resolved, within the same operation: the next
+// call on a name in that directory still finds the drive not ready.
+TEST_F(FilesTest, ADriveGoneAfterADirectoryOnItWasResolvedIsNotReady) {
+    const std::string floppy = env.host_dir('B');
+    ASSERT_EQ(::mkdir((floppy + "/SUB").c_str(), 0700), 0);
+    write_file(floppy + "/SUB/X.DAT", "x");
+    ASSERT_TRUE(file_exists("B:\\SUB\\X.DAT"));
+    ASSERT_EQ(std::system(("rm -r " + floppy).c_str()), 0);
+    std::vector<CriticalError> seen;
+    set_critical_hook([&](char, CriticalError e) {
+        seen.push_back(e);
+        return CriticalAnswer::fail;
+    });
+    EXPECT_LT(file_open("B:\\SUB\\X.DAT", open_read), 0);
+    EXPECT_EQ(last_error(), err_fail_on_int24);
+    EXPECT_EQ(seen, std::vector<CriticalError>{CriticalError::drive_not_ready});
+    set_critical_hook({});
+}
+
 TEST_F(FilesTest, MissingHostDirectoryAndWriteProtect) {
     std::string floppy = env.host_dir('B');
     ASSERT_EQ(::rmdir(floppy.c_str()), 0);
