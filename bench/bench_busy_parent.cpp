@@ -108,17 +108,19 @@ void forced_write(const std::string& dir, std::size_t size) {
 
 // A process that creates and deletes a file in dir every period_ms until it is stopped: a shell
 // of its own (a fork of this process would share its memory copy-on-write, and every page this
-// process then writes would be copied).
+// process then writes would be copied), started with vfork: a fork, even one that runs a program
+// at once, write-protects every page of this process, and the steps timed after it would pay a
+// fault for each page they write.
 pid_t start_busy(const std::string& dir, int period_ms) {
-    const pid_t pid = ::fork();
+    const std::string period = std::to_string(period_ms / 1000.0);
+    const char* const script =
+        "i=0; while :; do f=\"$0/tmp$((i / 2 % 4))\"; if [ $((i % 2)) -eq 0 ]; then echo $i > \"$f\"; "
+        "else rm -f \"$f\"; fi; i=$((i + 1)); sleep \"$1\"; done";
+    const pid_t pid = ::vfork();
     if (pid != 0) return pid;
     ::setpgid(0, 0);
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const std::string period = std::to_string(period_ms / 1000.0);
-    ::execl("/bin/sh", "sh", "-c",
-            "i=0; while :; do f=\"$0/tmp$((i / 2 % 4))\"; if [ $((i % 2)) -eq 0 ]; then echo $i > \"$f\"; "
-            "else rm -f \"$f\"; fi; i=$((i + 1)); sleep \"$1\"; done",
-            dir.c_str(), period.c_str(), static_cast<char*>(nullptr));
+    ::execl("/bin/sh", "sh", "-c", script, dir.c_str(), period.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
 }
 
