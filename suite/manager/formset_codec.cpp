@@ -9,8 +9,8 @@
 #include "platform/bytes.h"
 #include "platform/dos_case.h"
 #include "platform/dos_find.h"
-#include "suite/manager/byte_blocks.h"
 #include "screen/text.h"
+#include "suite/manager/byte_blocks.h"
 
 namespace {
 
@@ -62,6 +62,7 @@ MemberCodes member_codes(const uint8_t* data, std::size_t size) {
             third &= ~of_v;
         }
     }
+    // The last bytes one at a time.
     for (; i < size; ++i) {
         const uint8_t v = data[i];
         present[v] = true;
@@ -150,6 +151,7 @@ uint8_t* pack(const uint8_t* data, std::size_t size, const MemberCodes& codes, u
         }
         i = at;
     }
+    // The last bytes one at a time, by the rule the masks apply above.
     while (i < size) {
         const uint8_t v = data[i];
         if (i + 2 < size && data[i + 1] == v && data[i + 2] == v && code_of[v] >= 0) {
