@@ -196,7 +196,9 @@ std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& ho
             auto name = lookup_name(path, p.parts[i], err, &link);
             if (!name && err != 0) {
                 if (host_failure(p.drive, err, missing)) {
+                    // Asked again after the user's answer: nothing seen before it counts.
                     seen_forget();
+                    found_forget();
                     retry = true;
                     break;
                 }
