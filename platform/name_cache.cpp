@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <optional>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/detail/files.h"
@@ -50,6 +50,7 @@ struct DirCache {
 
 std::unordered_map<std::string, DirCache> g_cache;
 LookupStats g_stats;
+constexpr std::size_t max_cached_dirs = 256;
 
 // The entry a lookup last found by asking for its name, and what lstat said of it then.
 struct FoundEntry {
@@ -57,7 +58,6 @@ struct FoundEntry {
     struct stat st {};
 };
 std::optional<FoundEntry> g_found;
-constexpr std::size_t max_cached_dirs = 256;
 
 bool identity_of(const std::string& dir, DirIdentity& id);
 

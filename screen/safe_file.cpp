@@ -147,9 +147,9 @@ int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out) {
 
 bool safe_file_holds(const std::string& dos_path, platform::FileBytes bytes) {
     bool same = false;
-    return with_retry([&] { return platform::file_compare(dos_path, bytes, same); }, platform::WholeRead::cannot_open) ==
-               platform::WholeRead::ok &&
-           same;
+    const platform::WholeRead read = with_retry([&] { return platform::file_compare(dos_path, bytes, same); },
+                                                platform::WholeRead::cannot_open);
+    return read == platform::WholeRead::ok && same;
 }
 
 bool safe_rewrite(const std::string& target, platform::FileBytes bytes) {
