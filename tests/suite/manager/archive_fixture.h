@@ -12,6 +12,7 @@
 #include "platform/faults.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
+#include "suite/manager/screen_prompts.h"
 #include "tests/suite/catalogue/fixture.h"
 #include "tests/suite/screen_snapshot.h"
 
@@ -87,4 +88,5 @@ protected:
 
     std::vector<std::string> bottom_rows;
     std::function<void()> at_key;  // run at each key read, after the row is recorded
+    const Prompts prompts = screen_prompts();  // the operations asked on the screen
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screen/keys.h"
+#include "suite/manager/screen_prompts.h"
 #include "suite/manager/transfer.h"
 #include "tests/suite/catalogue/fixture.h"
 
@@ -57,16 +58,16 @@ protected:
     }
 
     // A copy or move to a destination typed at the prompt; keys after it answer what it asks.
-    int to(TransferKind kind, const std::string& destination, std::initializer_list<int> answers = {}) {
+    TransferResult to(TransferKind kind, const std::string& destination, std::initializer_list<int> answers = {}) {
         pt::keys_push_text(destination);
         push_keys({key_enter});
         push_keys(answers);
-        return forms_transfer(kind, dir);
+        return forms_transfer(kind, dir, prompts);
     }
-    int erase(int mode, std::initializer_list<int> answers = {}) {
+    TransferResult erase(int mode, std::initializer_list<int> answers = {}) {
         push_keys({'0' + mode, key_enter});
         push_keys(answers);
-        return forms_transfer(TransferKind::erase, dir);
+        return forms_transfer(TransferKind::erase, dir, prompts);
     }
 
     // True when some row-24 text shown at a key read begins with the text.
@@ -91,4 +92,5 @@ protected:
     }
 
     std::vector<std::string> shown;
+    const Prompts prompts = screen_prompts();
 };
