@@ -9,6 +9,9 @@ std::string& trim(std::string& text, int mode);
 void overlay_text(std::string& destination, const std::string& source);
 // n blanks.
 std::string blank_fill(int n);
+// The text with the name, blank-padded or cut to 8 characters, over the 8 characters that begin
+// at its "[" (a message's "'[1234567'"); the text as it is without a "[".
+std::string text_with_name(std::string text, const std::string& name);
 // n copies of the character.
 std::string char_fill(char character, int n);
 void replace_char(std::string& text, char from, char to);

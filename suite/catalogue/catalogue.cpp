@@ -12,7 +12,6 @@
 #include "screen/dates.h"
 #include "screen/safe_file.h"
 #include "screen/text.h"
-#include "suite/catalogue/message.h"
 
 namespace {
 
@@ -136,25 +135,15 @@ long catalogue_find(Stream* catalogue, const std::string& name, CategoryTexts* c
     return -1;
 }
 
-int catalogue_add_form(const std::string& directory, const std::string& name) {
+AddResult catalogue_add_form(const std::string& directory, const std::string& name) {
     const std::string plain = copy_upper_trim(name);
     const std::string path = catalogue_path(directory);
     bool made;
     {
         Stream* s = open_or_create(path, made);
-        if (s == nullptr) {
-            message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
-            return 1;
-        }
+        if (s == nullptr) return AddResult::write_failed;
         Closer closer{s};
-        if (catalogue_find(s, plain) >= 0) {
-            std::string text = "Form already exists in quillpad.dat. '[1234567' ...Press any key to continue";
-            std::string padded = plain;
-            padded.resize(8, ' ');
-            text.replace(text.find('['), 8, padded);
-            message_wait(text);
-            return 1;
-        }
+        if (catalogue_find(s, plain) >= 0) return AddResult::already_catalogued;
     }
 
     const std::string form = directory_file(directory, plain + ".FRM");
@@ -182,24 +171,50 @@ int catalogue_add_form(const std::string& directory, const std::string& name) {
     if (!ok) {
         // A catalogue made for this record goes again: the directory is as it was.
         if (made) safe_unlink(path);
-        message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
-        return 1;
+        return AddResult::write_failed;
     }
-    return 0;
+    return AddResult::added;
 }
 
-int catalogue_set_categories(Stream* catalogue, long offset, const CategoryTexts& categories) {
-    if (catalogue == nullptr || offset < 0) return 1;
-    const long at = offset + static_cast<long>(record_categories_at);
+std::string catalogue_add_message(AddResult result, const std::string& name) {
+    switch (result) {
+    case AddResult::added: break;
+    case AddResult::already_catalogued:
+        return text_with_name("Form already exists in quillpad.dat. '[1234567' ...Press any key to continue",
+                              copy_upper_trim(name));
+    case AddResult::write_failed: return catalogue_write_message;
+    }
+    return "";
+}
+
+namespace {
+
+// The 110 category bytes of the record at offset, read into slots.
+bool read_category_slots(Stream* catalogue, long offset, uint8_t (&slots)[record_categories_size]) {
+    return catalogue != nullptr && offset >= 0 &&
+           platform::stream_seek(catalogue, offset + static_cast<long>(record_categories_at), platform::seek_set) == 0 &&
+           read_exact(slots, sizeof slots, catalogue);
+}
+
+}  // namespace
+
+CatalogueWrite catalogue_set_categories(Stream* catalogue, long offset, const CategoryTexts& categories) {
     uint8_t slots[record_categories_size];
-    if (platform::stream_seek(catalogue, at, platform::seek_set) != 0 ||
-        !read_exact(slots, sizeof slots, catalogue))
-        return 1;
+    if (!read_category_slots(catalogue, offset, slots)) return CatalogueWrite::failed;
     for (std::size_t i = 0; i < record_category_count; ++i)
         record_put_text(slots, i * record_category_width, record_category_width, categories[i]);
-    if (platform::stream_seek(catalogue, at, platform::seek_set) != 0) return 1;
-    if (safe_fwrite(slots, 1, sizeof slots, catalogue) != sizeof slots) return 1;
-    return platform::stream_flush(catalogue) == 0 ? 0 : 1;
+    if (platform::stream_seek(catalogue, offset + static_cast<long>(record_categories_at), platform::seek_set) != 0)
+        return CatalogueWrite::failed;
+    if (safe_fwrite(slots, 1, sizeof slots, catalogue) != sizeof slots) return CatalogueWrite::failed;
+    return platform::stream_flush(catalogue) == 0 ? CatalogueWrite::ok : CatalogueWrite::failed;
+}
+
+bool catalogue_read_categories(Stream* catalogue, long offset, CategoryTexts& categories) {
+    uint8_t slots[record_categories_size];
+    if (!read_category_slots(catalogue, offset, slots)) return false;
+    for (std::size_t i = 0; i < record_category_count; ++i)
+        categories[i] = record_text(slots, i * record_category_width, record_category_width);
+    return true;
 }
 
 CatalogueIndex* catalogue_index_load(const std::string& directory) {
@@ -249,19 +264,20 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
     return nullptr;
 }
 
-int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry, const std::string& destination) {
+CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
+                                     const std::string& destination) {
     // The source is only read, so a catalogue that may not be written (a protected diskette) copies.
     Stream* from = safe_fopen(catalogue_path(directory), "rb");
-    if (from == nullptr) return 1;
+    if (from == nullptr) return CatalogueWrite::failed;
     Closer close_from{from};
     const std::string target = catalogue_path(destination);
     CatalogueHandle to(target, true);
-    if (to.handle < 0) return 1;
+    if (to.handle < 0) return CatalogueWrite::failed;
     entry.processed = 1;
     // A failed copy into a catalogue made for it leaves no catalogue behind.
     auto fail = [&] {
         if (to.created && to.close()) safe_unlink(target);
-        return 1;
+        return CatalogueWrite::failed;
     };
 
     const std::string wanted = copy_upper_trim(catalogue_index_name(entry));
@@ -283,20 +299,20 @@ int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& ent
     if (platform::stream_seek(from, entry.offset, platform::seek_set) != 0 ||
         !read_exact(record.bytes, record_size, from) || !put_record(to, target, at, record))
         return fail();
-    return to.close() ? 0 : 1;
+    return to.close() ? CatalogueWrite::ok : CatalogueWrite::failed;
 }
 
-int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide) {
+RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide) {
     const std::string path = catalogue_path(directory);
     std::vector<uint8_t> old;
     {
         Stream* s = safe_fopen(path, "rb");
-        if (s == nullptr) return 1;
+        if (s == nullptr) return RewriteResult::failed;
         Closer closer{s};
         const long length = platform::stream_length(s);
-        if (length < 0) return 1;
+        if (length < 0) return RewriteResult::failed;
         old.resize(static_cast<std::size_t>(length));
-        if (length > 0 && !read_exact(old.data(), old.size(), s)) return 1;
+        if (length > 0 && !read_exact(old.data(), old.size(), s)) return RewriteResult::failed;
     }
     const std::size_t records = old.size() / record_size;
     std::vector<uint8_t> kept;
@@ -307,7 +323,7 @@ int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const
         const uint8_t* record = old.data() + n * record_size;
         if (entry.processed) {
             const RewriteDecision d = decide(entry);
-            if (d == RewriteDecision::stop) return 27;
+            if (d == RewriteDecision::stop) return RewriteResult::stopped;
             if (d == RewriteDecision::remove) continue;
         }
         kept.insert(kept.end(), record, record + record_size);
@@ -320,17 +336,17 @@ int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const
         // Emptying the catalogue deletes it; one that may not be written is refused, as a rewrite
         // of it is, so its forms' files are kept with their records.
         const int attributes = platform::file_attributes(path);
-        if (attributes < 0 || (attributes & platform::attr_read_only) != 0) return 1;
-        return safe_unlink(path) == 0 && safe_access(path) == -1 ? 0 : 1;
+        if (attributes < 0 || (attributes & platform::attr_read_only) != 0) return RewriteResult::failed;
+        return safe_unlink(path) == 0 && safe_access(path) == -1 ? RewriteResult::done : RewriteResult::failed;
     }
-    if (kept == old) return 0;
+    if (kept == old) return RewriteResult::done;
     // Repeated while the drive prompt asks for a retry, as the safe file operations are.
     bool written;
     do {
         drive_error_set_state(0);
         written = platform::file_rewrite(path, {kept.data(), kept.size()});
     } while (!written && drive_error_state() == 1);
-    return written ? 0 : 1;
+    return written ? RewriteResult::done : RewriteResult::failed;
 }
 
 long catalogue_count(const std::string& directory) {

@@ -2,7 +2,8 @@
 // of its first 100 names, and the rewrite without removed records.
 //
 // Every file call goes through the retrying wrappers of screen/safe_file.h, so a drive that is not
-// ready asks the user; a short or failed read ends a scan as the end of the file would.
+// ready asks the user; a short or failed read ends a scan as the end of the file would. Nothing here
+// shows a message: results say what happened (catalogue_add_message gives the text to show).
 #pragma once
 
 #include <array>
@@ -29,21 +30,34 @@ bool catalogue_read_head(platform::Stream* catalogue, long n, CatalogueHead& hea
 // record's ten categories.
 long catalogue_find(platform::Stream* catalogue, const std::string& name, CategoryTexts* categories = nullptr);
 
+// The result of a write to a catalogue.
+enum class [[nodiscard]] CatalogueWrite : int { ok = 0, failed = 1 };
+
+enum class [[nodiscard]] AddResult : int {
+    added = 0,
+    already_catalogued = 1,  // nothing written
+    write_failed = 2,        // the catalogue is as it was
+};
+
 // Appends a record for the form file name.FRM of the directory (the record's layout is
 // record_new's; the line count and width are measured from the form text, the date created is the
 // file's date and the date changed today's, both "  /  /  " when the file is missing). A record is
 // always written at a record boundary, over a partial record a damaged file may end with. A write
 // that fails leaves the catalogue exactly as it was (an append is cut back to the old length; a
 // catalogue made for the record is deleted again).
-// 0 done; 1 when the name is already catalogued ("Form already exists in quillpad.dat. 'NAME    '
-// ...Press any key to continue" shown) or the write failed (" Error writing to quillpad.dat file
-// ... Press any key to continue" shown).
-int catalogue_add_form(const std::string& directory, const std::string& name);
+AddResult catalogue_add_form(const std::string& directory, const std::string& name);
+// The message for a refused or failed add of name: "Form already exists in quillpad.dat. 'NAME    '
+// ...Press any key to continue" or catalogue_write_message; empty for added.
+std::string catalogue_add_message(AddResult result, const std::string& name);
+// A catalogue that could not be written.
+constexpr const char* catalogue_write_message = " Error writing to quillpad.dat file ... Press any key to continue";
 
 // Replaces the ten categories of the record at offset of an open catalogue (each text cut to 10
 // characters and ended by a NUL in its 11-byte slot); the record's other bytes are untouched.
-// 0, or 1 when the categories could not be read or written.
-int catalogue_set_categories(platform::Stream* catalogue, long offset, const CategoryTexts& categories);
+// failed when the categories could not be read or written.
+CatalogueWrite catalogue_set_categories(platform::Stream* catalogue, long offset, const CategoryTexts& categories);
+// The ten categories of the record at offset of an open catalogue; false when they cannot be read.
+bool catalogue_read_categories(platform::Stream* catalogue, long offset, CategoryTexts& categories);
 
 // One entry of the index: the record name laid over 8 blanks (a name of 9 bytes without its NUL is
 // kept whole, so it never stands for the form of its first 8 characters), the record's offset
@@ -72,21 +86,26 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
 
 // Copies the record of an index entry of directory's catalogue into the catalogue of destination:
 // over the first record of the same name there, else appended (the catalogue is created when
-// missing). The entry is marked processed. 0, or 1 when a file could not be opened, read or written:
-// the destination catalogue is then as it was (a replaced record goes through a rewrite of the
-// file, a failed append is cut back, a catalogue made for the copy is deleted again).
-int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
-                          const std::string& destination);
+// missing). The entry is marked processed. failed when a file could not be opened, read or
+// written: the destination catalogue is then as it was (a replaced record goes through a rewrite of
+// the file, a failed append is cut back, a catalogue made for the copy is deleted again).
+CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
+                                     const std::string& destination);
 
 enum class RewriteDecision { keep, remove, stop };
 // Asked for each processed entry, in file order.
 using RewriteAsk = std::function<RewriteDecision(const CatalogueIndexEntry&)>;
 
+enum class [[nodiscard]] RewriteResult : int {
+    done = 0,
+    failed = 1,    // QUILLPAD.DAT as it was
+    stopped = 27,  // by the decision: QUILLPAD.DAT as it was
+};
+
 // Writes the directory's catalogue anew without the records the decision removes; records beyond
 // the index are kept unchanged. The new catalogue is written whole to a scratch file and put in
-// QUILLPAD.DAT's place; a catalogue left without records is deleted. 0 done; 27 stopped by the
-// decision, 1 failed: QUILLPAD.DAT is then as it was.
-int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide);
+// QUILLPAD.DAT's place; a catalogue left without records is deleted.
+RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide);
 
 // Number of whole records of the directory's catalogue; 0 when it is missing or cannot be opened.
 long catalogue_count(const std::string& directory);

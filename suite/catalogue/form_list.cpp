@@ -55,6 +55,10 @@ std::vector<DiskForm> disk_forms(const std::string& directory) {
 
 }  // namespace
 
+bool form_catalogued(const FormEntry& entry) {
+    return entry.status == status_both || entry.status == status_catalogue_only;
+}
+
 bool filter_matches(const ListSettings& settings, const std::string& name) {
     std::string filter = settings.filter;
     if (trim(filter, 3) == "ANY") return true;

@@ -57,6 +57,9 @@ struct FormList {
     Window* window = nullptr;  // the Form Listing window, owned by the forms manager
 };
 
+// True for a form in the catalogue (status 15 or 75).
+bool form_catalogued(const FormEntry& entry);
+
 // True when the filter (trimmed) is "ANY", else wildcard_match of the name against the filter.
 bool filter_matches(const ListSettings& settings, const std::string& name);
 // The directory search pattern of a filter: filter + ".FRM", or "*.FRM" for "ANY".

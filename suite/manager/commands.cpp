@@ -11,7 +11,7 @@
 #include "suite/catalogue/list_window.h"
 #include "suite/catalogue/message.h"
 #include "suite/manager/backup.h"
-#include "suite/manager/categories.h"
+#include "suite/manager/categories_screen.h"
 #include "suite/manager/form_viewer.h"
 #include "suite/manager/formset_listing.h"
 #include "suite/manager/formsets.h"
@@ -171,7 +171,7 @@ int update_categories_command(FormsManager& m) {
     popup_show(m.categories, 1, 58);
     browse_with(m, " ALT+H=Help              Enter=Select Form To Update Categories      ESC=Exit",
                 browse_update_categories,
-                [&](FormEntry& entry) { return edit_categories(m.settings.directory, entry); });
+                [&](FormEntry& entry) { return static_cast<int>(edit_categories(m.settings.directory, entry)); });
     popup_hide(m.categories);
     return 0;
 }
@@ -200,7 +200,11 @@ int reorganize_command(FormsManager& m) {
     MessageLine* line = message_show(" ALT+H=Help              Enter=Select Form To Reorganize             ESC=Exit");
     if (line == nullptr) return 0;
     BrowseActions actions;
-    actions.enter = [&](FormList&, FormEntry& entry) { return catalogue_add_form(m.settings.directory, entry.name); };
+    actions.enter = [&](FormList&, FormEntry& entry) {
+        const AddResult added = catalogue_add_form(m.settings.directory, entry.name);
+        if (added != AddResult::added) message_wait(catalogue_add_message(added, entry.name));
+        return static_cast<int>(added);
+    };
     list_browse(m.list, browse_reorganize, actions);
     forms_release(m.list);
     reload_list(m);

@@ -23,14 +23,6 @@ constexpr int destination_limit = 100;
 // A file set's files, by companion number: 0 .FRM, 1 .TAB, 2 .LST.
 constexpr const char* set_extensions[] = {".FRM", ".TAB", ".LST"};
 
-// A message with the 8-character blank-padded name laid over the "[1234567" of its text.
-std::string with_name(std::string text, const std::string& name) {
-    std::string padded = blank_fill(8);
-    overlay_text(padded, name);
-    text.replace(text.find('['), 8, padded);
-    return text;
-}
-
 // A one-character field (mask "A"), asked until Esc, or Enter with 1 or 2: '1', '2', or 27.
 int ask_one_or_two(const Prompts& p, const std::string& text) {
     for (;;) {
@@ -103,7 +95,7 @@ SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::stri
     CatalogueIndexEntry* entry = catalogue_index_find(index, name);
     for (int n = form_companions(base + ".FRM"); n >= 0; --n) {
         if (safe_access(base + ".FRM") != 0) {
-            p.message(with_name("File not found '[1234567' ... Press any key to continue", name));
+            p.message(text_with_name("File not found '[1234567' ... Press any key to continue", name));
             r.whole = false;
             continue;
         }
@@ -113,7 +105,7 @@ SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::stri
             continue;
         }
         if (copy_file_to_dir(destination, base + set_extensions[n]) != 0 ||
-            (entry != nullptr && catalogue_copy_record(directory, *entry, destination) != 0)) {
+            (entry != nullptr && catalogue_copy_record(directory, *entry, destination) != CatalogueWrite::ok)) {
             p.message("Disk is full. Function Aborted... Press any key to continue");
             r.failed = true;
             r.whole = false;
@@ -197,7 +189,7 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
                 d = copied != moved.end() ? RewriteDecision::remove : RewriteDecision::keep;
             } else if (delete_mode == 1) {
                 const std::string question =
-                    with_name(" (FORM: [1234567) 1=Delete this file  2=Skip  ESC=Exit :", name);
+                    text_with_name(" (FORM: [1234567) 1=Delete this file  2=Skip  ESC=Exit :", name);
                 const int answer = ask_one_or_two(p, question);
                 d = answer == key_esc ? RewriteDecision::stop
                     : answer == '1'   ? RewriteDecision::remove
@@ -207,12 +199,12 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
                 removed.emplace_back(name, kind == TransferKind::move ? copied->second : whole_set);
             return d;
         };
-        const int rewritten = catalogue_rewrite(directory, *index, decide);
-        if (rewritten == 0) {
+        const RewriteResult rewritten = catalogue_rewrite(directory, *index, decide);
+        if (rewritten == RewriteResult::done) {
             for (const auto& [name, extensions] : removed)
                 if (form_name_is_plain(name)) delete_files(directory, name, extensions);
-        } else if (rewritten == 1) {
-            p.message(" Error writing to quillpad.dat file ... Press any key to continue");
+        } else if (rewritten == RewriteResult::failed) {
+            p.message(catalogue_write_message);
             result = TransferResult::failed;
         }
     }

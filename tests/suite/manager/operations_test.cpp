@@ -3,12 +3,14 @@
 // the order the command shows its questions, messages and progress.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <optional>
 
 #include "platform/faults.h"
 #include "suite/manager/backup.h"
+#include "suite/manager/categories.h"
 #include "suite/manager/formsets.h"
 #include "tests/suite/manager/archive_fixture.h"
 #include "tests/suite/manager/transfer_fixture.h"
@@ -185,6 +187,50 @@ TEST_F(OperationsTest, BackupAndRestoreChangeDiskettesThroughTheInsertHook) {
     Tree expected = before;
     for (const char* loose : {"C.LST", "NOTES.TXT"}) expected.erase(loose);
     EXPECT_EQ(forms_tree(), expected);
+}
+
+// The editor gets the record's categories and the name, what it changes is written back before it
+// is closed, and an editor that cannot show them saves nothing.
+TEST_F(OperationsTest, CategoriesAreSavedAsTheEditorLeftThemBeforeItCloses) {
+    const std::string p = record_bytes({"P"}), q = record_bytes({"Q", 2, "FIRST"});
+    write("QUILLPAD.DAT", p + q);
+    FormEntry e;
+    e.status = status_catalogue_only;
+    std::strncpy(e.name, "Q", 8);
+    std::vector<std::string> calls;
+    CategoryEditor editor;
+    editor.edit = [&](const std::string& name, CategoryTexts& categories) {
+        calls.push_back("edit " + name + " " + categories[0]);
+        categories[0] = "CHANGED1ST";
+        categories[2] = "THIRD";
+        return true;
+    };
+    editor.close = [&] { calls.push_back("close " + read("QUILLPAD.DAT").substr(799 + record_categories_at, 33)); };
+    EXPECT_EQ(update_categories(dir, e, editor), CategoriesResult::saved);
+    // Category 2 as a new record holds it; category 3 written over the blanks of one.
+    const std::string slots = std::string("CHANGED1ST\0", 11) + std::string(10, ' ') + '\0' +
+                              std::string("THIRD\0    \0", 11);
+    EXPECT_EQ(calls, (std::vector<std::string>{"edit Q FIRST", "close " + slots}));
+    EXPECT_STREQ(e.category, "CHANGED1");
+    std::string expected = q;
+    expected.replace(record_categories_at, 33, slots);
+    EXPECT_EQ(read("QUILLPAD.DAT"), p + expected);
+
+    // Not shown: nothing saved, nothing to close. Not catalogued: the editor is not asked.
+    calls.clear();
+    editor.edit = [&](const std::string&, CategoryTexts& categories) {
+        categories[0] = "LOST";
+        return false;
+    };
+    EXPECT_EQ(update_categories(dir, e, editor), CategoriesResult::not_saved);
+    e.status = status_disk_only;
+    editor.edit = [&](const std::string&, CategoryTexts&) {
+        ADD_FAILURE() << "asked for a form on disk only";
+        return true;
+    };
+    EXPECT_EQ(update_categories(dir, e, editor), CategoriesResult::not_saved);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(read("QUILLPAD.DAT"), p + expected);
 }
 
 namespace {
