@@ -461,7 +461,7 @@ bool handle_names_file(int handle, const std::string& dos_path) {
 }
 
 void scratch_discard(Scratch& s) {
-    if (s.handle >= 0) file_close(s.handle);
+    if (s.handle >= 0) static_cast<void>(file_close(s.handle));  // the file goes next
     s.handle = -1;
     if (s.host.empty()) return;
     CacheMark mark = cache_mark(host_parent(s.host));

@@ -58,7 +58,7 @@ int table_backup(FirstSaveBackup& backup) {
             return 0;
         }
         long n = platform::file_length(h);
-        platform::file_close(h);
+        static_cast<void>(platform::file_close(h));  // only read
         if (n < 0) {
             show(p.message_box, step.cannot_find);
             return 0;

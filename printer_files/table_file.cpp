@@ -46,7 +46,7 @@ long table_read_record(int n, PrinterRecord& record) {
             got += r;
         }
     }
-    platform::file_close(h);
+    static_cast<void>(platform::file_close(h));  // only read
     if (got == static_cast<long>(record_size)) record = record_decode(buf);
     return got;
 }

@@ -130,6 +130,17 @@ int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out) {
     }
 }
 
+int safe_read_text(const std::string& dos_path, std::string& text) {
+    text.clear();
+    const platform::OpenStream s(safe_fopen(dos_path, "rt"));
+    if (!s) return -1;
+    char piece[4096];
+    for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s.get())) > 0;) text.append(piece, n);
+    if (!platform::stream_error(s.get())) return 0;
+    text.clear();
+    return 1;
+}
+
 bool safe_rewrite(const std::string& target, platform::FileBytes bytes) {
     return with_retry([&] { return platform::file_rewrite(target, bytes); }, false);
 }

@@ -26,12 +26,12 @@ void drive_error_set_state(int state);
 
 int safe_open(const std::string& dos_path, int access);                    // -1 when given up
 long safe_read(int handle, void* buffer, std::size_t n);                   // 0 when given up
-long safe_write(int handle, const void* buffer, std::size_t n);            // 0 when given up
+[[nodiscard]] long safe_write(int handle, const void* buffer, std::size_t n);            // 0 when given up
 int safe_access(const std::string& dos_path);                              // 0 exists, -1, 27
-int safe_unlink(const std::string& dos_path);                              // 0, or 27
+[[nodiscard]] int safe_unlink(const std::string& dos_path);                              // 0, or 27
 platform::Stream* safe_fopen(const std::string& dos_path, const char* mode);  // null when given up
 std::size_t safe_fread(void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
-std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
+[[nodiscard]] std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
 // find_first; err_no_more_files when given up.
 int safe_find_first(const std::string& pattern, uint8_t attributes, platform::FindData& out);
 
@@ -40,21 +40,24 @@ int safe_find_first(const std::string& pattern, uint8_t attributes, platform::Fi
 // source that cannot be read, a target that cannot be made (said on the screen, then a key is
 // awaited), a short write (a full disk). A failed copy leaves an existing target as it was; a
 // file is never copied onto itself.
-int copy_file_to_dir(const std::string& directory, const std::string& file_path);
+[[nodiscard]] int copy_file_to_dir(const std::string& directory, const std::string& file_path);
 // A whole file read into out: 0; -1 when it cannot be opened (missing, or given up); 1 when a read
 // failed (out is then empty).
 int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out);
+// A whole file read as text (CR LF delivered as LF, the data ending at a Ctrl-Z): 0; -1 when it
+// cannot be opened (missing, or given up); 1 when a read failed (text is then empty).
+int safe_read_text(const std::string& dos_path, std::string& text);
 // platform::file_rewrite, repeated while the user asks for a retry; false when it failed or the
 // user gave up (target as it was).
-bool safe_rewrite(const std::string& target, platform::FileBytes bytes);
+[[nodiscard]] bool safe_rewrite(const std::string& target, platform::FileBytes bytes);
 // platform::file_write_new, repeated while the user asks for a retry: a file of a name that is not
 // there yet. False when the name is taken, it could not be written or the user gave up.
-bool safe_write_new(const std::string& target, platform::FileBytes bytes);
+[[nodiscard]] bool safe_write_new(const std::string& target, platform::FileBytes bytes);
 // A file unpacked from bytes the caller keeps elsewhere (an archive, a backup): a new name through
 // safe_write_new, an existing one through safe_rewrite, so an older file of that name
 // stays whole until its new contents are on disk. False when it could not be written, with
 // last_error() 0 for a full disk.
-bool safe_write_unpacked(const std::string& target, platform::FileBytes bytes);
+[[nodiscard]] bool safe_write_unpacked(const std::string& target, platform::FileBytes bytes);
 // platform::file_create (a new empty file, or the old one truncated), repeated while the user asks
 // for a retry; a handle, or -1.
 int safe_create(const std::string& dos_path);

@@ -17,14 +17,6 @@ namespace {
 
 using platform::Stream;
 
-// Closes a stream when the scope ends.
-struct Closer {
-    Stream* s;
-    ~Closer() {
-        if (s != nullptr) platform::stream_close(s);
-    }
-};
-
 bool read_exact(void* buffer, std::size_t n, Stream* s) { return safe_fread(buffer, 1, n, s) == n; }
 
 // Opens a catalogue for update; when it does not exist, creates it empty (created then tells so).
@@ -51,17 +43,18 @@ struct CatalogueHandle {
         }
     }
     // Closes the file; false when the close failed.
-    bool close() {
+    [[nodiscard]] bool close() {
         const bool closed = handle < 0 || platform::file_close(handle) == 0;
         handle = -1;
         return closed;
     }
-    ~CatalogueHandle() { close(); }
+    // Still open only after a failure, which the result of this close does not change.
+    ~CatalogueHandle() { static_cast<void>(close()); }
 };
 
 bool seek_to(int handle, long at) { return platform::file_seek(handle, at, platform::seek_set) == at; }
 
-bool write_at(int handle, long at, const uint8_t* bytes, std::size_t n) {
+[[nodiscard]] bool write_at(int handle, long at, const uint8_t* bytes, std::size_t n) {
     return n == 0 || (seek_to(handle, at) && safe_write(handle, bytes, n) == static_cast<long>(n));
 }
 
@@ -72,14 +65,15 @@ bool write_at(int handle, long at, const uint8_t* bytes, std::size_t n) {
 // (a record of the same name, or part of a record a damaged file ends with) goes through a
 // rewrite of the whole file, which leaves the old file whole until the new one is in its place.
 // True when the record is written whole; the catalogue is closed after a rewrite.
-bool put_record(CatalogueHandle& catalogue, const std::string& path, long at, const CatalogueRecord& record) {
+[[nodiscard]] bool put_record(CatalogueHandle& catalogue, const std::string& path, long at, const CatalogueRecord& record) {
     const int handle = catalogue.handle;
     const long length = platform::file_length(handle);
     if (length < 0 || at < 0 || at > length) return false;
     if (at == length) {
         if (write_at(handle, at, record.bytes, record_size)) return true;
-        // A write of no bytes sets the file's length to the position.
-        if (seek_to(handle, length)) safe_write(handle, record.bytes, 0);
+        // A write of no bytes sets the file's length to the position. A cut that fails too leaves
+        // the part of a record, which the next add writes over (it goes at a record boundary).
+        if (seek_to(handle, length)) static_cast<void>(safe_write(handle, record.bytes, 0));
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
@@ -99,12 +93,7 @@ std::string directory_file(const std::string& directory, const std::string& name
 // Line count and width of a form file read as text.
 void measure_form(const std::string& path, int& lines, unsigned& width) {
     std::string text;
-    Stream* s = safe_fopen(path, "rt");
-    if (s != nullptr) {
-        char piece[4096];
-        for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s)) > 0;) text.append(piece, n);
-        platform::stream_close(s);
-    }
+    safe_read_text(path, text);  // a form that cannot be read, or only in part, measures 0 by 0
     measure_form_text(text, lines, width);
 }
 
@@ -140,10 +129,9 @@ AddResult catalogue_add_form(const std::string& directory, const std::string& na
     const std::string path = catalogue_path(directory);
     bool made;
     {
-        Stream* s = open_or_create(path, made);
-        if (s == nullptr) return AddResult::write_failed;
-        Closer closer{s};
-        if (catalogue_find(s, plain) >= 0) return AddResult::already_catalogued;
+        const platform::OpenStream s(open_or_create(path, made));
+        if (!s) return AddResult::write_failed;
+        if (catalogue_find(s.get(), plain) >= 0) return AddResult::already_catalogued;
     }
 
     const std::string form = directory_file(directory, plain + ".FRM");
@@ -169,8 +157,9 @@ AddResult catalogue_add_form(const std::string& directory, const std::string& na
         ok = catalogue.close() && ok;
     }
     if (!ok) {
-        // A catalogue made for this record goes again: the directory is as it was.
-        if (made) safe_unlink(path);
+        // A catalogue made for this record goes again: the directory is as it was (one that
+        // cannot be deleted is empty, and the forms list deletes an empty catalogue).
+        if (made) static_cast<void>(safe_unlink(path));
         return AddResult::write_failed;
     }
     return AddResult::added;
@@ -218,9 +207,9 @@ bool catalogue_read_categories(Stream* catalogue, long offset, CategoryTexts& ca
 }
 
 CatalogueIndex* catalogue_index_load(const std::string& directory) {
-    Stream* s = safe_fopen(catalogue_path(directory), "rb");
+    const platform::OpenStream opened(safe_fopen(catalogue_path(directory), "rb"));
+    Stream* s = opened.get();
     if (s == nullptr) return nullptr;
-    Closer closer{s};
     void* area = platform::memory_allocate(sizeof(CatalogueIndex));
     if (area == nullptr) return nullptr;
     auto* index = new (area) CatalogueIndex;
@@ -267,16 +256,17 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
 CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
                                      const std::string& destination) {
     // The source is only read, so a catalogue that may not be written (a protected diskette) copies.
-    Stream* from = safe_fopen(catalogue_path(directory), "rb");
+    const platform::OpenStream source(safe_fopen(catalogue_path(directory), "rb"));
+    Stream* from = source.get();
     if (from == nullptr) return CatalogueWrite::failed;
-    Closer close_from{from};
     const std::string target = catalogue_path(destination);
     CatalogueHandle to(target, true);
     if (to.handle < 0) return CatalogueWrite::failed;
     entry.processed = 1;
     // A failed copy into a catalogue made for it leaves no catalogue behind.
     auto fail = [&] {
-        if (to.created && to.close()) safe_unlink(target);
+        // One that cannot be deleted holds no record or only whole ones: the copy was appended.
+        if (to.created && to.close()) static_cast<void>(safe_unlink(target));
         return CatalogueWrite::failed;
     };
 
@@ -306,9 +296,9 @@ RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& in
     const std::string path = catalogue_path(directory);
     std::vector<uint8_t> old;
     {
-        Stream* s = safe_fopen(path, "rb");
+        const platform::OpenStream opened(safe_fopen(path, "rb"));
+        Stream* s = opened.get();
         if (s == nullptr) return RewriteResult::failed;
-        Closer closer{s};
         const long length = platform::stream_length(s);
         if (length < 0) return RewriteResult::failed;
         old.resize(static_cast<std::size_t>(length));
@@ -340,19 +330,13 @@ RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& in
         return safe_unlink(path) == 0 && safe_access(path) == -1 ? RewriteResult::done : RewriteResult::failed;
     }
     if (kept == old) return RewriteResult::done;
-    // Repeated while the drive prompt asks for a retry, as the safe file operations are.
-    bool written;
-    do {
-        drive_error_set_state(0);
-        written = platform::file_rewrite(path, {kept.data(), kept.size()});
-    } while (!written && drive_error_state() == 1);
-    return written ? RewriteResult::done : RewriteResult::failed;
+    return safe_rewrite(path, {kept.data(), kept.size()}) ? RewriteResult::done : RewriteResult::failed;
 }
 
 long catalogue_count(const std::string& directory) {
-    Stream* s = safe_fopen(catalogue_path(directory), "rb");
+    const platform::OpenStream opened(safe_fopen(catalogue_path(directory), "rb"));
+    Stream* s = opened.get();
     if (s == nullptr) return 0;
-    Closer closer{s};
     const long length = platform::stream_length(s);
     return length < 0 ? 0 : length / static_cast<long>(record_size);
 }

@@ -106,9 +106,10 @@ int forms_load(ListSettings& settings, FormList& list) {
     if (list.catalogue == nullptr && safe_access(path) == 0) list.catalogue = safe_fopen(path, "rb");
     if (list.catalogue != nullptr) {
         if (platform::stream_length(list.catalogue) == 0) {
-            platform::stream_close(list.catalogue);
+            static_cast<void>(platform::stream_close(list.catalogue));  // only read
             list.catalogue = nullptr;
-            safe_unlink(path);
+            // One that cannot be deleted is empty still, and lists nothing.
+            static_cast<void>(safe_unlink(path));
         } else {
             CatalogueRecord record;
             for (long n = 0; safe_fread(record.bytes, 1, record_size, list.catalogue) == record_size; ++n) {
@@ -168,7 +169,7 @@ void forms_release(FormList& list) {
     }
     list.first = list.last = nullptr;
     list_free_rows(list);
-    if (list.catalogue != nullptr) platform::stream_close(list.catalogue);
+    if (list.catalogue != nullptr) static_cast<void>(platform::stream_close(list.catalogue));  // only read
     list.catalogue = nullptr;
 }
 

@@ -66,7 +66,7 @@ struct BackupStream {
 
 // Makes diskette n ready: its control file replaced after a question, enough free space, the file
 // created empty (message 4 when it cannot be). True, with the handle open.
-bool prepare_diskette(BackupStream& s) {
+[[nodiscard]] bool prepare_diskette(BackupStream& s) {
     const Prompts& p = s.prompts;
     const std::string path = control_file_name(s.drive, s.disk);
     const int there = safe_access(path);
@@ -87,7 +87,7 @@ bool prepare_diskette(BackupStream& s) {
 }
 
 // Commits and closes the current control file; false when either fails.
-bool close_control(BackupStream& s) {
+[[nodiscard]] bool close_control(BackupStream& s) {
     if (s.handle < 0) return true;
     bool ok = platform::file_commit(s.handle) == 0;
     ok = platform::file_close(s.handle) == 0 && ok;
@@ -97,7 +97,7 @@ bool close_control(BackupStream& s) {
 
 // Writes the bytes to the stream; a diskette that fills up is closed and the rest goes to the
 // start of the next one. False when the user gave up.
-bool stream_write(BackupStream& s, const uint8_t* data, std::size_t size) {
+[[nodiscard]] bool stream_write(BackupStream& s, const uint8_t* data, std::size_t size) {
     while (size > 0) {
         const long n = s.handle < 0 ? -1 : safe_write(s.handle, data, size);
         if (n > 0) {
@@ -121,7 +121,7 @@ bool stream_write(BackupStream& s, const uint8_t* data, std::size_t size) {
 
 // The name, its NUL, the bytes and the file-end marker go to the stream as one piece: the stream
 // writer carries whatever a full diskette did not take over to the next one.
-bool stream_file(BackupStream& s, const std::string& name, const std::vector<uint8_t>& bytes) {
+[[nodiscard]] bool stream_file(BackupStream& s, const std::string& name, const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> piece;
     piece.reserve(name.size() + 1 + bytes.size() + sizeof backup_file_end);
     piece.insert(piece.end(), name.begin(), name.end());
@@ -162,14 +162,14 @@ BackupResult backup_forms(const std::string& directory, const Prompts& p) {
 
     std::vector<uint8_t> catalogue;
     if (safe_read_file(catalogue_path(directory), catalogue) != 0) {
-        close_control(s);
+        static_cast<void>(close_control(s));  // the backup has failed: the control file ends without an end entry
         p.message(message_no_catalogue);
         return BackupResult::not_complete;
     }
     p.progress_show(" Now backing up : ", "");
     auto fail = [&](const char* text) {
         p.progress_remove();
-        close_control(s);
+        static_cast<void>(close_control(s));  // the backup has failed: the control file ends without an end entry
         if (text != nullptr) p.message(text);
         return BackupResult::not_complete;
     };
@@ -222,29 +222,28 @@ struct RestoreInput {
     const Prompts& prompts;
     char drive = 'A';
     int disk = 0;
-    int handle = -1;
+    platform::OpenFile control = {};  // only read
     std::vector<uint8_t> buffer = {};
     std::size_t fill = 0, at = 0;
 };
 
 // Shows the insert prompt for the next diskette until its control file exists, and opens it.
 bool open_next_diskette(RestoreInput& in) {
-    if (in.handle >= 0) platform::file_close(in.handle);
-    in.handle = -1;
+    in.control.reset();
     ++in.disk;
     const std::string path = control_file_name(in.drive, in.disk);
     do {
         if (!in.prompts.insert_disk(in.disk, in.drive)) return false;
     } while (safe_access(path) != 0);
-    in.handle = safe_open(path, platform::open_read);
-    return in.handle >= 0;
+    in.control.reset(safe_open(path, platform::open_read));
+    return in.control.is_open();
 }
 
 enum class Refill { ok, ended, failed };
 
 Refill refill(RestoreInput& in) {
     for (;;) {
-        const long n = safe_read(in.handle, in.buffer.data(), in.buffer.size());
+        const long n = safe_read(in.control.get(), in.buffer.data(), in.buffer.size());
         if (n < 0) return Refill::failed;
         if (n > 0) {
             in.fill = static_cast<std::size_t>(n);
@@ -275,7 +274,7 @@ RestoreResult restore_forms(const std::string& directory, const Prompts& p) {
     if (in.drive == 0) return RestoreResult::cancelled;
     in.buffer.resize(restore_buffer_size);
     if (!open_next_diskette(in) || refill(in) != Refill::ok) {
-        if (in.handle >= 0) platform::file_close(in.handle);
+        in.control.reset();
         p.message(message_backup_file);
         return RestoreResult::file_error;
     }
@@ -339,7 +338,7 @@ RestoreResult restore_forms(const std::string& directory, const Prompts& p) {
             out.bytes.clear();
         }
     }
-    if (in.handle >= 0) platform::file_close(in.handle);
+    in.control.reset();
     p.progress_remove();
     return result;
 }

@@ -7,21 +7,20 @@
 
 CategoriesResult update_categories(const std::string& directory, FormEntry& entry, const CategoryEditor& editor) {
     if (!form_catalogued(entry)) return CategoriesResult::not_saved;
-    platform::Stream* s = safe_fopen(catalogue_path(directory), "r+b");
-    if (s == nullptr) return CategoriesResult::not_saved;
+    platform::OpenStream catalogue(safe_fopen(catalogue_path(directory), "r+b"));
+    if (!catalogue) return CategoriesResult::not_saved;
     CategoryTexts categories;
     const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
-    const long offset = catalogue_find(s, name, &categories);
-    if (offset < 0 || !editor.edit(name, categories)) {
-        platform::stream_close(s);
-        return CategoriesResult::not_saved;
-    }
-    const bool saved = catalogue_set_categories(s, offset, categories) == CatalogueWrite::ok;
+    const long offset = catalogue_find(catalogue.get(), name, &categories);
+    if (offset < 0 || !editor.edit(name, categories)) return CategoriesResult::not_saved;
+    // The write is flushed before the close, which then has nothing left to fail on but the
+    // handle: both count.
+    const bool written = catalogue_set_categories(catalogue.get(), offset, categories) == CatalogueWrite::ok;
+    const bool saved = catalogue.close() && written;
     if (saved) {
         std::memset(entry.category, 0, sizeof entry.category);
         std::strncpy(entry.category, categories[0].c_str(), 8);
     }
-    platform::stream_close(s);
     editor.close();
     return saved ? CategoriesResult::saved : CategoriesResult::not_saved;
 }

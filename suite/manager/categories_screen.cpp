@@ -80,17 +80,17 @@ void categories_view_start(CategoriesView& view, const std::string& directory) {
             message_wait(" Not enough memory to perform this function... Press any key to continue");
         return;
     }
-    view.catalogue = safe_fopen(catalogue_path(directory), "rb");
+    view.catalogue.reset(safe_fopen(catalogue_path(directory), "rb"));
     view.window = categories_window();
 }
 
 void categories_view_show(CategoriesView& view, const FormEntry& entry) {
-    if (view.index == nullptr || view.catalogue == nullptr || view.window == nullptr || !form_catalogued(entry))
+    if (view.index == nullptr || !view.catalogue || view.window == nullptr || !form_catalogued(entry))
         return;
     const std::string name = std::string(entry.name, strnlen(entry.name, sizeof entry.name));
     const CatalogueIndexEntry* found = catalogue_index_find(*view.index, name);
     CategoryTexts categories;
-    if (found == nullptr || !catalogue_read_categories(view.catalogue, found->offset, categories)) return;
+    if (found == nullptr || !catalogue_read_categories(view.catalogue.get(), found->offset, categories)) return;
     draw(view.window, name, categories);
 }
 
@@ -99,7 +99,7 @@ void categories_view_clear(CategoriesView& view) {
 }
 
 void categories_view_end(CategoriesView& view) {
-    if (view.catalogue != nullptr) platform::stream_close(view.catalogue);
+    view.catalogue.reset();
     catalogue_index_free(view.index);
     if (view.window != nullptr) {
         popup_hide(view.window);

@@ -20,7 +20,7 @@ CategoriesResult edit_categories(const std::string& directory, FormEntry& entry)
 // The categories view of one browse: the index and the catalogue open for reading.
 struct CategoriesView {
     CatalogueIndex* index = nullptr;
-    platform::Stream* catalogue = nullptr;
+    platform::OpenStream catalogue;  // only read
     Window* window = nullptr;
 };
 

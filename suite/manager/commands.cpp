@@ -53,8 +53,9 @@ int tagged_command(FormsManager& m, const char* legend, TransferKind kind) {
         static_cast<void>(forms_transfer(kind, m.settings.directory, screen_prompts()));
         if (changes_files) reload_list(m);
     } else {
-        // The list left by an earlier command must not stand for these tags: no operation runs.
-        if (safe_access(setup::transfer_file_name) == 0) safe_unlink(setup::transfer_file_name);
+        // The list left by an earlier command must not stand for these tags: no operation runs (and
+        // one that cannot be deleted is written over by the next tag list).
+        if (safe_access(setup::transfer_file_name) == 0) static_cast<void>(safe_unlink(setup::transfer_file_name));
         message_wait(" The tagged forms could not be listed in qptrn.$$$... Press any key to continue");
     }
     end_tagging(m, line);

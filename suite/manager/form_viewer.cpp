@@ -59,12 +59,8 @@ struct Viewer {
 };
 
 std::vector<std::string> read_lines(const std::string& path) {
-    platform::Stream* s = safe_fopen(path, "rt");
-    if (s == nullptr) return {};
     std::string text;
-    char piece[4096];
-    for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s)) > 0;) text.append(piece, n);
-    platform::stream_close(s);
+    safe_read_text(path, text);  // one that cannot be read shows nothing
     return form_text_lines(text);
 }
 

@@ -130,7 +130,7 @@ int companions_seen(const std::string& base, std::string& unseen) {
 }
 
 // Deletes a file: true when it is gone afterwards (also when it was not there).
-bool removed(const std::string& path) {
+[[nodiscard]] bool removed(const std::string& path) {
     return safe_unlink(path) == 0 && file_presence(path) == 0;
 }
 
@@ -302,11 +302,11 @@ std::vector<FormSetEntry> formset_entries(const std::string& directory) {
     platform::FindData found;
     for (int rc = safe_find_first(in_dir(directory, "*.SET"), 0, found);
          rc == 0 && entries.size() < listing_max; rc = platform::find_next(found)) {
-        const int handle = safe_open(in_dir(directory, found.name), platform::open_read);
-        if (handle < 0) continue;
+        platform::OpenFile set(safe_open(in_dir(directory, found.name), platform::open_read));
+        if (!set.is_open()) continue;
         uint8_t head[6];
-        const long got = safe_read(handle, head, sizeof head);
-        platform::file_close(handle);
+        const long got = safe_read(set.get(), head, sizeof head);
+        set.reset();  // only read
         if (got != static_cast<long>(sizeof head) || !formset_has_marker(head, sizeof head)) continue;
         FormSetEntry e;
         e.name = found.name.substr(0, found.name.find('.'));
@@ -391,9 +391,12 @@ OpenResult formset_open(const std::string& directory, const std::string& name, c
         }
     }
     if (result != OpenResult::done) {
-        // Undone: the directory as the open found it, the catalogue first so that it is closed.
-        if (catalogue_made) removed(catalogue_path(directory));
-        for (auto it = made.rbegin(); it != made.rend(); ++it) removed(*it);
+        // Undone: the directory as the open found it, the catalogue first so that it is closed. A
+        // file that cannot be removed again is one the set holds byte for byte, which the next open
+        // takes as it is (and a catalogue that stays leaves the directory open, its forms here or
+        // in the set, where a close finds them).
+        if (catalogue_made) static_cast<void>(removed(catalogue_path(directory)));
+        for (auto it = made.rbegin(); it != made.rend(); ++it) static_cast<void>(removed(*it));
     }
     p.progress_remove();
     return result;

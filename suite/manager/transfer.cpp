@@ -118,8 +118,9 @@ SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::stri
     return r;
 }
 
+// A file that cannot be deleted stays: its form then shows as on disk only, nothing lost.
 void delete_files(const std::string& directory, const std::string& name, const std::vector<std::string>& extensions) {
-    for (const std::string& extension : extensions) safe_unlink(directory + name + extension);
+    for (const std::string& extension : extensions) static_cast<void>(safe_unlink(directory + name + extension));
 }
 
 }  // namespace

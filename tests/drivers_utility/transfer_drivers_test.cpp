@@ -93,7 +93,7 @@ TEST_F(TransferDrivers, TheSpaceMarginIsFiveHundredAndTwelveBytesBeyondTheCopy) 
     for (long spare : {0L, -1L}) {
         SCOPED_TRACE(spare);
         statuses_.clear();
-        platform::file_delete("A:quillpad.tbl");
+        static_cast<void>(platform::file_delete("A:quillpad.tbl"));  // what the case before copied
         platform::FaultPlan plan;
         plan.small_disk = platform::FaultPlan::SmallDisk{env_.host_dir('A'), 1 << 20, static_cast<uint64_t>(2048 + spare)};
         platform::faults_set(plan);

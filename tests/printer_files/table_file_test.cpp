@@ -62,7 +62,7 @@ TEST_F(TableFile, WriteRecordReplacesOnlyThatRecord) {
     expect_no_scratch();
 
     for (int n : {0, 4}) EXPECT_EQ(table_write_record(n, r, backup), pf_no_such_printer);
-    platform::file_delete("quillpad.tbl");
+    EXPECT_EQ(platform::file_delete("quillpad.tbl"), 0);
     EXPECT_EQ(table_write_record(1, r, backup), pf_tbl_cannot_find);
     EXPECT_EQ(printer_files_message(pf_tbl_cannot_find), "  Cannot find  Quillpad.tbl ");
     EXPECT_FALSE(has_file("quillpad.tbl"));

@@ -50,13 +50,17 @@ TEST_F(SafeFileTest, RetryAfterClosingTheDoorCompletesEachOperation) {
         {"safe_open", [] {
              int h = safe_open("A:\\DATA.DAT", platform::open_read);
              bool ok = h >= 0;
-             if (ok) platform::file_close(h);
+             if (ok) {
+                 EXPECT_EQ(platform::file_close(h), 0);
+             }
              return ok;
          }},
         {"safe_access", [] { return safe_access("A:\\DATA.DAT") == 0; }},
         {"safe_fopen", [] {
              platform::Stream* s = safe_fopen("A:\\DATA.DAT", "rb");
-             if (s != nullptr) platform::stream_close(s);
+             if (s != nullptr) {
+                 EXPECT_EQ(platform::stream_close(s), 0);
+             }
              return s != nullptr;
          }},
         {"safe_unlink", [this] { return safe_unlink("A:\\DATA.DAT") == 0 && read_file("DATA.DAT", 'A').empty(); }},
@@ -123,17 +127,17 @@ TEST_F(SafeFileTest, ReadsAndWritesThroughHandlesAndStreams) {
     EXPECT_EQ(safe_read(h, buffer, 4), 4);
     EXPECT_EQ(std::string(buffer, 4), "0123");
     EXPECT_EQ(safe_write(h, "ab", 2), 2);
-    platform::file_close(h);
+    EXPECT_EQ(platform::file_close(h), 0);
     EXPECT_EQ(read_file("DATA.DAT", 'A'), "0123ab6789");
 
     platform::Stream* s = safe_fopen("A:\\OUT.DAT", "wb");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(safe_fwrite("xyz", 1, 3, s), 3u);
-    platform::stream_close(s);
+    EXPECT_EQ(platform::stream_close(s), 0);
     s = safe_fopen("A:\\OUT.DAT", "rb");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(safe_fread(buffer, 1, 8, s), 3u);
-    platform::stream_close(s);
+    EXPECT_EQ(platform::stream_close(s), 0);
     EXPECT_EQ(safe_access("A:\\NONE.DAT"), -1);
     EXPECT_EQ(safe_unlink("A:\\NONE.DAT"), 0);
     EXPECT_EQ(safe_access("A:\\"), 0);      // directories exist too

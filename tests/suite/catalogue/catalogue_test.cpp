@@ -126,14 +126,14 @@ TEST_F(CatalogueTest, FindTreatsCaseAndPaddingAsOneNameAndGivesTheCategories) {
         EXPECT_EQ(categories[0], "Taxes");
         EXPECT_EQ(categories[1], "          ");
         EXPECT_EQ(catalogue_find(s, "ONE"), -1) << "reads on from the current position";
-        platform::stream_close(s);
+        EXPECT_EQ(platform::stream_close(s), 0);
     }
     platform::Stream* s = safe_fopen(catalogue_path(dir), "rb");
     CatalogueHead head;
     EXPECT_TRUE(catalogue_read_head(s, 1, head));
     EXPECT_EQ(record_name(head.bytes), "TWO     ");
     EXPECT_FALSE(catalogue_read_head(s, 2, head)) << "the trailing byte is no record";
-    platform::stream_close(s);
+    EXPECT_EQ(platform::stream_close(s), 0);
 }
 
 TEST_F(CatalogueTest, AddFormMeasuresTheFormTextAndDatesTheRecord) {
@@ -199,7 +199,7 @@ TEST_F(CatalogueTest, SetCategoriesRewritesOnlyTheCategorySlots) {
     texts[9] = "TwelveChars!";
     EXPECT_EQ(catalogue_set_categories(s, 799, texts), CatalogueWrite::ok);
     EXPECT_EQ(catalogue_set_categories(s, 2 * 799, texts), CatalogueWrite::failed) << "no record there";
-    platform::stream_close(s);
+    EXPECT_EQ(platform::stream_close(s), 0);
     std::string expected = before;
     expected.replace(799 + 89, 9, std::string("Invoices\0", 9));
     for (int i = 1; i < 9; ++i) expected[799 + 89 + 11 * i] = '\0';
