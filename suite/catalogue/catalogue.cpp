@@ -5,13 +5,13 @@
 #include <new>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_rewrite.h"
 #include "platform/memory.h"
-#include "screen/dates.h"
-#include "screen/safe_file.h"
-#include "screen/text.h"
 
 namespace {
 

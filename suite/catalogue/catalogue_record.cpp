@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/bytes.h"
-#include "screen/text.h"
 
 int record_int16(const uint8_t* bytes, std::size_t at) {
     return static_cast<int16_t>(platform::read_le16(bytes + at));

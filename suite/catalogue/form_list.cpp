@@ -6,14 +6,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/disk.h"
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "platform/memory.h"
-#include "screen/dates.h"
-#include "screen/disk.h"
-#include "screen/safe_file.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/list_rows.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "common/dates.h"
+#include "common/text.h"
 #include "platform/memory.h"
-#include "screen/dates.h"
-#include "screen/text.h"
 
 namespace {
 

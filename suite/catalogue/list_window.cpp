@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
+#include "common/text.h"
 #include "screen/field.h"
 #include "screen/help.h"
+#include "screen/message.h"
 #include "screen/msgline.h"
 #include "screen/popup.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
-#include "suite/catalogue/message.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <vector>
 
+#include "common/disk.h"
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_case.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
-#include "screen/disk.h"
-#include "screen/safe_file.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/manager/backup_stream.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "common/safe_file.h"
 #include "platform/dos_stream.h"
-#include "screen/safe_file.h"
 
 CategoriesResult update_categories(const std::string& directory, FormEntry& entry, const CategoryEditor& editor) {
     if (!form_catalogued(entry)) return CategoriesResult::not_saved;

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "screen/field.h"
+#include "screen/message.h"
 #include "screen/msgline.h"
 #include "screen/popup.h"
-#include "screen/safe_file.h"
 #include "screen/screen.h"
-#include "screen/text.h"
-#include "suite/catalogue/message.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <functional>
 #include <vector>
 
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "screen/field.h"
-#include "screen/safe_file.h"
+#include "screen/message.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/list_window.h"
-#include "suite/catalogue/message.h"
 #include "suite/manager/backup.h"
 #include "suite/manager/categories_screen.h"
 #include "suite/manager/form_viewer.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_stream.h"
 #include "screen/msgline.h"
 #include "screen/popup.h"
-#include "screen/safe_file.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/form_list.h"
 
 namespace {

@@ -3,16 +3,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/video.h"
+#include "screen/drive_prompt.h"
 #include "screen/field.h"
 #include "screen/help.h"
 #include "screen/menu.h"
-#include "screen/safe_file.h"
+#include "screen/message.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"
-#include "suite/catalogue/message.h"
 #include "suite/manager/commands.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/bytes.h"
 #include "platform/dos_case.h"
 #include "platform/dos_find.h"
-#include "screen/text.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "screen/dates.h"
-#include "screen/disk.h"
+#include "common/dates.h"
+#include "common/disk.h"
+#include "screen/message.h"
 #include "screen/popup.h"
 #include "screen/screen.h"
-#include "suite/catalogue/message.h"
 #include "suite/manager/formsets.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <map>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/end_deferral.h"
 #include "platform/parallel.h"
-#include "screen/dates.h"
-#include "screen/safe_file.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/manager/formset_codec.h"

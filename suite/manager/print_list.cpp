@@ -1,7 +1,7 @@
 #include "suite/manager/print_list.h"
 
+#include "common/disk.h"
 #include "platform/memory.h"
-#include "screen/disk.h"
 #include "screen/screen.h"
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"

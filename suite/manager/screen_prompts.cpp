@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/text.h"
 #include "platform/dos_case.h"
 #include "platform/keyboard.h"
 #include "screen/field.h"
+#include "screen/message.h"
 #include "screen/screen.h"
-#include "screen/text.h"
-#include "suite/catalogue/message.h"
 
 namespace {
 

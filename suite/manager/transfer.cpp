@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
-#include "screen/safe_file.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/setup/handoff_files.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screen/dates.h"
+#include "common/dates.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
 #include "suite/menu/product_info.h"

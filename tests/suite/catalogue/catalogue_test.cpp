@@ -2,10 +2,10 @@
 // byte.
 #include <array>
 
+#include "common/safe_file.h"
 #include "fixture.h"
 #include "platform/faults.h"
 #include "screen/keyboard.h"
-#include "screen/safe_file.h"
 #include "suite/catalogue/catalogue.h"
 
 namespace {

@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/safe_file.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/faults.h"
-#include "screen/safe_file.h"
+#include "screen/drive_prompt.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <optional>
 #include <string>
 
+#include "common/disk.h"
+#include "common/safe_file.h"
 #include "platform/dos_disk.h"
 #include "platform/dos_path.h"
 #include "platform/printer.h"
-#include "screen/disk.h"
-#include "screen/safe_file.h"
 
 namespace {
 

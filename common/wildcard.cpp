@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/text.h"
+#include "common/text.h"
 
 namespace {
 

@@ -1,21 +1,18 @@
 // The drive-error handler, the file operations that repeat while the user asks for a retry, and
 // the copy of a file into a directory.
-#include <array>
+#include "common/safe_file.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
-#include "platform/video.h"
-#include "screen/msgline.h"
-#include "screen/safe_file.h"
-#include "screen/screen.h"
-#include "screen/text.h"
 
 namespace {
 
 int state = 0;
+FileCallPrompts prompts;
 
 // Runs op until the handler stops asking for a retry; gave_up when the user pressed Esc.
 template <typename Op, typename Result>
@@ -31,27 +28,16 @@ Result with_retry(Op op, Result gave_up) {
 
 }  // namespace
 
-void drive_error_install() { platform::set_critical_hook(drive_error_handler); }
+void drive_error_handler_install(const FileCallPrompts& with) {
+    prompts = with;
+    platform::set_critical_hook(drive_error_handler);
+}
 
 platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error) {
     state = 1;
-    if (error != platform::CriticalError::drive_not_ready) {
+    if (error != platform::CriticalError::drive_not_ready || prompts.drive_not_ready == nullptr ||
+        !prompts.drive_not_ready(drive))
         state = 27;
-        return platform::CriticalAnswer::fail;
-    }
-    MessageLine* line = msgline_create(24, 80, message_colour());
-    if (line == nullptr) {
-        state = 27;
-        return platform::CriticalAnswer::fail;
-    }
-    char text[96];
-    std::snprintf(text, sizeof text, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)", drive);
-    msgline_set(line, text);
-    msgline_show(line);
-    int key = wait_key();
-    msgline_hide(line);
-    msgline_free(line);
-    if (key == key_esc) state = 27;
     return platform::CriticalAnswer::fail;
 }
 
@@ -107,16 +93,8 @@ int copy_file_to_dir(const std::string& directory, const std::string& file_path)
         state = 0;
         return true;
     });
-    if (result == platform::CopyResult::target_failed) {
-        // Written at the cursor, usually on the bottom row, where the line feed scrolls the whole
-        // screen: the screen is put back once the key was read.
-        std::array<uint8_t, 25 * 80 * 2> screen{};
-        screen_save_rect(0, 0, 24, 79, screen.data());
-        platform::console_write(std::string("Unable to open file: ") + platform::error_text(platform::last_error()) +
-                                "\r\n");
-        wait_key();
-        screen_restore_rect(0, 0, 24, 79, screen.data());
-    }
+    if (result == platform::CopyResult::target_failed && prompts.target_not_made != nullptr)
+        prompts.target_not_made(platform::error_text(platform::last_error()));
     return result == platform::CopyResult::ok ? 0 : -1;
 }
 

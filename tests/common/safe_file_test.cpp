@@ -6,12 +6,13 @@
 #include <set>
 #include <string>
 
-#include "fixture.h"
+#include "common/disk.h"
+#include "common/safe_file.h"
 #include "platform/dos_file.h"
 #include "platform/faults.h"
 #include "platform/video.h"
-#include "screen/disk.h"
-#include "screen/safe_file.h"
+#include "screen/drive_prompt.h"
+#include "tests/screen/fixture.h"
 
 namespace {
 
@@ -82,6 +83,47 @@ TEST_F(SafeFileTest, RetryAfterClosingTheDoorCompletesEachOperation) {
         EXPECT_EQ(pt::screen_row_text(24), std::string(80, ' ')) << c.what;
         pt::on_key_read(nullptr);
     }
+}
+
+// The file calls ask whatever prompt is installed, and draw nothing themselves: true retries until
+// the drive is ready, false gives up, and without a prompt a drive that is not ready fails at once.
+TEST(FileCallPrompts, ADriveNotReadyAsksTheInstalledPromptAlone) {
+    pt::Environment env;
+    harness::write_file(env.host_dir('A') + "/DATA.DAT", "data");
+    const std::string screen = pt::screen_dump();
+    static std::string asked;
+    static int retries;
+    platform::FaultPlan plan;
+    plan.drives_not_ready = "A";
+    FileCallPrompts prompts;
+    prompts.drive_not_ready = [](char drive) {
+        asked += drive;
+        if (retries-- > 0) return true;
+        platform::faults_clear();
+        return true;
+    };
+    drive_error_handler_install(prompts);
+    asked.clear();
+    retries = 2;
+    platform::faults_set(plan);
+    EXPECT_EQ(safe_access("A:\\DATA.DAT"), 0);
+    EXPECT_EQ(asked, "AAA") << "asked until the drive was ready";
+
+    prompts.drive_not_ready = [](char drive) {
+        asked += drive;
+        return false;
+    };
+    drive_error_handler_install(prompts);
+    asked.clear();
+    platform::faults_set(plan);
+    EXPECT_EQ(safe_open("A:\\DATA.DAT", platform::open_read), -1);
+    EXPECT_EQ(asked, "A");
+    EXPECT_EQ(drive_error_state(), 27);
+
+    drive_error_handler_install({});
+    EXPECT_EQ(safe_access("A:\\DATA.DAT"), 27);
+    EXPECT_EQ(pt::screen_dump(), screen);
+    EXPECT_EQ(pt::keys_left(), 0u);
 }
 
 TEST_F(SafeFileTest, EscGivesEachFailureResult) {
@@ -182,6 +224,7 @@ protected:
     // although it was written at the bottom row, where a line feed scrolls the screen.
     void SetUp() override {
         ScreenTest::SetUp();
+        drive_error_install();
         for (int r = 0; r < 25; ++r) put_text(r, 0, "row " + std::to_string(r), 0x1F);
         platform::video_set_cursor(24, 30);
         before = pt::screen_dump();

@@ -1,9 +1,9 @@
 // Text helpers.
 #include <string>
 
+#include "common/text.h"
 #include "platform/dos_case.h"
 #include "platform/dos_path.h"
-#include "screen/text.h"
 
 std::string& trim(std::string& text, int mode) {
     if (mode & 2) {

@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "fixture.h"
-#include "screen/dates.h"
+#include "common/dates.h"
+#include "tests/screen/fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/dates.h"
 #include "platform/clock.h"
-#include "screen/dates.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 //
 // Each safe operation sets the drive-error state to 0, performs the platform operation and repeats
 // it while the handler leaves the state at 1 (the user asked for a retry). State 27 means the user
-// gave up; the operation then gives its failure result.
+// gave up; the operation then gives its failure result. The user is asked through the prompts the
+// screen library installs (screen/drive_prompt.h); nothing here draws or reads a key.
 #pragma once
 
 #include <cstddef>
@@ -16,29 +17,40 @@
 #include "platform/dos_rewrite.h"
 #include "platform/dos_stream.h"
 
-// Installs drive_error_handler as the process's critical-error hook.
-void drive_error_install();
-// Shows "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)" on row 24 for a drive that
-// is not ready and reads a key; always fails the DOS call, leaving the state at 1 (retry) or 27.
+// How the file calls ask the user.
+struct FileCallPrompts {
+    // A drive that is not ready: true to try again, false to give up. Without it such a drive
+    // fails the call at once.
+    bool (*drive_not_ready)(char drive) = nullptr;
+    // copy_file_to_dir's target could not be made: the platform's text for the error, told (and a
+    // key awaited). Without it nothing is told.
+    void (*target_not_made)(const std::string& error_text) = nullptr;
+};
+
+// Installs drive_error_handler as the process's critical-error hook, asking through the prompts.
+void drive_error_handler_install(const FileCallPrompts& prompts);
+// For a drive that is not ready, asks whether to try again (state 1) or give up (27); any other
+// critical error gives up at once. Always fails the DOS call.
 platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error);
 int drive_error_state();
 void drive_error_set_state(int state);
 
-int safe_open(const std::string& dos_path, int access);                    // -1 when given up
-long safe_read(int handle, void* buffer, std::size_t n);                   // 0 when given up
-[[nodiscard]] long safe_write(int handle, const void* buffer, std::size_t n);            // 0 when given up
-int safe_access(const std::string& dos_path);                              // 0 exists, -1, 27
-[[nodiscard]] int safe_unlink(const std::string& dos_path);                              // 0, or 27
-platform::Stream* safe_fopen(const std::string& dos_path, const char* mode);  // null when given up
+int safe_open(const std::string& dos_path, int access);                        // -1 when given up
+long safe_read(int handle, void* buffer, std::size_t n);                       // 0 when given up
+[[nodiscard]] long safe_write(int handle, const void* buffer, std::size_t n);  // 0 when given up
+int safe_access(const std::string& dos_path);                                  // 0 exists, -1, 27
+[[nodiscard]] int safe_unlink(const std::string& dos_path);                    // 0, or 27
+platform::Stream* safe_fopen(const std::string& dos_path, const char* mode);   // null when given up
 std::size_t safe_fread(void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
-[[nodiscard]] std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count, platform::Stream* s);
+[[nodiscard]] std::size_t safe_fwrite(const void* buffer, std::size_t size, std::size_t count,
+                                      platform::Stream* s);
 // find_first; err_no_more_files when given up.
 int safe_find_first(const std::string& pattern, uint8_t attributes, platform::FindData& out);
 
 // Copies the file into the directory under its own name (the part after the last "\" or ":"),
 // retrying a step while the drive-error handler asks for it. 0, or -1 on failure: no buffer, a
-// source that cannot be read, a target that cannot be made (said on the screen, then a key is
-// awaited), a short write (a full disk). A failed copy leaves an existing target as it was; a
+// source that cannot be read, a target that cannot be made (told through target_not_made), a short
+// write (a full disk). A failed copy leaves an existing target as it was; a
 // file is never copied onto itself.
 [[nodiscard]] int copy_file_to_dir(const std::string& directory, const std::string& file_path);
 // A whole file read into out: 0; -1 when it cannot be opened (missing, or given up); 1 when a read

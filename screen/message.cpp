@@ -1,4 +1,4 @@
-#include "suite/catalogue/message.h"
+#include "screen/message.h"
 
 #include "screen/msgline.h"
 #include "screen/screen.h"

@@ -1,0 +1,40 @@
+#include "screen/drive_prompt.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/safe_file.h"
+#include "platform/video.h"
+#include "screen/msgline.h"
+#include "screen/screen.h"
+
+namespace {
+
+bool drive_not_ready(char drive) {
+    MessageLine* line = msgline_create(24, 80, message_colour());
+    if (line == nullptr) return false;
+    char text[96];
+    std::snprintf(text, sizeof text, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)", drive);
+    msgline_set(line, text);
+    msgline_show(line);
+    const int key = wait_key();
+    msgline_hide(line);
+    msgline_free(line);
+    return key != key_esc;
+}
+
+void target_not_made(const std::string& error_text) {
+    // Written at the cursor, usually on the bottom row, where the line feed scrolls the whole
+    // screen: the screen is put back once the key was read.
+    std::array<uint8_t, 25 * 80 * 2> screen{};
+    screen_save_rect(0, 0, 24, 79, screen.data());
+    platform::console_write("Unable to open file: " + error_text + "\r\n");
+    wait_key();
+    screen_restore_rect(0, 0, 24, 79, screen.data());
+}
+
+}  // namespace
+
+void drive_error_install() { drive_error_handler_install({drive_not_ready, target_not_made}); }
