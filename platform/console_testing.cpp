@@ -18,14 +18,10 @@ void console_test_reset() {
     kb.buffer.clear();
     kb.shift_state = 0;
     kb.on_read = nullptr;
+    kb.when_empty = [] { throw testing::KeysExhausted(); };
     sound_log().clear();
     bell_count() = 0;
     sound_set_bell(true);
-}
-
-void flush_before_wait() {
-    console_check_full_screen();
-    if (terminal_attached()) terminal_flush();
 }
 
 }  // namespace detail

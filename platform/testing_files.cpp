@@ -55,6 +55,10 @@ Environment::Environment() {
     set_clock(DosDate{1994, 12, 25, 0}, DosTime{10, 30, 0, 0});
 }
 
+void set_clock(const DosDate& date, const DosTime& time) { detail::clock_fix(date, time); }
+
+void memory_refuse(long nth, bool from_then_on) { detail::memory_refuse(nth, from_then_on); }
+
 Environment::~Environment() {
     detail::files_test_reset();
     detail::console_test_reset();

@@ -5,6 +5,7 @@
 #include "platform/bytes.h"
 #include "platform/detail/console_state.h"
 #include "platform/detail/hooks.h"
+#include "platform/detail/terminal_session.h"
 #include "platform/sound.h"
 #include "platform/terminal_render.h"
 #include "platform/video.h"
@@ -225,5 +226,14 @@ void console_write(const std::string& text) {
 }
 
 void video_flush() { detail::flush_before_wait(); }
+
+namespace detail {
+
+void flush_before_wait() {
+    console_check_full_screen();
+    if (terminal_attached()) terminal_flush();
+}
+
+}  // namespace detail
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -172,7 +173,11 @@ void scratch_discard(Scratch& s);
 void printer_configure(const std::string& setting);
 void printer_set_file(const std::string& host_path);
 void printer_reset();
+// A clock that stands at date and time (the weekday worked out) until clock_reset.
+void clock_fix(const DosDate& date, const DosTime& time);
 void clock_reset();
+// Refuses the nth allocation from now (1-based; 0 = none), or every one from then on.
+void memory_refuse(long nth, bool from_then_on);
 void memory_reset();
 
 }  // namespace platform::detail
