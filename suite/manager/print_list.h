@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "launcher/launcher.h"
+#include "launcher/outside_programs.h"
 #include "suite/catalogue/form_list.h"
 
 // The printed text of a list row: the box-drawing characters, the tag mark and the half of the
