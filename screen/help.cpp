@@ -1,5 +1,6 @@
 // help_show: a topic of the current help file in a centred, scrollable "Help Window".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "platform/memory.h"
 #include "screen/help.h"
 #include "screen/help_file.h"
-#include "screen/msgline.h"
+#include "screen/message.h"
 #include "screen/popup.h"
 #include "screen/screen.h"
 
@@ -129,25 +130,17 @@ int help_show(int topic) {
     int rows = record.lines + 4 > 20 ? 20 : record.lines + 4;
     long columns = static_cast<long>(width) + 4;
     if (columns > screen_columns && screen_columns >= 4) columns = screen_columns;
-    Window* w = popup_create(rows, static_cast<int>(columns), 2, screen_colour(3), "Help Window", screen_colour(3));
-    if (w == nullptr) return 2;
+    const PopupWindow window(rows, static_cast<int>(columns), 2, screen_colour(3), "Help Window", screen_colour(3));
+    if (!window) return 2;
+    Window* const w = window.get();
 
     int count_lines = static_cast<int>(lines.size());
     for (int i = 0; i < count_lines && i < lines_shown; ++i) write_line(w, first_text_row + i, lines[static_cast<std::size_t>(i)]);
-    if (popup_show(w, (screen_rows - w->rows) / 2, (screen_columns - w->columns) / 2) != 0) {
-        popup_free(w);
-        return 2;
-    }
+    if (popup_show(w, (screen_rows - w->rows) / 2, (screen_columns - w->columns) / 2) != 0) return 2;
 
-    MessageLine* scroll_message = nullptr;
-    if (record.lines > lines_shown) {
-        scroll_message = msgline_create(24, 80, message_colour());
-        if (scroll_message != nullptr) {
-            msgline_set(scroll_message, std::string(1, '\x18') + "-Up  " + std::string(1, '\x19') +
-                                            "-Down  PgUp  PgDn  ESC-Exit");
-            msgline_show(scroll_message);
-        }
-    }
+    std::optional<ShownMessage> scroll_message;
+    if (record.lines > lines_shown)
+        scroll_message.emplace(std::string(1, '\x18') + "-Up  " + std::string(1, '\x19') + "-Down  PgUp  PgDn  ESC-Exit");
 
     int first = 0;  // index of the line on row 2
     // Scrolling takes the whole inside of the frame, so that no character of a line written up to
@@ -181,11 +174,5 @@ int help_show(int topic) {
         }
     }
 
-    if (scroll_message != nullptr) {
-        msgline_hide(scroll_message);
-        msgline_free(scroll_message);
-    }
-    popup_hide(w);
-    popup_free(w);
     return 0;
 }

@@ -1,10 +1,11 @@
 #include "screen/message.h"
 
+#include "screen/field.h"
 #include "screen/msgline.h"
 #include "screen/screen.h"
 
-MessageLine* message_show(const std::string& text) {
-    MessageLine* line = msgline_create(24, 80, message_colour());
+MessageLine* message_show(const std::string& text, int attribute) {
+    MessageLine* line = msgline_create(24, 80, attribute < 0 ? message_colour() : attribute);
     if (line == nullptr) return nullptr;
     msgline_set(line, text);
     msgline_show(line);
@@ -18,8 +19,13 @@ void message_remove(MessageLine* line) {
 }
 
 int message_wait(const std::string& text) {
-    MessageLine* line = message_show(text);
-    const int key = wait_key();
-    message_remove(line);
-    return key;
+    const ShownMessage line(text);
+    return wait_key();
+}
+
+int message_field(const std::string& text, std::string& value, const std::string& mask,
+                  std::initializer_list<int> exit_keys, int help_topic, int attribute) {
+    const ShownMessage line(text);
+    const int a = attribute < 0 ? message_colour() : attribute;
+    return edit_field(24, static_cast<int>(text.size()) + 2, value, mask, exit_keys, a, a, help_topic);
 }

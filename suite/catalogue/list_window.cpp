@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "common/text.h"
-#include "screen/field.h"
 #include "screen/help.h"
 #include "screen/message.h"
 #include "screen/msgline.h"
@@ -217,8 +216,7 @@ int list_browse(FormList& list, int mode, const BrowseActions& actions) {
 }
 
 void list_scroll_view(FormList& list) {
-    MessageLine* line =
-        message_show(" \x18=UP  \x19=Down CTRL+HOME=Top of List  CTRL+END=End of List  ESC=Exit");
+    const ShownMessage line(" \x18=UP  \x19=Down CTRL+HOME=Top of List  CTRL+END=End of List  ESC=Exit");
     for (int key = wait_key(); key != key_esc; key = wait_key()) {
         if (key == key_up) {
             if (list.top > 0) scroll_one(list, 1);
@@ -239,16 +237,12 @@ void list_scroll_view(FormList& list) {
         const int first = list_next_form_row(list, list.top - 1);
         list.current = first >= 0 && first < list.top + list_visible_rows ? first : -1;
     }
-    message_remove(line);
 }
 
 int filter_prompt(ListSettings& settings) {
     const std::string text = blank_fill(15) + "Enter new forms filter : ";
-    MessageLine* line = message_show(text);
     std::string value = blank_fill(8);
-    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "aaaaaaaa", {key_enter, key_esc},
-                               message_colour(), message_colour(), -1);
-    message_remove(line);
+    const int key = message_field(text, value, "aaaaaaaa", {key_enter, key_esc}, -1);
     if (key == key_esc) return 27;
     trim(value, 3);
     if (value.empty()) value = "ANY";
@@ -264,11 +258,8 @@ int sort_prompt(ListSettings& settings) {
     static const char* const keys[] = {"NAME", "PAGE", "DATE", "CATEGORY", "UNSORTED"};
     const std::string text = blank_fill(5) + "Sort List by 1=Name  2=Page  3=Date  4=Category  5=Unsorted : ";
     for (;;) {
-        MessageLine* line = message_show(text);
         std::string value = " ";
-        const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "9", {key_enter, key_esc},
-                                   message_colour(), message_colour(), -1);
-        message_remove(line);
+        const int key = message_field(text, value, "9", {key_enter, key_esc}, -1);
         if (key == key_esc || is_blank(value)) return 27;
         const int digit = value[0] - '0';
         if (digit < 1 || digit > 5) continue;

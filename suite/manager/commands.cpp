@@ -5,7 +5,6 @@
 
 #include "common/safe_file.h"
 #include "common/text.h"
-#include "screen/field.h"
 #include "screen/message.h"
 #include "screen/screen.h"
 #include "suite/catalogue/catalogue.h"
@@ -23,8 +22,8 @@
 namespace {
 
 // Takes the command's key legend away and drops every tag.
-void end_tagging(FormsManager& m, MessageLine* line) {
-    message_remove(line);
+void end_tagging(FormsManager& m, ShownMessage& line) {
+    line.remove();
     list_tag_all(m.list, false);
 }
 
@@ -41,8 +40,8 @@ int write_tag_list(const FormList& list) {
 // here.
 int tagged_command(FormsManager& m, const char* legend, TransferKind kind) {
     const bool changes_files = kind != TransferKind::copy;
-    MessageLine* line = message_show(legend);
-    if (line == nullptr) return 0;
+    ShownMessage line(legend);
+    if (!line.shown()) return 0;
     if (list_browse(m.list, browse_tag) == key_esc) {
         end_tagging(m, line);
         list_redraw(m.list);
@@ -113,12 +112,11 @@ int directory_command(FormsManager& m) {
 // A list mode whose Enter is an operation on the selected form, under its key legend (without
 // memory for the legend nothing happens).
 void browse_with(FormsManager& m, const char* legend, int mode, const std::function<int(FormEntry&)>& enter) {
-    MessageLine* line = message_show(legend);
-    if (line == nullptr) return;
+    const ShownMessage line(legend);
+    if (!line.shown()) return;
     BrowseActions actions;
     actions.enter = [&](FormList&, FormEntry& entry) { return enter(entry); };
     list_browse(m.list, mode, actions);
-    message_remove(line);
 }
 
 int view_command(FormsManager& m) {
@@ -198,8 +196,8 @@ int print_command(FormsManager& m) {
 }
 
 int reorganize_command(FormsManager& m) {
-    MessageLine* line = message_show(" ALT+H=Help              Enter=Select Form To Reorganize             ESC=Exit");
-    if (line == nullptr) return 0;
+    const ShownMessage line(" ALT+H=Help              Enter=Select Form To Reorganize             ESC=Exit");
+    if (!line.shown()) return 0;
     BrowseActions actions;
     actions.enter = [&](FormList&, FormEntry& entry) {
         const AddResult added = catalogue_add_form(m.settings.directory, entry.name);
@@ -209,7 +207,6 @@ int reorganize_command(FormsManager& m) {
     list_browse(m.list, browse_reorganize, actions);
     forms_release(m.list);
     reload_list(m);
-    message_remove(line);
     return 0;
 }
 
@@ -233,13 +230,9 @@ int load_form_handoff(const ListSettings& settings, const FormEntry& entry) {
 }
 
 int directory_prompt(ListSettings& settings) {
-    const std::string text = " Enter new forms directory :";
-    MessageLine* line = message_show(text);
     std::string value = blank_fill(45);
     overlay_text(value, settings.directory);
-    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "%45A", {key_enter, key_esc},
-                               message_colour(), message_colour(), 23);
-    message_remove(line);
+    const int key = message_field(" Enter new forms directory :", value, "%45A", {key_enter, key_esc}, 23);
     if (key == key_esc) return 27;
     trim(value, 3);
     const bool drive_root = value.size() == 3 && value[1] == ':' && value[2] == '\\';

@@ -5,7 +5,7 @@
 #include "common/safe_file.h"
 #include "common/text.h"
 #include "platform/dos_stream.h"
-#include "screen/msgline.h"
+#include "screen/message.h"
 #include "screen/popup.h"
 #include "screen/screen.h"
 #include "suite/catalogue/form_list.h"
@@ -91,18 +91,14 @@ void view_form(const std::string& directory, const std::string& name) {
     if (lines.empty()) return;
 
     const int attribute = screen_colour(2);
-    Window* window = popup_create(22, 78, 2, attribute, nullptr, attribute);
-    if (window == nullptr) return;
-    MessageLine* legend = msgline_create(24, 80, 0x1B);
-    if (legend != nullptr) {
-        msgline_set(legend, " Use the arrow keys to scroll form...                                ESC=Exit");
-        msgline_show(legend);
-    }
+    const PopupWindow window(22, 78, 2, attribute, nullptr, attribute);
+    if (!window) return;
+    const ShownMessage legend(" Use the arrow keys to scroll form...                                ESC=Exit", 0x1B);
     std::size_t longest = 0;
     for (const std::string& l : lines) longest = std::max(longest, l.size());
-    Viewer v{window, lines, 0, 0, std::max(0, static_cast<int>(longest) - text_columns), attribute};
+    Viewer v{window.get(), lines, 0, 0, std::max(0, static_cast<int>(longest) - text_columns), attribute};
     v.redraw();
-    popup_show(window, 1, 1);
+    popup_show(window.get(), 1, 1);
 
     for (int key = wait_key(); key != key_esc; key = wait_key()) {
         switch (key) {
@@ -122,11 +118,5 @@ void view_form(const std::string& directory, const std::string& name) {
         case key_home: while (v.shift(-1)) {} break;
         default: break;
         }
-    }
-    popup_hide(window);
-    popup_free(window);
-    if (legend != nullptr) {
-        msgline_hide(legend);
-        msgline_free(legend);
     }
 }

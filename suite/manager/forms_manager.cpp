@@ -7,7 +7,6 @@
 #include "common/text.h"
 #include "platform/video.h"
 #include "screen/drive_prompt.h"
-#include "screen/field.h"
 #include "screen/help.h"
 #include "screen/menu.h"
 #include "screen/message.h"
@@ -72,12 +71,9 @@ int menu(const FormsManager& m) {
 
 // " Exit the Quillpad's Forms Manager (Y/N) ? " with Y preset: true to leave.
 bool exit_question() {
-    const std::string text = " Exit the Quillpad's Forms Manager (Y/N) ? ";
-    MessageLine* line = message_show(text);
     std::string value = "Y";
-    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "A", {key_enter, key_esc, 'Y'}, 0x70,
-                               0x70, -1);
-    message_remove(line);
+    const int key =
+        message_field(" Exit the Quillpad's Forms Manager (Y/N) ? ", value, "A", {key_enter, key_esc, 'Y'}, -1, 0x70);
     return key != key_esc && (value == "Y" || value == "y");
 }
 

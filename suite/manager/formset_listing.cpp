@@ -33,13 +33,11 @@ void draw_listing_row(Window* w, const std::vector<FormSetEntry>& entries, int t
 
 std::optional<std::string> formset_listing(const std::string& directory) {
     const std::vector<FormSetEntry> entries = formset_entries(directory);
-    Window* w = popup_create(22, 58, 2, screen_colour(2), "FormSet Listing", screen_colour(2));
-    Window* figures = popup_create(11, 22, 0, screen_colour(1), nullptr, screen_colour(1));
-    if (w == nullptr || figures == nullptr) {
-        popup_free(w);
-        popup_free(figures);
-        return std::nullopt;
-    }
+    const PopupWindow listing(22, 58, 2, screen_colour(2), "FormSet Listing", screen_colour(2));
+    const PopupWindow figures_window(11, 22, 0, screen_colour(1), nullptr, screen_colour(1));
+    if (!listing || !figures_window) return std::nullopt;
+    Window* const w = listing.get();
+    Window* const figures = figures_window.get();
     const WindowLabel labels[] = {
         {1, 2, "      Compressed FormSets in Current Directory        ", 2},
         {2, 2, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2"
@@ -103,10 +101,6 @@ std::optional<std::string> formset_listing(const std::string& directory) {
             if (key == key_ctrl_end) go(count - 1);
         }
     }
-    popup_hide(figures);
-    popup_hide(w);
-    popup_free(figures);
-    popup_free(w);
     return chosen;
 }
 

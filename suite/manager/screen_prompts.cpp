@@ -7,7 +7,6 @@
 #include "common/text.h"
 #include "platform/dos_case.h"
 #include "platform/keyboard.h"
-#include "screen/field.h"
 #include "screen/message.h"
 #include "screen/screen.h"
 
@@ -15,11 +14,7 @@ namespace {
 
 // A field of value two columns after the text (Enter or Esc end it); the key that ended it.
 int ask_text(const std::string& text, std::string& value, const std::string& mask, int help_topic) {
-    MessageLine* line = message_show(text);
-    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, mask, {key_enter, key_esc},
-                               message_colour(), message_colour(), help_topic);
-    message_remove(line);
-    return key;
+    return message_field(text, value, mask, {key_enter, key_esc}, help_topic);
 }
 
 Answer ask_answer(const std::string& text, int help_topic) {
@@ -31,13 +26,12 @@ Answer ask_answer(const std::string& text, int help_topic) {
 // Shows the text with the cursor `gap` columns after it and waits for one of the keys (any key when
 // the list is empty); that key.
 int ask_key(const std::string& text, int gap, std::initializer_list<int> keys) {
-    MessageLine* line = message_show(text);
+    const ShownMessage line(text);
     move_cursor(24, static_cast<int>(text.size()) + gap);
     int key = 0;
     do {
         key = wait_key();
     } while (keys.size() != 0 && std::find(keys.begin(), keys.end(), key) == keys.end());
-    message_remove(line);
     return key;
 }
 
@@ -78,11 +72,10 @@ void progress_remove(ProgressLine& p) {
 // without one, the keys typed ahead stay for the questions they were meant for.
 bool stop_requested() {
     if (!platform::key_take_waiting(key_esc)) return false;
-    MessageLine* line = message_show(" Press ESC to stop copying of 'C' to continue...");
+    const ShownMessage line(" Press ESC to stop copying of 'C' to continue...");
     int key;
     do key = wait_key();
     while (key != key_esc && key != 'C');
-    message_remove(line);
     return key == key_esc;
 }
 
