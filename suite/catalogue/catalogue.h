@@ -1,7 +1,7 @@
 // The forms catalogue QUILLPAD.DAT of a forms directory: record-level reads and writes, the index
 // of its first 100 names, and the rewrite without removed records.
 //
-// Every file call goes through the retrying wrappers of screen/safe_file.h, so a drive that is not
+// Every file call goes through the retrying wrappers of common/safe_file.h, so a drive that is not
 // ready asks the user; a short or failed read ends a scan as the end of the file would. Nothing here
 // shows a message: results say what happened (catalogue_add_message gives the text to show).
 #pragma once
