@@ -23,6 +23,8 @@
 #include "suite/manager/formsets.h"
 #include "suite/manager/screen_prompts.h"
 
+using namespace screen;
+
 using Clock = std::chrono::steady_clock;
 namespace pt = platform::testing;
 

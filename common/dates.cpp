@@ -6,6 +6,8 @@
 #include "common/dates.h"
 #include "platform/clock.h"
 
+namespace common {
+
 namespace {
 
 const char* const weekday_names[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
@@ -119,3 +121,5 @@ std::string number_to_date(long number) {
     std::string d = buffer;
     return d.substr(2, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 2);
 }
+
+}  // namespace common

@@ -10,6 +10,8 @@
 #include "platform/dos_path.h"
 #include "platform/printer.h"
 
+namespace common {
+
 namespace {
 
 char drive_argument(char drive) { return drive == '@' ? 0 : drive; }
@@ -72,3 +74,5 @@ void print_form_feed() {
     const char feed = '\f';
     platform::printer_write(&feed, 1);
 }
+
+}  // namespace common

@@ -9,6 +9,8 @@
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
 
+namespace common {
+
 namespace {
 
 int state = 0;
@@ -143,3 +145,5 @@ bool safe_write_unpacked(const std::string& target, platform::FileBytes bytes) {
     }
     return safe_rewrite(target, bytes);
 }
+
+}  // namespace common

@@ -17,6 +17,8 @@
 #include "platform/dos_rewrite.h"
 #include "platform/dos_stream.h"
 
+namespace common {
+
 // How the file calls ask the user.
 struct FileCallPrompts {
     // A drive that is not ready: true to try again, false to give up. Without it such a drive
@@ -73,3 +75,5 @@ int safe_read_text(const std::string& dos_path, std::string& text);
 // platform::file_create (a new empty file, or the old one truncated), repeated while the user asks
 // for a retry; a handle, or -1.
 int safe_create(const std::string& dos_path);
+
+}  // namespace common

@@ -5,6 +5,8 @@
 #include "platform/dos_case.h"
 #include "platform/dos_path.h"
 
+namespace common {
+
 std::string& trim(std::string& text, int mode) {
     if (mode & 2) {
         std::size_t end = text.find_last_not_of(' ');
@@ -73,3 +75,5 @@ std::string& dir_slash(std::string& path, bool add) {
     }
     return path;
 }
+
+}  // namespace common

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace common {
+
 // Removes blanks: mode 1 at the start, 2 at the end, 3 at both ends.
 std::string& trim(std::string& text, int mode);
 // Copies the source over the destination's first characters, keeping the destination's length.
@@ -29,3 +31,5 @@ std::string& dir_slash(std::string& path, bool add);
 // Name against a DOS-style pattern ("*" and "?", letter case ignored); false when either is 50
 // characters or longer.
 bool wildcard_match(const std::string& name, const std::string& pattern);
+
+}  // namespace common

@@ -4,6 +4,8 @@
 
 #include "common/text.h"
 
+namespace common {
+
 namespace {
 
 constexpr std::size_t longest_text = 50;
@@ -49,3 +51,5 @@ bool wildcard_match(const std::string& name_text, const std::string& pattern_tex
     if (position < name.size() && (pattern.empty() || pattern.back() != '*')) return false;
     return true;
 }
+
+}  // namespace common

@@ -10,6 +10,10 @@
 #include "screen/msgline.h"
 #include "screen/screen.h"
 
+using namespace common;
+
+namespace screen {
+
 namespace {
 
 bool drive_not_ready(char drive) {
@@ -38,3 +42,5 @@ void target_not_made(const std::string& error_text) {
 }  // namespace
 
 void drive_error_install() { drive_error_handler_install({drive_not_ready, target_not_made}); }
+
+}  // namespace screen

@@ -13,6 +13,8 @@
 #include "screen/popup.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 namespace {
 
 constexpr std::size_t help_name_max = 15;
@@ -176,3 +178,5 @@ int help_show(int topic) {
 
     return 0;
 }
+
+}  // namespace screen

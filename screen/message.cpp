@@ -4,6 +4,8 @@
 #include "screen/msgline.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 MessageLine* message_show(const std::string& text, int attribute) {
     MessageLine* line = msgline_create(24, 80, attribute < 0 ? message_colour() : attribute);
     if (line == nullptr) return nullptr;
@@ -29,3 +31,5 @@ int message_field(const std::string& text, std::string& value, const std::string
     const int a = attribute < 0 ? message_colour() : attribute;
     return edit_field(24, static_cast<int>(text.size()) + 2, value, mask, exit_keys, a, a, help_topic);
 }
+
+}  // namespace screen

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace screen {
+
 struct MessageLine;
 
 // A message line (row 24, 80 columns, in the attribute; negative: the message colour) with the
@@ -37,3 +39,5 @@ public:
 private:
     MessageLine* line_;
 };
+
+}  // namespace screen

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace screen {
+
 constexpr int popup_title_max = 34;
 
 struct Window {
@@ -70,3 +72,5 @@ public:
 private:
     Window* window_;
 };
+
+}  // namespace screen

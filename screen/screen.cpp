@@ -4,6 +4,8 @@
 #include "platform/dos_file.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 namespace {
 
 constexpr int role_count = 8;
@@ -66,3 +68,5 @@ void screen_size(int& rows, int& columns) {
     rows = scheme.rows;
     columns = scheme.columns;
 }
+
+}  // namespace screen

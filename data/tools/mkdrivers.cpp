@@ -18,6 +18,8 @@
 #include "platform/dos_rewrite.h"
 #include "suite/install/merge.h"
 
+using namespace common;
+
 namespace {
 
 // DRIVERS\<NAME>.DRV for a source path.

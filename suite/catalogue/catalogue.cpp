@@ -13,6 +13,8 @@
 #include "platform/dos_rewrite.h"
 #include "platform/memory.h"
 
+using namespace common;
+
 namespace {
 
 using platform::Stream;

@@ -6,6 +6,8 @@
 #include "common/text.h"
 #include "platform/bytes.h"
 
+using namespace common;
+
 int record_int16(const uint8_t* bytes, std::size_t at) {
     return static_cast<int16_t>(platform::read_le16(bytes + at));
 }

@@ -17,6 +17,8 @@
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/list_rows.h"
 
+using namespace common;
+
 namespace {
 
 FormEntry* entry_add(FormList& list) {

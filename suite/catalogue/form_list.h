@@ -7,8 +7,11 @@
 
 #include "platform/dos_stream.h"
 
-struct ListRow;
+namespace screen {
 struct Window;
+}
+
+struct ListRow;
 
 // Status of a form.
 constexpr uint8_t status_both = 15;             // in the catalogue and on disk
@@ -54,7 +57,7 @@ struct FormList {
     int row_count = 0;
     int top = 0;               // first visible row
     int current = -1;          // selected form row, -1 for none
-    Window* window = nullptr;  // the Form Listing window, owned by the forms manager
+    screen::Window* window = nullptr;  // the Form Listing window, owned by the forms manager
 };
 
 // True for a form in the catalogue (status 15 or 75).

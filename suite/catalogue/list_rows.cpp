@@ -9,6 +9,8 @@
 #include "common/text.h"
 #include "platform/memory.h"
 
+using namespace common;
+
 namespace {
 
 // Column widths of the list between the column lines.

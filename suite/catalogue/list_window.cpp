@@ -10,6 +10,9 @@
 #include "screen/screen.h"
 #include "suite/catalogue/catalogue.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 constexpr int selected_role = 7;

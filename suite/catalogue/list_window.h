@@ -16,7 +16,7 @@ constexpr int list_window_attribute = 0x19;
 
 // The Form Listing window: 22 rows by 58 columns, double frame, attribute 0x19, titled; hidden.
 // Null when memory runs out.
-Window* list_window_create();
+screen::Window* list_window_create();
 
 // The next form row after row i, or the previous one before it; -1 when there is none.
 int list_next_form_row(const FormList& list, int i);

@@ -15,6 +15,8 @@
 #include "suite/manager/formset_codec.h"
 #include "suite/manager/formsets.h"
 
+using namespace common;
+
 namespace {
 
 constexpr const char* message_no_catalogue = "No QUILLPAD.DAT found in the current directory";
@@ -72,12 +74,14 @@ struct BackupStream {
     const int there = safe_access(path);
     if (there == 27) return false;
     if (there == 0) {
-        const int key = p.ask_key(" Backup files already exist, Overwrite (Y/N)? ", {'Y', 'y', 'N', 'n', key_esc});
+        const int key =
+            p.ask_key(" Backup files already exist, Overwrite (Y/N)? ", {'Y', 'y', 'N', 'n', screen::key_esc});
         if (key != 'Y' && key != 'y') return false;
         if (safe_unlink(path) != 0) return false;
     }
     while (disk_free_retry(s.drive) < diskette_free_min)
-        if (p.ask_key("The backup disk is full... Please insert a new one. (ESC=Exit)", {}) == key_esc) return false;
+        if (p.ask_key("The backup disk is full... Please insert a new one. (ESC=Exit)", {}) == screen::key_esc)
+            return false;
     s.handle = safe_create(path);
     if (s.handle < 0) {
         p.message(message_backup_file);
@@ -148,8 +152,8 @@ DisksNeeded disks_needed(const std::string& directory, const Prompts& p) {
         p.message(message_no_files);
         return DisksNeeded::ended;
     }
-    return p.ask_key(disks_needed_text(disk_counts(total)), {'C', 'c', key_esc}) == key_esc ? DisksNeeded::ended
-                                                                                           : DisksNeeded::go_on;
+    const int key = p.ask_key(disks_needed_text(disk_counts(total)), {'C', 'c', screen::key_esc});
+    return key == screen::key_esc ? DisksNeeded::ended : DisksNeeded::go_on;
 }
 
 BackupResult backup_forms(const std::string& directory, const Prompts& p) {

@@ -5,6 +5,8 @@
 #include "common/safe_file.h"
 #include "platform/dos_stream.h"
 
+using namespace common;
+
 CategoriesResult update_categories(const std::string& directory, FormEntry& entry, const CategoryEditor& editor) {
     if (!form_catalogued(entry)) return CategoriesResult::not_saved;
     platform::OpenStream catalogue(safe_fopen(catalogue_path(directory), "r+b"));

@@ -10,6 +10,9 @@
 #include "screen/popup.h"
 #include "screen/screen.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 constexpr int window_rows = 14, window_columns = 12;

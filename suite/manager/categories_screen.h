@@ -9,7 +9,9 @@
 #include "suite/catalogue/form_list.h"
 #include "suite/manager/categories.h"
 
+namespace screen {
 struct Window;
+}
 
 // update_categories with the categories edited in a 14 by 12 window at row 1, column 59: Enter and
 // Down go to the next field, Up to the previous (the first and the last field stay where they
@@ -21,7 +23,7 @@ CategoriesResult edit_categories(const std::string& directory, FormEntry& entry)
 struct CategoriesView {
     CatalogueIndex* index = nullptr;
     platform::OpenStream catalogue;  // only read
-    Window* window = nullptr;
+    screen::Window* window = nullptr;
 };
 
 // Starts the view on the directory's catalogue. A catalogue that exists but cannot be indexed

@@ -19,6 +19,9 @@
 #include "suite/manager/transfer.h"
 #include "suite/setup/handoff_files.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 // Takes the command's key legend away and drops every tag.

@@ -10,6 +10,9 @@
 #include "screen/screen.h"
 #include "suite/catalogue/form_list.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 constexpr std::size_t line_max = 254;

@@ -15,6 +15,9 @@
 #include "suite/catalogue/list_window.h"
 #include "suite/manager/commands.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 const MenuItem page_items[2][11] = {

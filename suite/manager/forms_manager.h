@@ -14,8 +14,8 @@ constexpr int forms_manager_load = 1000;
 struct FormsManager {
     ListSettings settings;
     FormList list;              // list.window is the Form Listing window
-    MessageLine* legend = nullptr;  // the key legend on row 24
-    Window* categories = nullptr;   // the categories side window (22 x 22, no frame)
+    screen::MessageLine* legend = nullptr;  // the key legend on row 24
+    screen::Window* categories = nullptr;   // the categories side window (22 x 22, no frame)
     int page = 0;                   // menu page 0 or 1
     int item = 0;                   // item the menu starts at
 };

@@ -9,6 +9,8 @@
 #include "platform/dos_case.h"
 #include "platform/dos_find.h"
 
+using namespace common;
+
 namespace {
 
 std::size_t run_length(const uint8_t* data, std::size_t size, std::size_t at) {

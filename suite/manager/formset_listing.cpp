@@ -10,6 +10,9 @@
 #include "screen/screen.h"
 #include "suite/manager/formsets.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 constexpr int listing_visible = 16;

@@ -18,6 +18,8 @@
 #include "suite/catalogue/form_list.h"
 #include "suite/manager/formset_codec.h"
 
+using namespace common;
+
 namespace {
 
 constexpr std::size_t listing_max = 199;

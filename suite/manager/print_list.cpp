@@ -7,6 +7,9 @@
 #include "suite/catalogue/list_window.h"
 #include "suite/setup/settings_file.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 constexpr int lines_per_page = 56;

@@ -26,7 +26,7 @@ struct Prompts {
     // The text with the cursor two columns after it, until one of the keys (any key when there are
     // none) is pressed; that key (a wait_key code).
     std::function<int(const std::string& text, std::initializer_list<int> keys)> ask_key =
-        [](const std::string&, std::initializer_list<int>) { return key_esc; };
+        [](const std::string&, std::initializer_list<int>) { return screen::key_esc; };
     // The insert prompt for diskette n of a drive: true to go on (C), false for Esc.
     std::function<bool(int disk, char drive)> insert_disk = [](int, char) { return false; };
 

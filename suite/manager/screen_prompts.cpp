@@ -10,6 +10,9 @@
 #include "screen/message.h"
 #include "screen/screen.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 // A field of value two columns after the text (Enter or Esc end it); the key that ended it.

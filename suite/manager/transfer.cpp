@@ -14,6 +14,8 @@
 #include "suite/catalogue/form_list.h"
 #include "suite/setup/handoff_files.h"
 
+using namespace common;
+
 namespace {
 
 constexpr const char* full_message = " FormSet to copy to is full... Press any key to continue";
@@ -27,7 +29,7 @@ constexpr const char* set_extensions[] = {".FRM", ".TAB", ".LST"};
 int ask_one_or_two(const Prompts& p, const std::string& text) {
     for (;;) {
         std::string value = " ";
-        if (!p.ask_text(text, value, "A", 20)) return key_esc;
+        if (!p.ask_text(text, value, "A", 20)) return screen::key_esc;
         if (value == "1" || value == "2") return value[0];
     }
 }
@@ -132,7 +134,7 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
     int delete_mode = 0;
     if (kind == TransferKind::erase) {
         const int mode = ask_one_or_two(p, " 1=Confirm each form  2=Delete All  ESC=Exit");
-        if (mode == key_esc) return TransferResult::done;
+        if (mode == screen::key_esc) return TransferResult::done;
         delete_mode = mode - '0';
     } else {
         TransferResult result;
@@ -192,7 +194,7 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
                 const std::string question =
                     text_with_name(" (FORM: [1234567) 1=Delete this file  2=Skip  ESC=Exit :", name);
                 const int answer = ask_one_or_two(p, question);
-                d = answer == key_esc ? RewriteDecision::stop
+                d = answer == screen::key_esc ? RewriteDecision::stop
                     : answer == '1'   ? RewriteDecision::remove
                                       : RewriteDecision::keep;
             }

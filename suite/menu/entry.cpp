@@ -6,6 +6,8 @@
 #include "suite/menu/main_menu.h"
 #include "suite/menu/suite_screens.h"
 
+using namespace screen;
+
 namespace menu {
 
 int parse_mode(const char* argument) {

@@ -10,6 +10,9 @@
 #include "suite/menu/suite_screens.h"
 #include "suite/setup/handoff_files.h"
 
+using namespace common;
+using namespace screen;
+
 namespace menu {
 
 namespace {

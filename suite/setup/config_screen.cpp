@@ -13,6 +13,8 @@
 #include "suite/setup/printer_backup.h"
 #include "suite/setup/settings_file.h"
 
+using namespace screen;
+
 namespace setup {
 
 namespace {

@@ -6,6 +6,9 @@
 #include "common/dates.h"
 #include "tests/screen/fixture.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 using DatesTest = ScreenTest;

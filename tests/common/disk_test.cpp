@@ -9,6 +9,9 @@
 #include "platform/printer.h"
 #include "tests/screen/fixture.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 using DiskTest = ScreenTest;

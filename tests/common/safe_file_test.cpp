@@ -14,6 +14,9 @@
 #include "screen/drive_prompt.h"
 #include "tests/screen/fixture.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 class SafeFileTest : public ScreenTest {

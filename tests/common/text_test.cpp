@@ -4,6 +4,9 @@
 #include "common/text.h"
 #include "tests/screen/fixture.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 TEST(Text, Trim) {

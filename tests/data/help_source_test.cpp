@@ -14,6 +14,8 @@
 #include "screen/screen.h"
 #include "tests/harness/host_files.h"
 
+using namespace screen;
+
 namespace {
 
 std::string read_source(const std::string& name) {

@@ -8,6 +8,9 @@
 #include "screen/keyboard.h"
 #include "suite/catalogue/catalogue.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 int16_t word_at(const std::string& bytes, std::size_t at) {

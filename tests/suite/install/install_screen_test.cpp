@@ -8,6 +8,7 @@
 #include "tests/suite/setup/screen_fixture.h"
 
 using namespace setup_test;
+using namespace screen;
 using install_test::driver_text;
 using install_test::sample_driver;
 using pf_test::get_file;

@@ -17,6 +17,8 @@
 #include "tests/harness/scratch_dir.h"
 #include "tests/suite/manager/archive_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 const std::string marker(reinterpret_cast<const char*>(backup_file_end), sizeof backup_file_end);

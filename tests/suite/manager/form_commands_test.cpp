@@ -17,6 +17,8 @@
 #include "tests/suite/catalogue/fixture.h"
 #include "tests/suite/screen_snapshot.h"
 
+using namespace screen;
+
 namespace {
 
 class FormCommandsTest : public CatalogueTest {

@@ -15,6 +15,8 @@
 #include "tests/harness/child_process.h"
 #include "tests/suite/manager/archive_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 class FormSetTest : public ArchiveTest {

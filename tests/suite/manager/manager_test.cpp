@@ -22,6 +22,9 @@
 #include "tests/suite/screen_snapshot.h"
 #include "tests/suite/scripted_keys.h"
 
+using namespace common;
+using namespace screen;
+
 namespace pt = platform::testing;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "tests/suite/manager/archive_fixture.h"
 #include "tests/suite/manager/transfer_fixture.h"
 
+using namespace screen;
+
 namespace {
 
 // Prompts that answer from queues, in order, and log every call. An answer missing from its queue

@@ -9,6 +9,8 @@
 
 #include "platform/faults.h"
 
+using namespace screen;
+
 namespace {
 
 struct Form {

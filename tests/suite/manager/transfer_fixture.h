@@ -60,12 +60,12 @@ protected:
     // A copy or move to a destination typed at the prompt; keys after it answer what it asks.
     TransferResult to(TransferKind kind, const std::string& destination, std::initializer_list<int> answers = {}) {
         pt::keys_push_text(destination);
-        push_keys({key_enter});
+        push_keys({screen::key_enter});
         push_keys(answers);
         return forms_transfer(kind, dir, prompts);
     }
     TransferResult erase(int mode, std::initializer_list<int> answers = {}) {
-        push_keys({'0' + mode, key_enter});
+        push_keys({'0' + mode, screen::key_enter});
         push_keys(answers);
         return forms_transfer(TransferKind::erase, dir, prompts);
     }

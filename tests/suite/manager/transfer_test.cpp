@@ -14,6 +14,9 @@
 #include "platform/faults.h"
 #include "screen/drive_prompt.h"
 
+using namespace common;
+using namespace screen;
+
 namespace {
 
 const std::string not_found_r = "File not found 'R       ' ... Press any key to continue";
