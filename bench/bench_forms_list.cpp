@@ -27,6 +27,7 @@
 #include "suite/catalogue/list_window.h"
 
 using namespace screen;
+using namespace catalogue;
 
 using Clock = std::chrono::steady_clock;
 

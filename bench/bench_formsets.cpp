@@ -24,6 +24,8 @@
 #include "suite/manager/screen_prompts.h"
 
 using namespace screen;
+using namespace catalogue;
+using namespace manager;
 
 using Clock = std::chrono::steady_clock;
 namespace pt = platform::testing;

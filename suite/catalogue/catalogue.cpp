@@ -15,6 +15,8 @@
 
 using namespace common;
 
+namespace catalogue {
+
 namespace {
 
 using platform::Stream;
@@ -342,3 +344,5 @@ long catalogue_count(const std::string& directory) {
     const long length = platform::stream_length(s);
     return length < 0 ? 0 : length / static_cast<long>(record_size);
 }
+
+}  // namespace catalogue

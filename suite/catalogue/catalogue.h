@@ -14,6 +14,8 @@
 #include "platform/dos_stream.h"
 #include "suite/catalogue/catalogue_record.h"
 
+namespace catalogue {
+
 constexpr const char* catalogue_file_name = "QUILLPAD.DAT";
 constexpr int catalogue_index_size = 100;
 
@@ -109,3 +111,5 @@ RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& in
 
 // Number of whole records of the directory's catalogue; 0 when it is missing or cannot be opened.
 long catalogue_count(const std::string& directory);
+
+}  // namespace catalogue

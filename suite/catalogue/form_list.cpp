@@ -19,6 +19,8 @@
 
 using namespace common;
 
+namespace catalogue {
+
 namespace {
 
 FormEntry* entry_add(FormList& list) {
@@ -191,3 +193,5 @@ int form_companions(const std::string& form_path) {
     if (safe_access(stem + ".TAB") != 0) return 0;
     return safe_access(stem + ".LST") == 0 ? 2 : 1;
 }
+
+}  // namespace catalogue

@@ -11,6 +11,8 @@ namespace screen {
 struct Window;
 }
 
+namespace catalogue {
+
 struct ListRow;
 
 // Status of a form.
@@ -92,3 +94,5 @@ int directory_exists(const std::string& path);
 
 // Companions of a form file D\NAME.FRM: 0 no NAME.TAB, 1 NAME.TAB without NAME.LST, 2 both.
 int form_companions(const std::string& form_path);
+
+}  // namespace catalogue

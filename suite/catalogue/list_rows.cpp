@@ -11,6 +11,8 @@
 
 using namespace common;
 
+namespace catalogue {
+
 namespace {
 
 // Column widths of the list between the column lines.
@@ -186,3 +188,5 @@ void list_free_rows(FormList& list) {
     list.top = 0;
     list.current = -1;
 }
+
+}  // namespace catalogue

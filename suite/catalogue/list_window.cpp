@@ -13,6 +13,8 @@
 using namespace common;
 using namespace screen;
 
+namespace catalogue {
+
 namespace {
 
 constexpr int selected_role = 7;
@@ -271,3 +273,5 @@ int sort_prompt(ListSettings& settings) {
         return 0;
     }
 }
+
+}  // namespace catalogue

@@ -9,6 +9,8 @@
 #include "suite/catalogue/form_list.h"
 #include "suite/catalogue/list_rows.h"
 
+namespace catalogue {
+
 constexpr int list_visible_rows = 19;
 constexpr int list_form_attribute = 0x1F;
 constexpr int list_group_attribute = 0x1B;
@@ -75,3 +77,5 @@ int filter_prompt(ListSettings& settings);
 // The sort prompt: 1 to 5 choose NAME, PAGE, DATE, CATEGORY or UNSORTED; other digits ask again, a
 // blank entry or Esc cancels. 0 changed (status values redrawn), 27 cancelled.
 int sort_prompt(ListSettings& settings);
+
+}  // namespace catalogue

@@ -16,6 +16,9 @@
 #include "suite/manager/formsets.h"
 
 using namespace common;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -346,3 +349,5 @@ RestoreResult restore_forms(const std::string& directory, const Prompts& p) {
     p.progress_remove();
     return result;
 }
+
+}  // namespace manager

@@ -9,6 +9,8 @@
 
 #include "suite/manager/prompts.h"
 
+namespace manager {
+
 enum class [[nodiscard]] DisksNeeded : int { go_on = 0, ended = 1 };
 
 // The diskettes needed for the directory's catalogued .FRM files (their size + 32 each), asked to
@@ -40,3 +42,5 @@ enum class [[nodiscard]] RestoreResult : int {
 // scratch file and renamed into place; a name that is not the catalogue or one of a form's files
 // (NAME.FRM, .TAB, .LST) of the directory is skipped with its data.
 RestoreResult restore_forms(const std::string& directory, const Prompts& prompts);
+
+}  // namespace manager

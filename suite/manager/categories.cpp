@@ -6,6 +6,9 @@
 #include "platform/dos_stream.h"
 
 using namespace common;
+using namespace catalogue;
+
+namespace manager {
 
 CategoriesResult update_categories(const std::string& directory, FormEntry& entry, const CategoryEditor& editor) {
     if (!form_catalogued(entry)) return CategoriesResult::not_saved;
@@ -26,3 +29,5 @@ CategoriesResult update_categories(const std::string& directory, FormEntry& entr
     editor.close();
     return saved ? CategoriesResult::saved : CategoriesResult::not_saved;
 }
+
+}  // namespace manager

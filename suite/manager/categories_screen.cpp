@@ -12,6 +12,9 @@
 
 using namespace common;
 using namespace screen;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -110,3 +113,5 @@ void categories_view_end(CategoriesView& view) {
     }
     view = CategoriesView{};
 }
+
+}  // namespace manager

@@ -13,15 +13,17 @@ namespace screen {
 struct Window;
 }
 
+namespace manager {
+
 // update_categories with the categories edited in a 14 by 12 window at row 1, column 59: Enter and
 // Down go to the next field, Up to the previous (the first and the last field stay where they
 // are), Esc saves all ten, the field it ends included (there is no leaving without saving). Without
 // memory for the window nothing is saved.
-CategoriesResult edit_categories(const std::string& directory, FormEntry& entry);
+CategoriesResult edit_categories(const std::string& directory, catalogue::FormEntry& entry);
 
 // The categories view of one browse: the index and the catalogue open for reading.
 struct CategoriesView {
-    CatalogueIndex* index = nullptr;
+    catalogue::CatalogueIndex* index = nullptr;
     platform::OpenStream catalogue;  // only read
     screen::Window* window = nullptr;
 };
@@ -31,6 +33,8 @@ struct CategoriesView {
 // then shows nothing.
 void categories_view_start(CategoriesView& view, const std::string& directory);
 // Shows the categories of a catalogued entry (nothing for forms on disk only or names not indexed).
-void categories_view_show(CategoriesView& view, const FormEntry& entry);
+void categories_view_show(CategoriesView& view, const catalogue::FormEntry& entry);
 void categories_view_clear(CategoriesView& view);
 void categories_view_end(CategoriesView& view);
+
+}  // namespace manager

@@ -21,6 +21,9 @@
 
 using namespace common;
 using namespace screen;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -250,3 +253,4 @@ int directory_prompt(ListSettings& settings) {
     return 0;
 }
 
+}  // namespace manager

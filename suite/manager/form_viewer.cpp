@@ -12,6 +12,9 @@
 
 using namespace common;
 using namespace screen;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -123,3 +126,5 @@ void view_form(const std::string& directory, const std::string& name) {
         }
     }
 }
+
+}  // namespace manager

@@ -17,6 +17,9 @@
 
 using namespace common;
 using namespace screen;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -162,3 +165,5 @@ int forms_manager() {
     finish(m);
     return result;
 }
+
+}  // namespace manager

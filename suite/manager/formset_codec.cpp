@@ -11,6 +11,8 @@
 
 using namespace common;
 
+namespace manager {
+
 namespace {
 
 std::size_t run_length(const uint8_t* data, std::size_t size, std::size_t at) {
@@ -239,3 +241,5 @@ std::string form_file_name(const std::string& stored) {
     const std::string extension = platform::dos_upper(name.substr(dot));
     return extension == ".FRM" || extension == ".TAB" || extension == ".LST" ? name : std::string();
 }
+
+}  // namespace manager

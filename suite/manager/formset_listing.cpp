@@ -13,6 +13,8 @@
 using namespace common;
 using namespace screen;
 
+namespace manager {
+
 namespace {
 
 constexpr int listing_visible = 16;
@@ -107,3 +109,4 @@ std::optional<std::string> formset_listing(const std::string& directory) {
     return chosen;
 }
 
+}  // namespace manager

@@ -19,6 +19,9 @@
 #include "suite/manager/formset_codec.h"
 
 using namespace common;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -403,3 +406,5 @@ OpenResult formset_open(const std::string& directory, const std::string& name, c
     p.progress_remove();
     return result;
 }
+
+}  // namespace manager

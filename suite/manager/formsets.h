@@ -10,6 +10,8 @@
 
 #include "suite/manager/prompts.h"
 
+namespace manager {
+
 constexpr const char* openset_file_name = "OPENSET.DAT";
 // Asked before a FormSet is opened, or a backup restored, into a directory that is open.
 constexpr const char* close_open_formset_question = "An open FormSet already exist, do you want to close now (Y/N) ?";
@@ -64,3 +66,5 @@ struct FormSetEntry {
 // The FormSet files of the directory (those whose first 6 bytes hold the marker, at most 199),
 // sorted by name.
 std::vector<FormSetEntry> formset_entries(const std::string& directory);
+
+}  // namespace manager

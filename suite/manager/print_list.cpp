@@ -9,6 +9,9 @@
 
 using namespace common;
 using namespace screen;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -74,3 +77,5 @@ void print_list(const FormList& list, const launcher::ProgramRunner& runner) {
 
     if (loaded >= 0) run_postscript(runner, "-u", true);
 }
+
+}  // namespace manager

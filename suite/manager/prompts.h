@@ -10,6 +10,8 @@
 
 #include "screen/keys.h"
 
+namespace manager {
+
 enum class Answer { yes, no, esc };
 
 struct Prompts {
@@ -43,3 +45,5 @@ struct Prompts {
     std::function<void(const std::string& name)> working_on = [](const std::string&) {};
     std::function<bool()> stop_requested = [] { return false; };
 };
+
+}  // namespace manager

@@ -13,6 +13,8 @@
 using namespace common;
 using namespace screen;
 
+namespace manager {
+
 namespace {
 
 // A field of value two columns after the text (Enter or Esc end it); the key that ended it.
@@ -118,3 +120,5 @@ Prompts screen_prompts() {
     p.stop_requested = stop_requested;
     return p;
 }
+
+}  // namespace manager

@@ -15,6 +15,9 @@
 #include "suite/setup/handoff_files.h"
 
 using namespace common;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -214,3 +217,5 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
     catalogue_index_free(index);
     return result;
 }
+
+}  // namespace manager

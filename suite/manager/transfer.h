@@ -6,6 +6,8 @@
 
 #include "suite/manager/prompts.h"
 
+namespace manager {
+
 enum class TransferKind { copy, move, erase };
 
 enum class [[nodiscard]] TransferResult : int { done = 0, failed = 1 };
@@ -25,3 +27,5 @@ enum class [[nodiscard]] TransferResult : int { done = 0, failed = 1 };
 // nothing). Asks and tells through the prompts' ask_text, ask_answer, message, working_on and
 // stop_requested.
 TransferResult forms_transfer(TransferKind kind, const std::string& forms_directory, const Prompts& prompts);
+
+}  // namespace manager

@@ -10,6 +10,7 @@
 
 using namespace common;
 using namespace screen;
+using namespace catalogue;
 
 namespace {
 

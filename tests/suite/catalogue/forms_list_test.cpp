@@ -9,6 +9,8 @@
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"
 
+using namespace catalogue;
+
 namespace {
 
 class FormsListTest : public CatalogueTest {

@@ -16,6 +16,9 @@
 #include "tests/suite/catalogue/fixture.h"
 #include "tests/suite/screen_snapshot.h"
 
+// The tests name the forms manager's calls as the code that uses them does.
+using namespace manager;
+
 using Tree = std::map<std::string, std::string>;
 
 // Every file below a host directory, by its path relative to it.

@@ -18,6 +18,7 @@
 #include "tests/suite/manager/archive_fixture.h"
 
 using namespace screen;
+using namespace manager;
 
 namespace {
 

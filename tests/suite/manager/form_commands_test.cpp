@@ -18,6 +18,8 @@
 #include "tests/suite/screen_snapshot.h"
 
 using namespace screen;
+using namespace catalogue;
+using namespace manager;
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include "suite/manager/formset_codec.h"
 
+using namespace manager;
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -24,6 +24,8 @@
 
 using namespace common;
 using namespace screen;
+using namespace catalogue;
+using namespace manager;
 
 namespace pt = platform::testing;
 

@@ -14,6 +14,9 @@
 #include "suite/manager/transfer.h"
 #include "tests/suite/catalogue/fixture.h"
 
+// The tests name the forms manager's calls as the code that uses them does.
+using namespace manager;
+
 // Every file of a directory by host name, with its bytes.
 using DirectoryPicture = std::map<std::string, std::string>;
 
