@@ -142,7 +142,8 @@ int help_show(int topic) {
 
     std::optional<ShownMessage> scroll_message;
     if (record.lines > lines_shown)
-        scroll_message.emplace(std::string(1, '\x18') + "-Up  " + std::string(1, '\x19') + "-Down  PgUp  PgDn  ESC-Exit");
+        scroll_message.emplace(std::string(1, '\x18') + "-Up  " + std::string(1, '\x19') +
+                               "-Down  PgUp  PgDn  ESC-Exit");
 
     int first = 0;  // index of the line on row 2
     // Scrolling takes the whole inside of the frame, so that no character of a line written up to

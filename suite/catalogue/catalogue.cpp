@@ -69,7 +69,8 @@ bool seek_to(int handle, long at) { return platform::file_seek(handle, at, platf
 // (a record of the same name, or part of a record a damaged file ends with) goes through a
 // rewrite of the whole file, which leaves the old file whole until the new one is in its place.
 // True when the record is written whole; the catalogue is closed after a rewrite.
-[[nodiscard]] bool put_record(CatalogueHandle& catalogue, const std::string& path, long at, const CatalogueRecord& record) {
+[[nodiscard]] bool put_record(CatalogueHandle& catalogue, const std::string& path, long at,
+                              const CatalogueRecord& record) {
     const int handle = catalogue.handle;
     const long length = platform::file_length(handle);
     if (length < 0 || at < 0 || at > length) return false;
@@ -184,9 +185,9 @@ namespace {
 
 // The 110 category bytes of the record at offset, read into slots.
 bool read_category_slots(Stream* catalogue, long offset, uint8_t (&slots)[record_categories_size]) {
-    return catalogue != nullptr && offset >= 0 &&
-           platform::stream_seek(catalogue, offset + static_cast<long>(record_categories_at), platform::seek_set) == 0 &&
-           read_exact(slots, sizeof slots, catalogue);
+    if (catalogue == nullptr || offset < 0) return false;
+    const long at = offset + static_cast<long>(record_categories_at);
+    return platform::stream_seek(catalogue, at, platform::seek_set) == 0 && read_exact(slots, sizeof slots, catalogue);
 }
 
 }  // namespace

@@ -338,7 +338,8 @@ OpenResult formset_open(const std::string& directory, const std::string& name, c
     const std::string path = in_dir(directory, file);
     std::vector<uint8_t> set;
     FormSetHead head;
-    if (safe_read_file(path, set) != 0 || !formset_read_head(set.data(), set.size(), head)) return OpenResult::not_a_formset;
+    if (safe_read_file(path, set) != 0 || !formset_read_head(set.data(), set.size(), head))
+        return OpenResult::not_a_formset;
     // An end asked for from here on waits until the open is through or undone.
     platform::EndDeferral hold;
 
