@@ -2,12 +2,14 @@
 // the copy of a file into a directory.
 #include "common/safe_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
+#include "platform/printer.h"
 
 namespace common {
 
@@ -37,10 +39,14 @@ void drive_error_handler_install(const FileCallPrompts& with) {
 
 platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error) {
     state = 1;
-    if (error != platform::CriticalError::drive_not_ready || prompts.drive_not_ready == nullptr ||
-        !prompts.drive_not_ready(drive))
-        state = 27;
-    return platform::CriticalAnswer::fail;
+    bool again = false;
+    if (error == platform::CriticalError::drive_not_ready)
+        again = prompts.drive_not_ready != nullptr && prompts.drive_not_ready(drive);
+    else if (error == platform::CriticalError::printer_not_ready)
+        again = prompts.printer_not_ready != nullptr && prompts.printer_not_ready(platform::printer_kept());
+    if (!again) state = 27;
+    return again && error == platform::CriticalError::printer_not_ready ? platform::CriticalAnswer::retry
+                                                                         : platform::CriticalAnswer::fail;
 }
 
 int drive_error_state() { return state; }
@@ -90,14 +96,23 @@ int copy_file_to_dir(const std::string& directory, const std::string& file_path)
     std::size_t cut = file_path.find_last_of("\\:");
     target += cut == std::string::npos ? file_path : file_path.substr(cut + 1);
     state = 0;
-    platform::CopyResult result = platform::file_copy(file_path, target, [] {
-        if (state != 1) return false;
-        state = 0;
-        return true;
-    });
+    // Not forced to disk: the source stays (a move forces its copies as one batch before a source
+    // goes).
+    platform::CopyResult result = platform::file_copy(
+        file_path, target,
+        [] {
+            if (state != 1) return false;
+            state = 0;
+            return true;
+        },
+        platform::Durability::unforced);
     if (result == platform::CopyResult::target_failed && prompts.target_not_made != nullptr)
         prompts.target_not_made(platform::error_text(platform::last_error()));
     return result == platform::CopyResult::ok ? 0 : -1;
+}
+
+bool safe_commit(const std::vector<std::string>& dos_paths) {
+    return with_retry([&] { return platform::files_commit(dos_paths) == 0; }, false);
 }
 
 int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out) {
@@ -123,6 +138,12 @@ int safe_read_text(const std::string& dos_path, std::string& text) {
 
 bool safe_rewrite(const std::string& target, platform::FileBytes bytes) {
     return with_retry([&] { return platform::file_rewrite(target, bytes); }, false);
+}
+
+int safe_rewrite_files(const std::vector<platform::FileRewrite>& files) {
+    int last = 0;
+    const int failed = with_retry([&] { return last = platform::rewrite_files(files); }, -1);
+    return failed >= 0 ? failed : std::max(last, 1);
 }
 
 int safe_create(const std::string& dos_path) {

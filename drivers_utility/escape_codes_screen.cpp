@@ -27,6 +27,7 @@ bool section_load(LoadedSection& s) {
     if (w < 0) return false;
     s.printer = printer_select(s.record);
     if (s.printer == 0) return false;
+    utility.listed_printer = pf::record_name(s.record);
     win_update_off();
     const int slot = pf::controls_open(s.printer, true, s.view);
     const int too_long = slot < 0 ? -1 : codes_to_window(w, s.view.section.codes);

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "drivers_utility/utility_state.h"
+#include "platform/dos_error.h"
 #include "platform/dos_rewrite.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
@@ -32,14 +34,31 @@ Output ask_output() {
     }
 }
 
+// The printer's message while it does not take the listing: any key hands it over again, Esc
+// leaves it (kept in print.out when that could be written).
+platform::CriticalAnswer printer_not_ready(char, platform::CriticalError error) {
+    if (error != platform::CriticalError::printer_not_ready) return platform::CriticalAnswer::fail;
+    const bool esc = windows::message_box(platform::printer_kept() ? printer_kept_message : printer_lost_message);
+    return esc ? platform::CriticalAnswer::fail : platform::CriticalAnswer::retry;
+}
+
 void print(const std::string& text) {
     std::string bytes = listing_for_printer(text);
     bytes.push_back(form_feed);
     platform::printer_write(bytes.data(), bytes.size());
-    platform::printer_close();
+    // The listing is the only printout of the utility, and its only use of the hook.
+    platform::set_critical_hook(printer_not_ready);
+    platform::printer_close(listing_title(utility.listed_printer));
+    platform::set_critical_hook({});
 }
 
 }  // namespace
+
+std::string listing_title(const std::string& printer_name) {
+    std::string name = printer_name;
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name.empty() ? "Print codes" : "Print codes - " + name;
+}
 
 std::string listing_text(const std::string& heading, const std::vector<std::string>& rows) {
     std::string out = std::string(23, ' ') + heading + "\r\n\r\n";

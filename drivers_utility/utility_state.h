@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "printer_files/controls_format.h"
 #include "printer_files/table_backup.h"
@@ -17,6 +18,7 @@ struct UtilityState {
     platform::Stream* debug_file = nullptr;  // errfil.dat (option D); nothing is written to it
     int video_mode = 3;                   // chosen at start, set again at the end
     int current_printer = 0;              // 0-based record number of the printer worked on
+    std::string listed_printer;           // name of the printer whose section is loaded (listing titles)
     uint16_t kept_value = 0;              // bytes 7-8 of quillpad.sys, written back unchanged
     printer_files::EscapeCodeTable escape_codes{};
     printer_files::FirstSaveBackup backup{};

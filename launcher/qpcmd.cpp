@@ -1,7 +1,8 @@
 // qpcmd: the suite's small command interpreter, for COMSPEC. It understands the one command the
 // suite hands to an interpreter, "/C COPY <from> <to>" (any letter case), and copies one file with
 // DOS names: the target may be a directory, an existing target is replaced whole through a scratch
-// file. Exit status 0 when the file was copied, 1 otherwise. It never touches the terminal.
+// file; a copy to PRN is handed to the printer as one printout. Exit status 0 when the file was
+// copied (and printed), 1 otherwise. It never touches the terminal.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
+#include "platform/printer.h"
 
 namespace {
 
@@ -35,7 +37,11 @@ int copy_file(const std::string& from, const std::string& to) {
         target = *target + (target->back() == '\\' ? "" : "\\") + last_component(*source);
     }
     if (*target == *source) return 1;  // a file is never copied onto itself
-    return platform::file_copy(*source, *target) == platform::CopyResult::ok ? 0 : 1;
+    int rc = platform::file_copy(*source, *target) == platform::CopyResult::ok ? 0 : 1;
+    // A copy to PRN is one printout; a printer that did not take it (kept in print.out) fails the
+    // copy. With nothing printed this does nothing.
+    if (!platform::printer_close(*source)) rc = 1;
+    return rc;
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ enum class CriticalError : int {
     write_protect = 0,
     drive_not_ready = 2,
     general_failure = 12,
+    // The printer did not take a printout (DOS gives code 2 on the character device PRN; the hook
+    // gets drive 0 with this value of its own). printer_kept() tells whether it is in print.out.
+    printer_not_ready = 0x102,
 };
 
 enum class CriticalAnswer { retry, fail };

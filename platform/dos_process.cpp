@@ -19,6 +19,7 @@
 #include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/detail/files.h"
 #include "platform/detail/hooks.h"
 
 extern char** environ;
@@ -81,13 +82,7 @@ void sleep_ms(long ms) {
 // blocked signals, the DOS current directory, and an end of its own when this process dies. An
 // errno that stops the start goes back through the pipe.
 [[noreturn]] void exec_child(const char* path, char* const* argv, const char* cwd, pid_t parent, int report) {
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig : child_default_signals) ::sigaction(sig, &dfl, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    detail::child_signals_default();
     int err = 0;
     if (::chdir(cwd) != 0) {
         err = errno;
@@ -166,6 +161,7 @@ int spawn_and_wait(const std::string& host_path, const std::vector<std::string>&
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     detail::terminal_reclaim_after_child();
+    detail::files_operation_end();  // the child may have changed any directory
 
     if (rc != 0) {
         set_last_error(rc == ENOMEM || rc == E2BIG || rc == EAGAIN ? err_not_enough_memory
@@ -186,6 +182,16 @@ int spawn_and_wait(const std::string& host_path, const std::vector<std::string>&
 }  // namespace
 
 namespace detail {
+
+void child_signals_default() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig : child_default_signals) ::sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
 
 bool end_running_child(int sig) {
     const pid_t pid = running_child;
@@ -318,6 +324,7 @@ std::string environment_value(const std::string& name) {
 }
 
 void exit_program(int code) {
+    detail::printer_end_program();
     detail::terminal_restore_for_exit();
     std::fflush(nullptr);
     std::exit(code & 0xFF);

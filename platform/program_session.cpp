@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/detail/files.h"
 #include "platform/dos_path.h"
 #include "platform/detail/hooks.h"
 #include "platform/program.h"
@@ -20,6 +21,9 @@ ProgramSession::ProgramSession(int argc, char** argv) {
     }
 }
 
-ProgramSession::~ProgramSession() { detail::terminal_restore_for_exit(); }
+ProgramSession::~ProgramSession() {
+    detail::printer_end_program();
+    detail::terminal_restore_for_exit();
+}
 
 }  // namespace platform

@@ -35,8 +35,17 @@ public:
     std::string printed() const;
 };
 
-// Scratch files of whole-file rewrites and copies left anywhere on the test drives (none should be).
+// Scratch files of whole-file rewrites and copies, and commit records, left anywhere on the test
+// drives (none should be).
 int scratch_files_left();
+
+// Runs work in a child process whose Nth file call (counted from the start of work) kills it with
+// SIGKILL, and waits for it: true when the kill ended it there, false when work made fewer calls.
+bool run_killed_at(long call, const std::function<void()>& work);
+// The same with SIGSTOP: the child is held at that call, still running. Its pid, or -1 when work
+// made fewer calls; end_child kills it and waits for it.
+int run_stopped_at(long call, const std::function<void()>& work);
+void end_child(int pid);
 
 // Scripted keyboard.
 void keys_push(Key key);
@@ -59,6 +68,12 @@ void set_clock(const DosDate& date, const DosTime& time);
 // Sounds made so far (divisor, duration), tones and clicks, and how many of them rang the bell.
 std::vector<std::pair<unsigned, unsigned>> sounds();
 long bells();
+
+// How long printer_close waits for a spooler before an Esc gives it up, and before it is given up
+// when no key can be typed (as the scripted keyboard): the defaults of a real run are 3 and 10 s.
+void printer_wait(int patience_ms, int limit_ms);
+// Called each time printer_close, waiting for a spooler, looks at the keys (to type one then).
+void on_printer_wait(std::function<void()> hook);
 
 // Memory: refuse the Nth allocation from now (1-based; 0 = none), or every one from then on.
 void memory_refuse(long nth, bool from_then_on = false);

@@ -1,4 +1,6 @@
 // Video memory and the BIOS video calls, on the console area of console_state.h.
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,6 +43,7 @@ void console_defaults(ConsoleShared& c) {
     c.cursor_row = 0;
     c.cursor_column = 0;
     c.cursor_shape = 0x0607;
+    c.monochrome = 0;
     terminal_image_invalidate(c.image);
     c.full_screen = 0;
     c.alternate_screen = 0;
@@ -147,6 +150,10 @@ void video_get_cursor(int& row, int& column) {
 
 void video_set_cursor_shape(uint16_t shape) { console().cursor_shape = shape; }
 
+void video_set_monochrome(bool on) { console().monochrome = on ? 1 : 0; }
+
+bool video_monochrome() { return console().monochrome != 0; }
+
 uint16_t video_cursor_shape() { return console().cursor_shape; }
 
 uint16_t video_read_cell(int row, int column) {
@@ -212,7 +219,7 @@ void console_write(const std::string& text) {
             break;
         default:
             cell_at(row, column)[0] = byte;
-            if (line_mode) out += cp437_utf8(byte);
+            if (line_mode) out += detail::terminal_text(byte);
             if (++column == video_columns) {
                 column = 0;
                 line_feed();
@@ -229,9 +236,30 @@ void video_flush() { detail::flush_before_wait(); }
 
 namespace detail {
 
+namespace {
+// When the screen was last sent to the terminal (monotonic, milliseconds).
+long long g_last_flush_ms = 0;
+constexpr long long progress_interval_ms = 50;
+
+long long monotonic_ms() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+}  // namespace
+
 void flush_before_wait() {
     console_check_full_screen();
-    if (terminal_attached()) terminal_flush();
+    if (terminal_attached()) {
+        terminal_flush();
+        g_last_flush_ms = monotonic_ms();
+    }
+}
+
+void flush_when_due() {
+    if (!terminal_attached() || monotonic_ms() - g_last_flush_ms < progress_interval_ms) return;
+    terminal_flush_without_waiting();
+    g_last_flush_ms = monotonic_ms();
 }
 
 }  // namespace detail

@@ -16,11 +16,11 @@ namespace screen {
 
 namespace {
 
-bool drive_not_ready(char drive) {
+// The text on a message line on row 24 and one key read: false for Esc, or when there is no
+// memory for the line.
+bool ask_again(const char* text) {
     MessageLine* line = msgline_create(24, 80, message_colour());
     if (line == nullptr) return false;
-    char text[96];
-    std::snprintf(text, sizeof text, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)", drive);
     msgline_set(line, text);
     msgline_show(line);
     const int key = wait_key();
@@ -28,6 +28,14 @@ bool drive_not_ready(char drive) {
     msgline_free(line);
     return key != key_esc;
 }
+
+bool drive_not_ready(char drive) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)", drive);
+    return ask_again(text);
+}
+
+bool printer_not_ready(bool kept) { return ask_again(kept ? printer_kept_message : printer_lost_message); }
 
 void target_not_made(const std::string& error_text) {
     // Written at the cursor, usually on the bottom row, where the line feed scrolls the whole
@@ -41,6 +49,6 @@ void target_not_made(const std::string& error_text) {
 
 }  // namespace
 
-void drive_error_install() { drive_error_handler_install({drive_not_ready, target_not_made}); }
+void drive_error_install() { drive_error_handler_install({drive_not_ready, target_not_made, printer_not_ready}); }
 
 }  // namespace screen

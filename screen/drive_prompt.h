@@ -3,11 +3,19 @@
 
 namespace screen {
 
+// The messages of a printer that did not take a printout, as the printout was kept in print.out
+// or could not be kept there either.
+constexpr const char* printer_kept_message =
+    "Printer not ready - kept in print.out(Press any key to retry, 'ESC' to Exit...)";
+constexpr const char* printer_lost_message =
+    "Printer and print.out not ready(Press any key to retry, 'ESC' to drop it)";
+
 // Installs the drive-error handler (common/safe_file.h) with the screen's prompts: for a drive
 // that is not ready, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)" on a message
 // line on row 24 and one key read, Esc giving up (so does a line there is no memory for); for a
 // copy's target that cannot be made, "Unable to open file: " and the error's text written at the
-// cursor, a key awaited and the screen put back.
+// cursor, a key awaited and the screen put back; for a printer that did not take a printout, the
+// printer's message on that line and one key read, any key but Esc trying again.
 void drive_error_install();
 
 }  // namespace screen

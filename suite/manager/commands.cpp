@@ -197,7 +197,7 @@ int view_categories_command(FormsManager& m) {
 }
 
 int print_command(FormsManager& m) {
-    print_list(m.list);
+    print_list(m.list, m.settings.directory);
     return 0;
 }
 

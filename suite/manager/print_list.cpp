@@ -2,6 +2,8 @@
 
 #include "common/disk.h"
 #include "platform/memory.h"
+#include "platform/printer.h"
+#include "screen/message.h"
 #include "screen/screen.h"
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"
@@ -16,6 +18,7 @@ namespace manager {
 namespace {
 
 constexpr int lines_per_page = 56;
+const char printing_message[] = " Printing...";
 constexpr std::size_t screen_buffer_size = 4200;
 constexpr uint8_t bottom_of_list_status = 90;
 
@@ -57,7 +60,13 @@ std::string printable_row(std::string text) {
     return text;
 }
 
-void print_list(const FormList& list, const launcher::ProgramRunner& runner) {
+std::string forms_list_title(const std::string& directory) {
+    std::string dir = directory;
+    if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+    return dir.empty() ? "Forms list" : "Forms list " + dir;
+}
+
+void print_list(const FormList& list, const std::string& directory, const launcher::ProgramRunner& runner) {
     setup::Settings settings;
     const int status = setup::settings_read(settings);
     const bool postscript =
@@ -74,6 +83,10 @@ void print_list(const FormList& list, const launcher::ProgramRunner& runner) {
         }
     }
     print_form_feed();
+    {
+        ShownMessage line(printing_message);
+        platform::printer_close(forms_list_title(directory));
+    }
 
     if (loaded >= 0) run_postscript(runner, "-u", true);
 }

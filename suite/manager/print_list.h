@@ -13,9 +13,14 @@ namespace manager {
 // page sizes replaced by plain ones ('|', '-', '+' and a blank).
 std::string printable_row(std::string text);
 
+// The print queue's title of the list of a forms directory: "Forms list C:\FORMS".
+std::string forms_list_title(const std::string& directory);
+
 // Every row of the list before "Bottom of List", a form feed after every 56 lines and one at the
-// end. When QP3.SYS is read and holds a PostScript argument text, qpps.com is loaded with it first
-// (behind the program-disk prompt) and unloaded afterwards.
-void print_list(const catalogue::FormList& list, const launcher::ProgramRunner& runner = {});
+// end, as one printout titled for the forms directory, handed over with "Printing..." on row 24
+// (a printer that is not ready shows the drive-error handler's printer message). When QP3.SYS is
+// read and holds a PostScript argument text, qpps.com is loaded with it first (behind the
+// program-disk prompt) and unloaded afterwards.
+void print_list(const catalogue::FormList& list, const std::string& directory, const launcher::ProgramRunner& runner = {});
 
 }  // namespace manager

@@ -22,6 +22,7 @@ namespace manager {
 namespace {
 
 constexpr const char* full_message = " FormSet to copy to is full... Press any key to continue";
+constexpr const char* disk_full_message = "Disk is full. Function Aborted... Press any key to continue";
 constexpr const char* invalid_directory_message = "Invalid directory name.... Press any key to continue";
 constexpr int destination_limit = 100;
 
@@ -111,7 +112,7 @@ SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::stri
         }
         if (copy_file_to_dir(destination, base + set_extensions[n]) != 0 ||
             (entry != nullptr && catalogue_copy_record(directory, *entry, destination) != CatalogueWrite::ok)) {
-            p.message("Disk is full. Function Aborted... Press any key to continue");
+            p.message(disk_full_message);
             r.failed = true;
             r.whole = false;
         } else {
@@ -159,6 +160,7 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
     long count = kind == TransferKind::erase ? 0 : catalogue_count(destination);
     // Forms whose whole set reached the destination, with the files that make it up.
     std::map<const CatalogueIndexEntry*, std::vector<std::string>> moved;
+    std::vector<std::string> copies;  // their copies, forced to disk before a source goes
     for (const std::string& line : names) {
         // A line that is not a plain form name would reach outside the forms directory.
         if (!form_name_is_plain(line)) continue;
@@ -169,8 +171,10 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
         } else {
             const SetCopy copied = copy_file_set(p, name, directory, destination, *index);
             if (copied.whole)
-                if (const CatalogueIndexEntry* entry = catalogue_index_find(*index, name))
+                if (const CatalogueIndexEntry* entry = catalogue_index_find(*index, name)) {
                     moved[entry] = copied.copied;
+                    for (const std::string& extension : copied.copied) copies.push_back(destination + name + extension);
+                }
             if (copied.failed) {
                 result = TransferResult::failed;
                 break;
@@ -183,6 +187,16 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
         if (p.stop_requested()) break;
     }
 
+    // The copies were not forced one by one: before a source goes they reach the disk together,
+    // with the destination's catalogue; if they cannot, the move removes nothing.
+    if (kind == TransferKind::move && !copies.empty()) {
+        copies.push_back(catalogue_path(destination));
+        if (!safe_commit(copies)) {
+            p.message(disk_full_message);
+            moved.clear();
+            result = TransferResult::failed;
+        }
+    }
     if (kind != TransferKind::copy) {
         // Files go only once the catalogue without their records is in place.
         std::vector<std::pair<std::string, std::vector<std::string>>> removed;

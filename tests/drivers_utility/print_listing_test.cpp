@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "drivers_utility/print_listing.h"
+#include "platform/detail/files.h"
 #include "platform/faults.h"
+#include "tests/harness/cups_scheduler.h"
+#include "tests/harness/printer_faults.h"
 #include "tests/drivers_utility/screen_fixture.h"
 #include "windows/prompt.h"
 
@@ -99,6 +102,69 @@ TEST_F(PrintListing, APrintFilThatCannotBeWrittenGoesToThePrinter) {
     du::print_listing(slot, "Heading");
     platform::faults_clear();
     EXPECT_EQ(env_.printed(), du::listing_for_printer(expected()) + "\x0C");
+}
+
+TEST(ListingTitle, NamesThePrinterWhoseCodesAreListed) {
+    EXPECT_EQ(du::listing_title("Epson FX-80        "), "Print codes - Epson FX-80");
+    EXPECT_EQ(du::listing_title(""), "Print codes");
+}
+
+TEST_F(PrintListing, EachListingIsOneJobOnTheNamedQueueByteForByteAsInTheFile) {
+    harness::CupsScheduler cups;
+    if (!cups.started()) GTEST_SKIP() << cups.why_not();
+    ASSERT_TRUE(cups.add_queue("dotmatrix")) << cups.log();
+    du::utility.listed_printer = "Epson FX-80                  ";
+    pt::keys_push_scan(sc::f1);
+    du::print_listing(slot, "Heading");
+    const std::string in_file = env_.printed();
+    for (const char* setting : {"lp dotmatrix", "lpr dotmatrix"}) {
+        platform::detail::printer_configure(setting);
+        pt::keys_push_scan(sc::f1);
+        du::print_listing(slot, "Heading");
+    }
+    ASSERT_TRUE(cups.wait_for_jobs(2)) << cups.log();
+    const auto jobs = cups.jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const auto& job : jobs) {
+        EXPECT_EQ(job.queue, "dotmatrix");
+        EXPECT_EQ(job.title, "Print codes - Epson FX-80");
+        EXPECT_EQ(job.bytes, in_file);
+    }
+    EXPECT_EQ(status_text(), std::string(80, ' '));
+}
+
+TEST_F(PrintListing, APrinterThatDoesNotTakeTheListingShowsItsMessageAndKeepsIt) {
+    const std::string printout = du::listing_for_printer(expected()) + "\x0C";
+    for (const harness::PrinterFault& fault : harness::printer_faults()) {
+        SCOPED_TRACE(fault.name);
+        harness::PrinterFaultInPlace in_place(fault, dir() / fault.name);
+        if (!in_place.ready()) continue;
+        std::filesystem::remove(dir() / "print.out");
+        platform::detail::printer_configure(in_place.setting());
+        // Esc gives a spooler that hangs up at once (the others end before an Esc is looked for).
+        pt::printer_wait(fault.hangs() ? 0 : 60000, 60000);
+        if (fault.hangs())
+            pt::on_printer_wait([] {
+                if (pt::keys_left() == 0) pt::keys_push_scan(sc::esc, 0x1B);
+            });
+        // F1; a key at the message hands the listing over again, Esc at the next leaves it. The
+        // keys come as they are read (a key typed during the listing would stop it).
+        std::vector<std::string> messages;
+        pt::on_key_read([&] {
+            messages.push_back(status_text());
+            if (messages.size() == 2) pt::keys_push_text("r");
+            if (messages.size() == 3) pt::keys_push_scan(sc::esc, 0x1B);
+        });
+        pt::keys_push_scan(sc::f1);
+        du::print_listing(slot, "Heading");
+        pt::on_key_read(nullptr);
+        pt::on_printer_wait({});
+        ASSERT_EQ(messages.size(), 3u);
+        for (int i = 1; i < 3; ++i) EXPECT_EQ(messages[i].substr(0, 77), std::string(du::printer_kept_message) + " Strike any key...");
+        EXPECT_EQ(harness::read_file(dir() / "print.out"), printout);
+        EXPECT_EQ(status_text(), std::string(80, ' '));
+        EXPECT_EQ(pt::keys_left(), 0u);
+    }
 }
 
 TEST_F(PrintListing, AltPIsTheEntryOfTheEditingScreens) {

@@ -8,6 +8,7 @@
 #include "platform/dos_process.h"
 #include "platform/testing.h"
 #include "tests/harness/host_files.h"
+#include "tests/harness/stand_in_spooler.h"
 
 namespace {
 
@@ -45,6 +46,24 @@ TEST_F(Qpcmd, RefusesWhatItCannotDo) {
         EXPECT_EQ(platform::run_command(line), 1) << line;
     }
     EXPECT_EQ(read("a.txt"), "A");
+}
+
+TEST_F(Qpcmd, CopyToPrnIsOnePrintoutAndFailsWhenThePrinterDoesNotTakeIt) {
+    write("none.conf", "printer: lp\n");
+    const std::string printout = "A\x1b\xB3\f";
+    write("list.txt", printout);
+    {
+        harness::StandInSpooler lp(c + "/bin", "echo \"$*\" > \"$HERE/args\"; cat > \"$HERE/job\"");
+        EXPECT_EQ(platform::run_command("COPY LIST.TXT PRN"), 0);
+        EXPECT_EQ(read("bin/job"), printout);
+        const std::string args = read("bin/args");
+        EXPECT_EQ(args.substr(0, 6), "-t C:\\") << args;
+        EXPECT_EQ(args.substr(args.size() - 17), "\\LIST.TXT -o raw\n") << args;
+    }
+    harness::StandInSpooler failing(c + "/failing", "echo 'lp: Unauthorized' >&2; exit 1");
+    EXPECT_EQ(platform::run_command("COPY LIST.TXT PRN"), 1);
+    EXPECT_EQ(read("print.out"), printout) << "kept in print.out in its current directory";
+    EXPECT_EQ(platform::run_command("COPY LIST.TXT COPY.TXT"), 0) << "no printout, nothing to fail";
 }
 
 }  // namespace

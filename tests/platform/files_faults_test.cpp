@@ -1,6 +1,5 @@
 // Critical errors, injected faults, disk figures, memory refusals, the clock and the printer.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +11,6 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
-#include "platform/dos_process.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stream.h"
 #include "platform/faults.h"
@@ -400,6 +398,8 @@ TEST_F(FilesTest, FixedClockAndPrinterFile) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(stream_puts("more", s), 0);
     EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(env.printed(), "line\n\r\f") << "a printout goes to the printer at its end";
+    printer_close();
     EXPECT_EQ(env.printed(), "line\n\r\fmore");
 }
 
@@ -421,37 +421,3 @@ TEST_F(FilesTest, ReadOnlyFileSystemIsWriteProtect) {
     EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
 }
 
-TEST_F(FilesTest, SpoolerGetsOneJobAtClose) {
-    std::string bin = c("bin"), out = c("spooled");
-    ::mkdir(bin.c_str(), 0777);
-    write_file(bin + "/lp", "#!/bin/sh\ncat >> '" + out + "'\necho '<end of job>' >> '" + out + "'\n");
-    ::chmod((bin + "/lp").c_str(), 0755);
-    std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
-    write_file(c("p.conf"), "printer: lp\n");
-    ::setenv("QUILLPAD_CONFIG", c("p.conf").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", c("data").c_str(), 1);
-    drives_configure();
-    ::unsetenv("QUILLPAD_CONFIG");
-    ::unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(printer_write("page 1\f", 7), 7);
-    EXPECT_EQ(printer_write("page 2\f", 7), 7);
-    struct stat st;
-    EXPECT_NE(::stat(out.c_str(), &st), 0) << "nothing is spooled before the job ends";
-    printer_close();
-    printer_close();  // an empty job is not spooled
-    EXPECT_EQ(read_file(out), "page 1\fpage 2\f<end of job>\n");
-
-    // A program that ends through exit_program hands its open job over as it ends.
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        printer_write("page 3\f", 7);
-        exit_program(0);
-    }
-    int status = -1;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::setenv("PATH", old_path.c_str(), 1);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(read_file(out), "page 1\fpage 2\f<end of job>\npage 3\f<end of job>\n");
-}

@@ -168,10 +168,10 @@ TEST_F(Backup, FailuresShowTheirMessageAndAreNotRetried) {
     EXPECT_EQ(platform::file_delete("quillpad.cfg"), 0);
     EXPECT_EQ(table_backup(backup), 0);
     EXPECT_EQ(log.messages, std::vector<std::string>{"  Cannot find  Quillpad.cfg "});
-    EXPECT_EQ(get_file("tbl.bak"), in.tbl);  // the table's copy made before the failure stays
+    EXPECT_FALSE(has_file("tbl.bak"));  // the backups are a pair: neither copy is made
 
     install(in);
-    EXPECT_EQ(platform::file_delete("tbl.bak"), 0);
+    static_cast<void>(platform::file_delete("tbl.bak"));  // none is there when the pair was not made
     backup.pending = true;
     log.messages.clear();
     platform::FaultPlan plan;

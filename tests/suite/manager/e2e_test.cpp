@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/cups_scheduler.h"
+#include "tests/harness/printer_faults.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
@@ -58,6 +60,30 @@ protected:
     std::string transfer_file() const {
         const auto path = harness::find_any_case(suite, "qptrn.$$$");
         return path ? harness::read_file(*path) : "(none)";
+    }
+
+    // The options with a platform configuration of the test's own that sets the printer.
+    harness::RunOptions printing_to(const std::string& setting) const {
+        harness::write_file(scratch.path() / "platform.conf", "printer: " + setting + "\n");
+        harness::RunOptions o = options();
+        o.environment = {{"QUILLPAD_CONFIG", (scratch.path() / "platform.conf").string()}};
+        return o;
+    }
+    // F7 Print List on the second menu page; the demo settings ask for the PostScript add-on, whose
+    // program-disk prompt Esc skips. The screen as it stood before printing.
+    static std::vector<std::string> print_the_list(harness::TmuxSession& s) {
+        s.send_keys({"F10"});
+        EXPECT_TRUE(s.wait_for_text("F7 Print List")) << s.dump();
+        const std::vector<std::string> before = s.screen();
+        s.send_keys({"F7"});
+        EXPECT_TRUE(s.wait_for_text("Insert the Following Diskette")) << s.dump();
+        s.send_keys({"Escape"});
+        return before;
+    }
+    // Rows 0 to 23 of the screen.
+    static std::vector<std::string> above_the_message(std::vector<std::string> rows) {
+        rows.resize(24);
+        return rows;
     }
 
     harness::ScratchDir scratch{"qpforms-e2e"};
@@ -324,4 +350,80 @@ TEST_F(FormsManagerEndToEnd, TheDemoFormsCloseIntoAFormSetThatTheListingShowsAnd
     const auto openset = harness::find_any_case(suite, "OPENSET.DAT");
     ASSERT_TRUE(openset.has_value());
     EXPECT_EQ(harness::read_file(*openset), "DEMO");
+}
+
+TEST_F(FormsManagerEndToEnd, ThePrintedListReachesTheQueueWhileQpmainRunsAsInThePrinterFile) {
+    harness::CupsScheduler cups;
+    if (!cups.started()) GTEST_SKIP() << cups.why_not();
+    ASSERT_TRUE(cups.add_queue("office")) << cups.log();
+    const fs::path file = scratch.path() / "list.prn";
+    std::size_t jobs = 0;
+    for (const std::string& setting : {"file " + file.string(), std::string("lp office"), std::string("lpr office")}) {
+        SCOPED_TRACE(setting);
+        harness::TmuxSession s("./qpmain 0", printing_to(setting));
+        ASSERT_TRUE(manager_up(s)) << s.dump();
+        const std::vector<std::string> before = print_the_list(s);
+        if (setting.rfind("file", 0) == 0) {
+            ASSERT_TRUE(harness::wait_until([&] { return harness::file_exists(file); })) << s.dump();
+        } else {
+            ASSERT_TRUE(cups.wait_for_jobs(++jobs)) << cups.log() << s.dump();
+            EXPECT_FALSE(s.exited()) << "the list is printed while qpmain runs";
+        }
+        // The list comes back once the printout is handed over (the job may be in before that).
+        EXPECT_TRUE(harness::wait_until([&] { return s.screen() == before; })) << s.dump();
+        leave(s);
+    }
+    const std::string list = harness::read_file(file);
+    ASSERT_NE(list.find("INVOICE"), std::string::npos);
+    for (const auto& job : cups.jobs()) {
+        EXPECT_EQ(job.bytes, list);
+        EXPECT_EQ(job.queue, "office");
+        EXPECT_EQ(job.title, "Forms list " + dos_suite());
+    }
+    EXPECT_FALSE(harness::find_any_case(suite, "print.out"));
+}
+
+TEST_F(FormsManagerEndToEnd, ASpoolerThatUsesTheTerminalNeitherDrawsOnTheScreenNorTakesAKey) {
+    const harness::PrinterFault fault{harness::PrinterFault::spooler_uses_terminal, "terminal"};
+    harness::PrinterFaultInPlace spooler(fault, scratch.path() / "bin");
+    harness::TmuxSession s("./qpmain 0", printing_to(spooler.setting()));
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+    const std::vector<std::string> before = print_the_list(s);
+    ASSERT_TRUE(s.wait_for_text("Printer not ready - kept in print.out(Press any key to retry, 'ESC' to Exit...)"))
+        << s.dump();
+    EXPECT_EQ(above_the_message(s.screen()), above_the_message(before));
+    // The key reaches qpmain, which hands the list over again.
+    s.send_keys({"x"});
+    ASSERT_TRUE(harness::wait_until([&] { return spooler.runs() == 2; })) << s.dump();
+    ASSERT_TRUE(s.wait_for_text("Printer not ready - kept in print.out")) << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Printer not ready")) << s.dump();
+    EXPECT_EQ(s.screen(), before);
+    EXPECT_FALSE(s.shows(harness::spooler_on_terminal)) << s.dump();
+    EXPECT_FALSE(s.shows("Password")) << s.dump();
+    const auto kept = harness::find_any_case(suite, "print.out");
+    ASSERT_TRUE(kept);
+    EXPECT_NE(harness::read_file(*kept).find("INVOICE"), std::string::npos);
+    leave(s);
+}
+
+TEST_F(FormsManagerEndToEnd, EscGivesUpASpoolerThatHangsAndTheListIsKept) {
+    const harness::PrinterFault fault{harness::PrinterFault::spooler_hangs, "hangs"};
+    harness::PrinterFaultInPlace spooler(fault, scratch.path() / "bin");
+    harness::TmuxSession s("./qpmain 0", printing_to(spooler.setting()));
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+    const std::vector<std::string> before = print_the_list(s);
+    ASSERT_TRUE(s.wait_for_text_at(24, 0, " Printing...")) << s.dump();
+    ASSERT_TRUE(harness::wait_until([&] { return spooler.runs() == 1; })) << s.dump();
+    // Esc is taken once the spooler has had its few seconds.
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("Printer not ready - kept in print.out")) << s.dump();
+    EXPECT_EQ(above_the_message(s.screen()), above_the_message(before));
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_gone("Printer not ready")) << s.dump();
+    EXPECT_EQ(s.screen(), before);
+    const auto kept = harness::find_any_case(suite, "print.out");
+    ASSERT_TRUE(kept);
+    EXPECT_NE(harness::read_file(*kept).find("INVOICE"), std::string::npos);
+    leave(s);
 }

@@ -263,7 +263,7 @@ TEST_F(FormCommandsTest, PrintListSendsTheRowsWithAFormFeedAfterEvery56LinesAndA
     }
     expected += "\f";
 
-    print_list(list);
+    print_list(list, dir);
     platform::printer_close();
     EXPECT_EQ(env.printed(), expected);
     forms_release(list);
@@ -294,7 +294,7 @@ TEST_F(FormCommandsTest, PostScriptAddOnIsLoadedAroundPrintingWhenTheSettingsAsk
     };
 
     // Without QP3.SYS nothing is run.
-    print_list(list, runner);
+    print_list(list, dir, runner);
     EXPECT_TRUE(runs.empty());
 
     setup::Settings on = setup::settings_defaults();
@@ -307,7 +307,7 @@ TEST_F(FormCommandsTest, PostScriptAddOnIsLoadedAroundPrintingWhenTheSettingsAsk
     // The program disk is asked for once before loading; a key after the unload.
     missing = 1;
     push_keys({'x', 'x'});
-    print_list(list, runner);
+    print_list(list, dir, runner);
     platform::printer_close();
     const std::size_t printed_after = env.printed().size();
     ASSERT_EQ(runs.size(), 5u);
@@ -325,7 +325,7 @@ TEST_F(FormCommandsTest, PostScriptAddOnIsLoadedAroundPrintingWhenTheSettingsAsk
     runs.clear();
     missing = 1;
     push_keys({key_esc});
-    print_list(list, runner);
+    print_list(list, dir, runner);
     EXPECT_EQ(runs, std::vector<std::string>{"exists QPPS.COM"});
     forms_release(list);
 }
