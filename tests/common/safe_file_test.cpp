@@ -129,6 +129,48 @@ TEST(FileCallPrompts, ADriveNotReadyAsksTheInstalledPromptAlone) {
     EXPECT_EQ(pt::keys_left(), 0u);
 }
 
+// A printer that did not take a printout is asked about through its own prompt, told whether the
+// printout was kept: a yes is answered retry (the printer hands it over again itself), a no or no
+// prompt gives up; a drive's yes still fails the DOS call, which the retrying call repeats.
+TEST(FileCallPrompts, APrinterNotReadyAsksItsPromptAndARetryIsAnsweredRetry) {
+    pt::Environment env;
+    static std::string asked;
+    struct Case {
+        const char* what;
+        bool (*printer)(bool kept);
+        platform::CriticalError error;
+        platform::CriticalAnswer answer;
+        int state;
+    };
+    auto again = [](bool kept) {
+        asked += kept ? "kept " : "lost ";
+        return true;
+    };
+    auto give_up = [](bool kept) {
+        asked += kept ? "kept " : "lost ";
+        return false;
+    };
+    const Case cases[] = {
+        {"printer, again", again, platform::CriticalError::printer_not_ready, platform::CriticalAnswer::retry, 1},
+        {"printer, given up", give_up, platform::CriticalError::printer_not_ready, platform::CriticalAnswer::fail, 27},
+        {"printer, no prompt", nullptr, platform::CriticalError::printer_not_ready, platform::CriticalAnswer::fail, 27},
+        {"drive, again", again, platform::CriticalError::drive_not_ready, platform::CriticalAnswer::fail, 1},
+    };
+    for (const Case& c : cases) {
+        FileCallPrompts prompts;
+        prompts.printer_not_ready = c.printer;
+        prompts.drive_not_ready = [](char) { return true; };
+        drive_error_handler_install(prompts);
+        asked.clear();
+        EXPECT_EQ(drive_error_handler(c.error == platform::CriticalError::drive_not_ready ? 'A' : 0, c.error), c.answer)
+            << c.what;
+        EXPECT_EQ(drive_error_state(), c.state) << c.what;
+        const bool printer_asked = c.printer != nullptr && c.error == platform::CriticalError::printer_not_ready;
+        EXPECT_EQ(asked, printer_asked ? "lost " : "") << c.what << ": nothing was kept in print.out";
+    }
+    drive_error_handler_install({});
+}
+
 TEST_F(SafeFileTest, EscGivesEachFailureResult) {
     platform::FaultPlan plan;
     plan.drives_not_ready = "A";
