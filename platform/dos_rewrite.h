@@ -77,7 +77,8 @@ struct FileRewrite {
 // pair new. Targets are checked as file_rewrite checks them. 0, or 1 or 2 for the file whose write
 // or replace failed (1 also when the record could not be written), last_error() kept from the
 // failure.
-[[nodiscard]] int commit_pair(const std::string& first, FileBytes first_bytes, const std::string& second, FileBytes second_bytes);
+[[nodiscard]] int commit_pair(const std::string& first, FileBytes first_bytes, const std::string& second,
+                              FileBytes second_bytes);
 
 // Finishes or undoes what a commit_pair whose first file is `first` left: nothing to do when there
 // is no record. True when no record of that pair is left; false when it belongs to a program still

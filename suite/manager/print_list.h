@@ -21,6 +21,7 @@ std::string forms_list_title(const std::string& directory);
 // (a printer that is not ready shows the drive-error handler's printer message). When QP3.SYS is
 // read and holds a PostScript argument text, qpps.com is loaded with it first (behind the
 // program-disk prompt) and unloaded afterwards.
-void print_list(const catalogue::FormList& list, const std::string& directory, const launcher::ProgramRunner& runner = {});
+void print_list(const catalogue::FormList& list, const std::string& directory,
+                const launcher::ProgramRunner& runner = {});
 
 }  // namespace manager
