@@ -1,4 +1,4 @@
-// The drive-error handler, the file operations that repeat while the user asks for a retry, and
+// The drive-error handler, the lock wait, the file operations that repeat while the user asks for a retry, and
 // the copy of a file into a directory.
 #include <array>
 #include <cstdint>
@@ -7,6 +7,8 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
+#include "platform/file_lock.h"
+#include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/video.h"
 #include "screen/msgline.h"
@@ -33,6 +35,31 @@ Result with_retry(Op op, Result gave_up) {
 }  // namespace
 
 void drive_error_install() { platform::set_critical_hook(drive_error_handler); }
+
+void lock_wait_install() { platform::set_lock_wait_hook(lock_wait_handler); }
+
+bool lock_wait_handler(platform::LockWait state, const std::string& shown) {
+    static MessageLine* line = nullptr;
+    switch (state) {
+    case platform::LockWait::begin:
+        line = msgline_create(24, 80, message_colour());
+        if (line != nullptr) {
+            msgline_set(line, platform::lock_wait_text(shown));
+            msgline_show(line);
+        }
+        return true;
+    case platform::LockWait::poll:
+        return !platform::key_take_waiting(key_esc);
+    case platform::LockWait::end:
+        if (line != nullptr) {
+            msgline_hide(line);
+            msgline_free(line);
+        }
+        line = nullptr;
+        return true;
+    }
+    return true;
+}
 
 platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error) {
     state = 1;

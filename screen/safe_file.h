@@ -15,6 +15,7 @@
 #include "platform/dos_find.h"
 #include "platform/dos_rewrite.h"
 #include "platform/dos_stream.h"
+#include "platform/file_lock.h"
 
 // The messages of a printer that did not take a printout, as the printout was kept in print.out
 // or could not be kept there either.
@@ -30,6 +31,12 @@ void drive_error_install();
 // For the printer it shows the printer's message and answers retry for any key but Esc (the
 // printer hands the printout over again itself), leaving the state at 1 or 27 all the same.
 platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error);
+// Installs lock_wait_handler as the process's lock wait hook (platform/file_lock.h).
+void lock_wait_install();
+// While another user holds a file this program is to change: "NAME is in use by another user -
+// waiting... (Esc stops)" on row 24 from the wait's start to its end; an Esc typed meanwhile
+// gives the wait up (the keys typed before it go with it, others stay).
+bool lock_wait_handler(platform::LockWait state, const std::string& shown);
 int drive_error_state();
 void drive_error_set_state(int state);
 

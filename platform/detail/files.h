@@ -168,6 +168,21 @@ bool scratch_put_in_place(const Scratch& s, bool only_new = false);
 // never fails and counts no call, so a fault plan failing every call still leaves none.
 void scratch_discard(Scratch& s);
 
+// ---- locks (file_lock.h) ----
+// True for the name of a lock companion, in any letter case. No DOS path reaches one.
+bool is_lock_name(const std::string& host_name);
+// A file about to be renamed to host_name: when host_name is a data file this program holds
+// locked, the file is locked first, so the name never stands for an unlocked file; the locked
+// descriptor, or -1. lock_after_naming then moves the lock to it (named) or lets it go.
+int lock_before_naming(const std::string& host_new, const std::string& host_name);
+void lock_after_naming(int fd, const std::string& host_name, bool named);
+// A file just created as host_name: locked when host_name is a data file this program holds
+// locked and the file locked so far is gone.
+void lock_created(const std::string& host_name);
+// Lets go of every lock and removes the wait hook; turns locks on or off (tests only).
+void locks_reset();
+void locks_off(bool off);
+
 // ---- other services' resets and settings ----
 void printer_configure(const std::string& setting);
 void printer_set_file(const std::string& host_path);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/dos_stream.h"
+#include "platform/file_lock.h"
 #include "suite/catalogue/catalogue_record.h"
 
 constexpr const char* catalogue_file_name = "QUILLPAD.DAT";
@@ -29,6 +30,13 @@ bool catalogue_read_head(platform::Stream* catalogue, long n, CatalogueHead& hea
 // record's ten categories.
 long catalogue_find(platform::Stream* catalogue, const std::string& name, CategoryTexts* categories = nullptr);
 
+// Locks the directory's catalogue for a change (platform::lock_file): while another user holds it
+// the message line says "QUILLPAD.DAT is in use by another user - waiting... (Esc stops)", and Esc
+// gives up (given_up(): nothing may be changed). Every change of a catalogue below runs under it
+// and reads the file again under it; an operation that replaces a whole directory takes it for
+// its whole run (the lock nests).
+platform::FileLock catalogue_lock(const std::string& directory);
+
 // Appends a record for the form file name.FRM of the directory (the record's layout is
 // record_new's; the line count and width are measured from the form text, the date created is the
 // file's date and the date changed today's, both "  /  /  " when the file is missing). A record is
@@ -36,14 +44,16 @@ long catalogue_find(platform::Stream* catalogue, const std::string& name, Catego
 // that fails leaves the catalogue exactly as it was (an append is cut back to the old length; a
 // catalogue made for the record is deleted again).
 // 0 done; 1 when the name is already catalogued ("Form already exists in quillpad.dat. 'NAME    '
-// ...Press any key to continue" shown) or the write failed (" Error writing to quillpad.dat file
-// ... Press any key to continue" shown).
+// ...Press any key to continue" shown), the write failed (" Error writing to quillpad.dat file
+// ... Press any key to continue" shown) or the wait for the lock was given up.
 int catalogue_add_form(const std::string& directory, const std::string& name);
 
-// Replaces the ten categories of the record at offset of an open catalogue (each text cut to 10
-// characters and ended by a NUL in its 11-byte slot); the record's other bytes are untouched.
-// 0, or 1 when the categories could not be read or written.
-int catalogue_set_categories(platform::Stream* catalogue, long offset, const CategoryTexts& categories);
+// Replaces the ten categories of the first record of the name in the directory's catalogue (each
+// text cut to 10 characters and ended by a NUL in its 11-byte slot); the record's other bytes are
+// untouched. The record is looked for under the lock, wherever it stands by then. 0, or 1 when
+// there is no such record, the categories could not be read or written, or the wait for the lock
+// was given up.
+int catalogue_set_categories(const std::string& directory, const std::string& name, const CategoryTexts& categories);
 
 // One entry of the index: the record name laid over 8 blanks (a name of 9 bytes without its NUL is
 // kept whole, so it never stands for the form of its first 8 characters), the record's offset
@@ -72,9 +82,11 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
 
 // Copies the record of an index entry of directory's catalogue into the catalogue of destination:
 // over the first record of the same name there, else appended (the catalogue is created when
-// missing). The entry is marked processed. 0, or 1 when a file could not be opened, read or written:
-// the destination catalogue is then as it was (a replaced record goes through a rewrite of the
-// file, a failed append is cut back, a catalogue made for the copy is deleted again).
+// missing). Both catalogues are locked meanwhile; the record copied is the one the source holds
+// for the entry's name then (none left: nothing is copied, 0). The entry is marked processed. 0,
+// or 1 when a file could not be opened, read or written, or the wait for a lock was given up: the
+// destination catalogue is then as it was (a replaced record goes through a rewrite of the file,
+// a failed append is cut back, a catalogue made for the copy is deleted again).
 int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
                           const std::string& destination);
 
@@ -82,11 +94,17 @@ enum class RewriteDecision { keep, remove, stop };
 // Asked for each processed entry, in file order.
 using RewriteAsk = std::function<RewriteDecision(const CatalogueIndexEntry&)>;
 
-// Writes the directory's catalogue anew without the records the decision removes; records beyond
-// the index are kept unchanged. The new catalogue is written whole to a scratch file and put in
-// QUILLPAD.DAT's place; a catalogue left without records is deleted. 0 done; 27 stopped by the
-// decision, 1 failed: QUILLPAD.DAT is then as it was.
-int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide);
+// Writes the directory's catalogue anew without the records the decision removes. The decision is
+// asked first, for every processed entry; then, under the catalogue's lock, the catalogue is read
+// again and written without the removed entries' records, each found as the same record of its
+// name (first, second ... of that name) wherever it stands by then; every other record (beyond
+// the index, or added meanwhile) is kept unchanged. The new catalogue is written whole to a
+// scratch file and put in QUILLPAD.DAT's place; a catalogue left without records is deleted. then
+// runs under the same lock once the new catalogue is in place (the removed forms' files go there,
+// so no other user sees them without their records). 0 done; 27 stopped by the decision or the
+// wait for the lock given up, 1 failed: QUILLPAD.DAT is then as it was.
+int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide,
+                      const std::function<void()>& then = {});
 
 // Number of whole records of the directory's catalogue; 0 when it is missing or cannot be opened.
 long catalogue_count(const std::string& directory);

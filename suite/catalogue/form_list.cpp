@@ -97,6 +97,9 @@ int forms_load(ListSettings& settings, FormList& list) {
     int count = 0;
     std::unordered_set<std::string> catalogued;
     const std::string path = catalogue_path(directory);
+    list.settings = &settings;
+    // Taken before the catalogue is read: a change made meanwhile shows at the next look.
+    list.stamp = platform::file_stamp(path);
     list.catalogue = safe_fopen(path, "r+b");
     // A catalogue that may not be written (a read-only file, a protected diskette) still lists.
     if (list.catalogue == nullptr && safe_access(path) == 0) list.catalogue = safe_fopen(path, "rb");
@@ -104,7 +107,11 @@ int forms_load(ListSettings& settings, FormList& list) {
         if (platform::stream_length(list.catalogue) == 0) {
             platform::stream_close(list.catalogue);
             list.catalogue = nullptr;
-            safe_unlink(path);
+            // Deleted only while it is still empty under the lock: another user may be adding.
+            platform::FileLock lock = catalogue_lock(directory);
+            const platform::FileStamp now = platform::file_stamp(path);
+            if (!lock.given_up() && now.exists && now.size == 0) safe_unlink(path);
+            list.stamp = platform::file_stamp(path);
         } else {
             CatalogueRecord record;
             for (long n = 0; safe_fread(record.bytes, 1, record_size, list.catalogue) == record_size; ++n) {
@@ -166,6 +173,11 @@ void forms_release(FormList& list) {
     list_free_rows(list);
     if (list.catalogue != nullptr) platform::stream_close(list.catalogue);
     list.catalogue = nullptr;
+}
+
+bool forms_changed(const FormList& list) {
+    if (list.settings == nullptr) return false;
+    return platform::file_stamp(catalogue_path(list.settings->directory)) != list.stamp;
 }
 
 int directory_exists(const std::string& path) {

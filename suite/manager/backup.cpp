@@ -6,6 +6,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
+#include "platform/file_lock.h"
 #include "screen/disk.h"
 #include "screen/safe_file.h"
 #include "screen/screen.h"
@@ -273,6 +274,9 @@ int restore_forms(const std::string& directory) {
     RestoreInput in;
     in.drive = ask_drive(" Enter disk drive to restore from :");
     if (in.drive == 0) return 9;
+    // The directory is locked for the whole restore, which replaces its files.
+    platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return 9;
     in.buffer.resize(restore_buffer_size);
     if (!open_next_diskette(in) || refill(in) != Refill::ok) {
         if (in.handle >= 0) platform::file_close(in.handle);

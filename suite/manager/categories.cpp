@@ -54,15 +54,10 @@ int edit_categories(const std::string& directory, FormEntry& entry) {
     CategoryTexts categories;
     const std::string name = std::string(entry.name, strnlen(entry.name, sizeof entry.name));
     const long offset = catalogue_find(s, name, &categories);
-    if (offset < 0) {
-        platform::stream_close(s);
-        return 1;
-    }
+    platform::stream_close(s);
+    if (offset < 0) return 1;
     Window* w = categories_window();
-    if (w == nullptr) {
-        platform::stream_close(s);
-        return 1;
-    }
+    if (w == nullptr) return 1;
     MessageLine* legend =
         message_show(" ALT+H=Help     Type in user defined category (10 chars. Max.)       ESC=Exit");
     draw(w, name, categories);
@@ -81,12 +76,11 @@ int edit_categories(const std::string& directory, FormEntry& entry) {
         else n = n < 9 ? n + 1 : 9;
     }
 
-    const int result = catalogue_set_categories(s, offset, edited);
+    const int result = catalogue_set_categories(directory, name, edited);
     if (result == 0) {
         std::memset(entry.category, 0, sizeof entry.category);
         std::strncpy(entry.category, edited[0].c_str(), 8);
     }
-    platform::stream_close(s);
     popup_hide(w);
     popup_free(w);
     message_remove(legend);
@@ -101,6 +95,8 @@ void categories_view_start(CategoriesView& view, const std::string& directory) {
             message_wait(" Not enough memory to perform this function... Press any key to continue");
         return;
     }
+    view.directory = directory;
+    view.stamp = platform::file_stamp(catalogue_path(directory));
     view.catalogue = safe_fopen(catalogue_path(directory), "rb");
     view.window = categories_window();
 }
@@ -108,6 +104,18 @@ void categories_view_start(CategoriesView& view, const std::string& directory) {
 void categories_view_show(CategoriesView& view, const FormEntry& entry) {
     if (view.index == nullptr || view.catalogue == nullptr || view.window == nullptr || !catalogued(entry)) return;
     const std::string name = std::string(entry.name, strnlen(entry.name, sizeof entry.name));
+    const std::string path = catalogue_path(view.directory);
+    // A catalogue another user changed is read again, its record found by name.
+    if (const platform::FileStamp now = platform::file_stamp(path); now != view.stamp) {
+        CatalogueIndex* index = catalogue_index_load(view.directory);
+        if (index == nullptr) return;
+        catalogue_index_free(view.index);
+        view.index = index;
+        platform::stream_close(view.catalogue);
+        view.catalogue = safe_fopen(path, "rb");
+        view.stamp = now;
+        if (view.catalogue == nullptr) return;
+    }
     const CatalogueIndexEntry* found = catalogue_index_find(*view.index, name);
     if (found == nullptr) return;
     uint8_t bytes[record_categories_size];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos_stream.h"
+#include "platform/file_lock.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 
@@ -17,11 +18,14 @@ struct Window;
 // in the catalogue are left alone. 0 saved, 1 not.
 int edit_categories(const std::string& directory, FormEntry& entry);
 
-// The categories view of one browse: the index and the catalogue open for reading.
+// The categories view of one browse: the index and the catalogue open for reading, as they were
+// when the catalogue had the stamp (read again when it changes).
 struct CategoriesView {
     CatalogueIndex* index = nullptr;
     platform::Stream* catalogue = nullptr;
     Window* window = nullptr;
+    std::string directory;
+    platform::FileStamp stamp;
 };
 
 // Starts the view on the directory's catalogue. A catalogue that exists but cannot be indexed

@@ -10,6 +10,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/end_deferral.h"
+#include "platform/file_lock.h"
 #include "platform/parallel.h"
 #include "screen/dates.h"
 #include "screen/disk.h"
@@ -184,6 +185,10 @@ int formset_close(const std::string& directory) {
     if (presence < 0) return 5;
     const bool overwriting = presence == 1;
     if (overwriting && !ask_yes("Compress FormSet already exists, Overwrite (Y/N) ? ")) return 5;
+    // The directory is locked for the whole close, its catalogue read under the lock: no other
+    // user changes a form or the catalogue meanwhile.
+    platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return 1;
     // The questions are answered: an end asked for from here on waits until the close is through.
     platform::EndDeferral hold;
 
@@ -442,6 +447,9 @@ int formset_open(const std::string& directory, const std::string& name) {
     const std::string file = formset_file(trimmed);
     if (file.empty()) return 4;
     const std::string path = in_dir(directory, file);
+    // The directory is locked for the whole open; a set another user opened meanwhile stays.
+    platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up() || safe_access(catalogue_path(directory)) == 0) return 1;
     std::vector<uint8_t> set;
     FormSetHead head;
     if (safe_read_file(path, set) != 0 || !formset_read_head(set.data(), set.size(), head)) return 4;

@@ -8,6 +8,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/file_lock.h"
 #include "platform/keyboard.h"
 #include "screen/field.h"
 #include "screen/safe_file.h"
@@ -153,6 +154,15 @@ SetCopy copy_file_set(const std::string& name, const std::string& directory, con
             r.whole = false;
             continue;
         }
+        // The file and its record reach the destination together, under both catalogues' locks,
+        // so no other user sees one without the other; the record copy's own locks nest.
+        platform::FileLock lock = platform::lock_files(
+            {{catalogue_path(directory), catalogue_file_name}, {catalogue_path(destination), catalogue_file_name}});
+        if (lock.given_up()) {
+            r.failed = true;
+            r.whole = false;
+            break;
+        }
         if (copy_file_to_dir(destination, base + set_extensions[n]) != 0 ||
             (entry != nullptr && catalogue_copy_record(directory, *entry, destination) != 0)) {
             message_wait("Disk is full. Function Aborted... Press any key to continue");
@@ -248,11 +258,12 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
                 removed.emplace_back(name, kind == TransferKind::move ? copied->second : whole_set);
             return d;
         };
-        const int rewritten = catalogue_rewrite(directory, *index, decide);
-        if (rewritten == 0) {
+        // The files go under the catalogue's lock, once the catalogue without them is in place.
+        const int rewritten = catalogue_rewrite(directory, *index, decide, [&] {
             for (const auto& [name, extensions] : removed)
                 if (form_name_is_plain(name)) delete_files(directory, name, extensions);
-        } else if (rewritten == 1) {
+        });
+        if (rewritten == 1) {
             message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
             result = 1;
         }

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "screen/safe_file.h"
 #include "screen/screen.h"
 #include "suite/menu/main_menu.h"
 #include "suite/menu/suite_screens.h"
@@ -29,6 +30,7 @@ int qpmain_run(int argc, const char* const* argv) {
     if (argc < 2 || argv == nullptr || argv[1] == nullptr) return 0;
     const int mode = parse_mode(argv[1]);
     screen_init();
+    lock_wait_install();
     switch (mode) {
         case mode_forms_manager:
             run_forms_manager();
