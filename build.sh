@@ -15,14 +15,15 @@ cd "$(dirname "$0")"
 root=$PWD
 jobs=${QP_JOBS:-$(nproc)}
 
-# What each command needs: the compiler, CMake, Ninja and GoogleTest to build (the tests are part
-# of every build); tmux for the end-to-end tests, ncurses-term for the terminfo entries the key
-# decoder test reads, and CUPS (the scheduler, lp and lpr) for the printing tests, which start a
-# scheduler of their own; clang with its runtime (libFuzzer) and ncurses (the terminal benchmark)
-# for CI.
-build_packages=(g++ cmake ninja-build libgtest-dev libgmock-dev)
-test_packages=("${build_packages[@]}" tmux ncurses-term cups cups-client cups-bsd)
-ci_packages=("${test_packages[@]}" clang libncurses-dev)
+# What each command needs: the compiler, CMake, Ninja, GoogleTest (the tests are part of every
+# build) and ncurses (the programs read the terminal's description through its terminfo calls) to
+# build; tmux for the end-to-end tests, ncurses-term for the terminfo entries the key decoder test
+# reads, locales for the ISO-8859-1 locale the terminal tests make, and CUPS (the scheduler, lp
+# and lpr) for the printing tests, which start a scheduler of their own; clang with its runtime
+# (libFuzzer) for CI.
+build_packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libncurses-dev)
+test_packages=("${build_packages[@]}" tmux ncurses-term locales cups cups-client cups-bsd)
+ci_packages=("${test_packages[@]}" clang)
 
 sudo_cmd() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi

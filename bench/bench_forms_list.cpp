@@ -69,7 +69,8 @@ int main() {
             cat.write(reinterpret_cast<const char*>(r.bytes), record_size);
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    // A directory changed within its time stamps' granularity (20 ms) is not kept in the cache.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     long stats = 0;
     const double bare_ms = median_ms(15, [&] {

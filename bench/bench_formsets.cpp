@@ -51,9 +51,9 @@ void keys(std::initializer_list<int> codes) {
     for (int c : codes) pt::keys_push(platform::Key{static_cast<uint8_t>(c), 0});
 }
 
-// The platform reads a directory changed in the last two seconds again at each name lookup; a
-// forms directory the user has not just changed is cached.
-void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(2100)); }
+// A directory another program changed within the last 20 ms is read again for each name looked up
+// in it; the user's next command comes later than that.
+void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
 double seconds(const std::function<void()>& f) {
     const auto t0 = Clock::now();

@@ -46,8 +46,8 @@ int main() {
         ::close(::open((upper_dir + "/" + name(i, true)).c_str(), O_CREAT | O_WRONLY, 0644));
         ::close(::open((lower_dir + "/" + name(i, false)).c_str(), O_CREAT | O_WRONLY, 0644));
     }
-    // A directory changed within the last two seconds is not trusted to the cache; let it settle.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    // A directory changed within its time stamps' granularity (20 ms) is not kept in the cache.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     struct stat st;
     double stat_us = per_call_us(entries, [&](int i) { ::lstat((upper_dir + "/" + name(i, true)).c_str(), &st); });

@@ -9,27 +9,17 @@
 // pseudo-terminal's hang-up.
 //
 //   bench_qpmain_start [RUNS]        (default 30)
-#include <pty.h>
-#include <sys/select.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/pty_program.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using namespace bench_pty;
 
 struct Run {
     double drawn_ms = -1;  // until the menu was on the terminal
@@ -37,73 +27,9 @@ struct Run {
     int status = -1;
 };
 
-// Starts a program on a new pseudo-terminal; the child's pid, the master in master_fd.
 pid_t spawn(const char* path, const char* argument, int& master_fd) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    const pid_t pid = forkpty(&master_fd, nullptr, nullptr, &size);
-    if (pid == 0) {
-        if (chdir(QP_SUITE_DIR) != 0) _exit(126);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        if (argument != nullptr)
-            execl(path, path, argument, static_cast<char*>(nullptr));
-        else
-            execl(path, path, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-// Reads what is there within timeout_ms; false at the end of the output.
-bool read_some(int fd, std::string& out, int timeout_ms) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    timeval tv{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
-    const int ready = select(fd + 1, &set, nullptr, nullptr, &tv);
-    if (ready <= 0) return ready == 0 || errno == EINTR;
-    char buffer[8192];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    out.append(buffer, static_cast<std::size_t>(n));
-    return true;
-}
-
-// Drains the master until the child has gone and collects its status. The child is looked for
-// every millisecond: the end of the output on the master is reported only some milliseconds after
-// the child has ended (the kernel hangs the terminal up asynchronously).
-int finish(pid_t pid, int fd, std::string& out) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    int status = 0;
-    while (Clock::now() < deadline) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            close(fd);
-            return status;
-        }
-        if (!read_some(fd, out, 1)) {
-            waitpid(pid, &status, 0);
-            close(fd);
-            return status;
-        }
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    close(fd);
-    return status;
-}
-
-// Reads until every text has arrived: the time since start, or -1 when they did not come.
-double wait_for_output(int fd, std::string& out, const std::vector<std::string>& texts, Clock::time_point start) {
-    const auto deadline = start + std::chrono::seconds(10);
-    while (Clock::now() < deadline) {
-        bool all = true;
-        for (const auto& text : texts) all = all && out.find(text) != std::string::npos;
-        if (all) return ms_since(start);
-        if (!read_some(fd, out, 100)) break;
-    }
-    return -1;
+    return bench_pty::spawn(path, argument ? std::vector<std::string>{argument} : std::vector<std::string>{},
+                            QP_SUITE_DIR, master_fd);
 }
 
 Run run_qpmain() {

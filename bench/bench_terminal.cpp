@@ -1,9 +1,14 @@
-// bench_terminal: the bytes the terminal renderer sends for typical screen updates, against the
-// bytes ncurses sends for the same screens on a pseudo-terminal (TERM=xterm-256color, 80x25).
+// bench_terminal: the bytes the terminal renderer sends, against the bytes ncurses sends for the
+// same screens on a pseudo-terminal (80x25), for three terminal descriptions (xterm-256color,
+// tmux-256color, linux) in a UTF-8 locale. Goal: every first screen and help window at most 0.75x
+// ncurses' bytes on xterm-256color.
 //
-// Steps: the first full screen of a coloured menu screen; moving a 30-cell highlight bar one row;
-// typing one character into an input field; showing a framed 20x40 window over the coloured
-// screen, then hiding it again.
+// The suite's own screens, captured in-process from the programs with a scripted keyboard in a
+// copy of the demo suite directory: the first screen of qpmain's main menu, forms manager and
+// configuration, and of drvdesk; then, each from the screen before it, the product information
+// screen, its help window and the forms manager's help window. Then synthetic steps on a coloured
+// screen: a highlight bar moved one row, one character typed in a field, a framed 20x40 window
+// shown and hidden again.
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <curses.h>
 #include <poll.h>
@@ -16,20 +21,29 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "drivers_utility/drvdesk.h"
+#include "platform/keyboard.h"
 #include "platform/terminal_render.h"
+#include "platform/testing.h"
+#include "platform/video.h"
+#include "suite/menu/entry.h"
+#include "windows/slots.h"
+#include "windows/win_kernel.h"
 
 namespace {
 
 using namespace platform;
+namespace pt = platform::testing;
 
 struct Screen {
-    uint8_t cells[video_bytes];
-    int row = 0, column = 0;
-    bool cursor_visible = false;
+    uint8_t cells[video_bytes] = {};
+    int mode = 3, row = 0, column = 0;
+    uint16_t shape = cursor_hidden;
 
     void put(int r, int c, uint8_t ch, uint8_t attr) {
         if (r < 0 || r >= video_rows || c < 0 || c >= video_columns) return;
@@ -64,6 +78,71 @@ struct Screen {
     }
 };
 
+struct Step {
+    std::string name;
+    Screen screen;
+    bool first = false;  // drawn on a fresh terminal (else from the step before)
+    bool goal = false;   // a first screen or help window: at most 0.75x ncurses' bytes
+};
+
+// The program's screen each time it waits for a key, until the scripted keys run out.
+std::vector<Screen> capture(const std::function<void()>& program, const std::vector<Key>& keys) {
+    std::vector<Screen> shots;
+    pt::on_key_read([&] {
+        Screen s;
+        std::memcpy(s.cells, video_memory(), video_bytes);
+        s.mode = video_mode();
+        video_get_cursor(s.row, s.column);
+        s.shape = video_cursor_shape();
+        shots.push_back(s);
+    });
+    for (const Key& k : keys) pt::keys_push(k);
+    try {
+        program();
+    } catch (const pt::KeysExhausted&) {
+    }
+    pt::on_key_read(nullptr);
+    if (win_kernel_ready()) win_shutdown();
+    return shots;
+}
+
+// The suite's screens, each program run in a fresh copy of the demo suite directory.
+std::vector<Step> suite_steps() {
+    namespace fs = std::filesystem;
+    std::vector<Step> list;
+    auto run = [&](const std::function<void()>& program, const std::vector<Key>& keys) {
+        pt::Environment env;
+        fs::copy(QP_SUITE_DIR, env.host_dir('C'), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        return capture(program, keys);
+    };
+    auto qpmain = [](const char* mode) {
+        return [mode] {
+            const char* argv[] = {"qpmain", mode, nullptr};
+            menu::qpmain_run(2, argv);
+        };
+    };
+    const Key enter{13, scan::enter}, down{0, scan::down};
+    auto menu = run(qpmain("2"), {Key{0, scan::f5}, down, down, down, enter});
+    if (menu.size() >= 3) {
+        list.push_back({"qpmain main menu", menu[0], true, true});
+        list.push_back({"  product information (F5)", menu[1]});
+        list.push_back({"  its help window (a topic)", menu.back(), false, true});
+    }
+    auto manager = run(qpmain("0"), {Key{0, scan::alt_h}});
+    if (manager.size() >= 2) {
+        list.push_back({"qpmain forms manager", manager[0], true, true});
+        list.push_back({"  its help window (Alt+H)", manager[1], false, true});
+    }
+    auto configuration = run(qpmain("1"), {});
+    if (!configuration.empty()) list.push_back({"qpmain configuration", configuration[0], true, true});
+    auto drvdesk = run([] { drivers_utility::drvdesk_main({}); }, {Key{0, scan::f2}});
+    if (drvdesk.size() >= 2) {
+        list.push_back({"drvdesk main menu", drvdesk[0], true, true});
+        list.push_back({"  available features (F2)", drvdesk[1]});
+    }
+    return list;
+}
+
 // The coloured screen of a forms manager: title bar, a menu box, a forms list, a field, the
 // message line.
 Screen base_screen() {
@@ -95,24 +174,19 @@ Screen base_screen() {
     return s;
 }
 
-struct Step {
-    const char* name;
-    Screen screen;
-};
-
-std::vector<Step> steps() {
+std::vector<Step> synthetic_steps() {
     std::vector<Step> list;
     Screen s = base_screen();
-    list.push_back({"first full screen", s});
+    list.push_back({"synthetic: first full screen", s, true});
     s.recolour(3, 4, 33, 0x1F);
     s.put(3, 6, 'L', 0x1E);
     s.recolour(4, 4, 33, 0x70);
-    list.push_back({"highlight bar one row down", s});
+    list.push_back({"  highlight bar one row down", s});
     s.put(17, 18, 'X', 0x1E);
     s.row = 17;
     s.column = 19;
-    s.cursor_visible = true;
-    list.push_back({"one character typed in a field", s});
+    s.shape = 0x0607;
+    list.push_back({"  one character typed in a field", s});
     const Screen under = s;
     s.frame(3, 20, 22, 59, 0x4F);
     s.text(3, 30, " Delete Forms ", 0x4E);
@@ -122,24 +196,32 @@ std::vector<Step> steps() {
         s.text(5 + i, 23, line, 0x4F);
     }
     s.text(20, 23, "Press Y to confirm, ESC to cancel", 0x4E);
-    s.cursor_visible = false;
-    list.push_back({"framed 20x40 window shown", s});
+    s.shape = cursor_hidden;
+    list.push_back({"  framed 20x40 window shown", s});
     s = under;
-    s.cursor_visible = false;
-    list.push_back({"window hidden again", s});
+    s.shape = cursor_hidden;
+    list.push_back({"  window hidden again", s});
     return list;
 }
 
-std::vector<std::size_t> quillpad_bytes(const std::vector<Step>& list) {
+bool cursor_shown(const Screen& s) {
+    const int start = (s.shape >> 8) & 0x1F, end = s.shape & 0x1F;
+    return !(s.shape & cursor_hidden) && start <= end && s.row >= 0 && s.row < video_rows && s.column >= 0 &&
+           s.column < video_columns;
+}
+
+std::vector<std::size_t> quillpad_bytes(const std::vector<Step>& list, const TerminalDescription& t) {
     TerminalImage image{};
-    terminal_image_invalidate(image);
     std::vector<std::size_t> bytes;
     for (const auto& step : list) {
+        if (step.first) terminal_image_invalidate(image);
         RenderInput in;
         in.cells = step.screen.cells;
+        in.mode = step.screen.mode;
+        in.terminal = &t;
         in.cursor_row = step.screen.row;
         in.cursor_column = step.screen.column;
-        in.cursor_shape = step.screen.cursor_visible ? 0x0607 : cursor_hidden;
+        in.cursor_shape = step.screen.shape;
         std::string out;
         terminal_render(in, image, out);
         bytes.push_back(out.size());
@@ -185,44 +267,69 @@ struct PtyCounter {
     ~PtyCounter() {
         stop = true;
         if (reader.joinable()) reader.join();
+        if (master >= 0) ::close(master);
     }
 };
 
-std::vector<std::size_t> ncurses_bytes(const std::vector<Step>& list) {
+// ncurses draws each step as the same cells, with the attributes and colours the renderer gives
+// them; a first step on a new screen (newterm).
+std::vector<std::size_t> ncurses_bytes(const std::vector<Step>& list, const std::string& type,
+                                       const TerminalDescription& t) {
     std::vector<std::size_t> bytes;
     PtyCounter pty;
     if (!pty.open()) return bytes;
     FILE* out = ::fdopen(pty.slave, "w");
     FILE* in = ::fdopen(::dup(pty.slave), "r");
-    SCREEN* scr = newterm("xterm-256color", out, in);
-    if (!scr) return bytes;
-    set_term(scr);
-    raw();
-    noecho();
-    start_color();
-    short pairs[128] = {};
+    SCREEN* scr = nullptr;
+    short pairs[256] = {};
     short next_pair = 1;
-    std::size_t before = pty.settled();
+    std::size_t before = 0;
     for (const auto& step : list) {
+        if (step.first) {
+            if (scr) {
+                endwin();
+                delscreen(scr);
+            }
+            scr = newterm(type.c_str(), out, in);
+            if (!scr) return {};
+            set_term(scr);
+            raw();
+            noecho();
+            start_color();
+            std::memset(pairs, 0, sizeof pairs);
+            next_pair = 1;
+            before = pty.settled();
+        }
         for (int r = 0; r < video_rows; ++r) {
             for (int c = 0; c < video_columns; ++c) {
                 const uint8_t ch = step.screen.cells[(r * video_columns + c) * 2];
                 const uint8_t attr = step.screen.cells[(r * video_columns + c) * 2 + 1];
-                const uint16_t style = render_style(attr, 3);
-                const int key = style & 0x7F;
-                if (!pairs[key]) {
-                    auto ansi = [](int pc) { return static_cast<short>((pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2)); };
-                    init_pair(next_pair, ansi(key & 0x0F), ansi((key >> 4) & 7));
-                    pairs[key] = next_pair++;
+                const uint16_t style = render_style(attr, step.screen.mode, t, false);
+                short pair = 0;
+                if (!(style & style_fg_default)) {
+                    const int key = style & 0x7F;
+                    if (!pairs[key]) {
+                        auto ansi = [](int pc) { return static_cast<short>((pc & 8) | (pc & 2) | ((pc & 1) << 2) | ((pc & 4) >> 2)); };
+                        init_pair(next_pair, ansi(key & 0x0F), ansi((key >> 4) & 7));
+                        pairs[key] = next_pair++;
+                    }
+                    pair = pairs[key];
                 }
-                wchar_t glyph[2] = {static_cast<wchar_t>(cp437_unicode(ch)), 0};
+                attr_t a = A_NORMAL;
+                if (style & style_blink) a |= A_BLINK;
+                if (style & style_bold) a |= A_BOLD;
+                if (style & style_underline) a |= A_UNDERLINE;
+                if (style & style_reverse) a |= A_REVERSE;
+                const bool hidden = (style & style_hidden) != 0;
+                wchar_t glyph[2] = {hidden ? L' ' : static_cast<wchar_t>(cp437_unicode(ch)), 0};
                 cchar_t cell;
-                setcchar(&cell, glyph, (style & 0x80) ? A_BLINK : A_NORMAL, pairs[key], nullptr);
+                setcchar(&cell, glyph, a, pair, nullptr);
                 mvwadd_wch(stdscr, r, c, &cell);
             }
         }
-        curs_set(step.screen.cursor_visible ? 1 : 0);
-        wmove(stdscr, step.screen.row, step.screen.column);
+        const bool shown = cursor_shown(step.screen);
+        curs_set(shown ? 1 : 0);
+        if (shown) wmove(stdscr, step.screen.row, step.screen.column);
         wnoutrefresh(stdscr);
         doupdate();
         std::fflush(out);
@@ -230,8 +337,12 @@ std::vector<std::size_t> ncurses_bytes(const std::vector<Step>& list) {
         bytes.push_back(now - before);
         before = now;
     }
-    endwin();
-    delscreen(scr);
+    if (scr) {
+        endwin();
+        delscreen(scr);
+    }
+    std::fclose(in);
+    std::fclose(out);
     return bytes;
 }
 
@@ -239,16 +350,31 @@ std::vector<std::size_t> ncurses_bytes(const std::vector<Step>& list) {
 
 int main() {
     std::setlocale(LC_ALL, "C.UTF-8");
-    const auto list = steps();
-    const auto ours = quillpad_bytes(list);
-    const auto theirs = ncurses_bytes(list);
-    std::printf("%-34s %10s %10s\n", "bytes sent for", "quillpad", "ncurses");
-    bool all_fewer = !theirs.empty();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const std::string n = i < theirs.size() ? std::to_string(theirs[i]) : "-";
-        std::printf("%-34s %10zu %10s\n", list[i].name, ours[i], n.c_str());
-        if (i < theirs.size() && ours[i] > theirs[i]) all_fewer = false;
+    std::vector<Step> list = suite_steps();
+    for (auto& s : synthetic_steps()) list.push_back(s);
+    // The goal is for xterm-256color; the other two show a terminal without rep and bce
+    // (tmux-256color) and one of 8 colours without rep (linux).
+    bool goal = true;
+    for (const char* type : {"xterm-256color", "tmux-256color", "linux"}) {
+        const TerminalDescription t = TerminalDescription::load(type, "UTF-8");
+        if (!t.described()) continue;
+        const bool goal_here = std::string(type) == "xterm-256color";
+        const auto ours = quillpad_bytes(list, t);
+        const auto theirs = ncurses_bytes(list, type, t);
+        std::printf("TERM=%-16s bytes sent for     quillpad    ncurses     ratio\n", type);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i >= theirs.size()) {
+                std::printf("  %-36s %8zu          -\n", list[i].name.c_str(), ours[i]);
+                continue;
+            }
+            const double ratio = theirs[i] ? static_cast<double>(ours[i]) / static_cast<double>(theirs[i]) : 0;
+            const bool over = goal_here && list[i].goal && ratio > 0.75;
+            std::printf("  %-36s %8zu   %8zu   %6.2f%s\n", list[i].name.c_str(), ours[i], theirs[i], ratio,
+                        over ? "  over 0.75" : "");
+            if (over) goal = false;
+        }
     }
-    std::printf("%s\n", all_fewer ? "no step costs more bytes than ncurses" : "some step costs more than ncurses");
+    std::printf("%s\n", goal ? "xterm-256color: every first screen and help window at most 0.75x ncurses' bytes"
+                             : "xterm-256color: some first screen or help window costs more than 0.75x ncurses' bytes");
     return 0;
 }

@@ -1,5 +1,5 @@
-// A terminal as the benchmarks see it: what it shows, and the bytes the platform's renderer sends
-// to bring it up to date with video memory.
+// A terminal as the benchmarks see it (xterm-256color, UTF-8): what it shows, and the bytes the
+// platform's renderer sends to bring it up to date with video memory.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,10 @@ struct BenchTerminal {
     BenchTerminal() { platform::terminal_image_invalidate(image); }
     // Renders video memory; the number of bytes sent.
     std::size_t render() {
+        static const platform::TerminalDescription xterm =
+            platform::TerminalDescription::load("xterm-256color", "UTF-8");
         platform::RenderInput in;
+        in.terminal = &xterm;
         in.cells = platform::video_memory();
         in.mode = platform::video_mode();
         platform::video_get_cursor(in.cursor_row, in.cursor_column);

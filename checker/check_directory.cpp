@@ -86,13 +86,16 @@ void write_repairs(const Scan& scan, const std::vector<Repair>& repairs, std::se
         }
         kept.push_back(keep);
     }
-    std::vector<platform::FileRewrite> rewrites;
-    for (const Repair& r : repairs) {
-        platform::FileRewrite w{in_dir(scan, r.name), {r.bytes.data(), r.bytes.size()}, std::nullopt};
-        if (r.old) w.old = platform::FileBytes{r.old->data(), r.old->size()};
-        rewrites.push_back(w);
+    // One file is rewritten alone; a pair (the printer files, table first) as one step that a
+    // crash cannot leave half done.
+    int failed = 0;
+    if (repairs.size() == 2) {
+        failed = platform::commit_pair(in_dir(scan, repairs[0].name), {repairs[0].bytes.data(), repairs[0].bytes.size()},
+                                       in_dir(scan, repairs[1].name), {repairs[1].bytes.data(), repairs[1].bytes.size()});
+    } else {
+        for (const Repair& r : repairs)
+            if (failed == 0 && !platform::file_rewrite(in_dir(scan, r.name), {r.bytes.data(), r.bytes.size()})) failed = 1;
     }
-    const int failed = platform::rewrite_files(rewrites);
     for (std::size_t i = 0; i < repairs.size(); ++i) {
         if (failed != 0) {
             lines.push_back(repairs[i].name + " not repaired: it could not be written (" +
@@ -253,6 +256,16 @@ Report check_directory(const std::string& dos_dir, const std::string& shown, con
     if (!scan_of(scan)) {
         report.unreadable = true;
         return report;
+    }
+    if (options.repair) {
+        // A change of a printer pair that a program did not finish is finished (or undone) first,
+        // so the pair checked is the one the programs will read.
+        for (const char* first : {"QUILLPAD.TBL", "TBL.BAK"}) platform::commit_recover(scan.dir + first);
+        scan = Scan{};
+        if (!scan_of(scan)) {
+            report.unreadable = true;
+            return report;
+        }
     }
     std::vector<Repair> catalogue, pair, other;
     report.findings = check_once(scan, options, catalogue, pair, other);

@@ -2,12 +2,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos_case.h"
 #include "platform/dos_disk.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
+#include "printer_files/controls_file.h"
+#include "printer_files/results.h"
+#include "printer_files/whole_file.h"
 #include "windows/prompt.h"
 #include "windows/slots.h"
 #include "windows/win_kernel.h"
@@ -54,29 +58,42 @@ char drive_ask(const char* prompt, bool allow_current) {
     }
 }
 
-int copy_to_drive(char letter, const std::string& source) {
-    const long size = file_found_size(source);
-    if (size < 0) return 0;
-    windows::help_line(("Copying   " + source).c_str());
+int copy_pair_to_drive(char letter, const std::string& table_source) {
+    printer_files::printer_files_recover();
+    std::string sources[2] = {table_source, table_source};
+    std::size_t dot = sources[1].find('.');
+    if (dot != std::string::npos && dot < 14) sources[1].replace(dot, std::string::npos, ".CFG");
 
-    std::string target = source;
-    target[0] = letter;
-    const long old_size = file_found_size(target);
-    const long needed = old_size >= 0 ? size - old_size : size + 128;
+    // The room both copies need, each one's as for a copy of its own.
+    long needed = 0;
+    std::vector<uint8_t> bytes[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        const long size = file_found_size(sources[i]);
+        if (size < 0 || platform::file_read_whole(sources[i], platform::whole_file_unlimited, bytes[i]) !=
+                            platform::WholeRead::ok) {
+            message("  Cannot read  " + sources[i] + " ");
+            return 0;
+        }
+        windows::help_line(("Copying   " + sources[i]).c_str());
+        std::string target = sources[i];
+        target[0] = letter;
+        const long old_size = file_found_size(target);
+        needed += old_size >= 0 ? size - old_size : size + 128;
+    }
     const long long free_bytes = platform::disk_free_bytes(letter);
     if (needed + 512 > 0 && free_bytes < needed + 512) {
         char text[96];
-        std::snprintf(text, sizeof text, "No disk space on %c:. %ld Needed. %lld bytes left.", letter,
-                      needed + 512, free_bytes);
+        std::snprintf(text, sizeof text, "No disk space on %c:. %ld Needed. %lld bytes left.", letter, needed + 512,
+                      free_bytes);
         message(text, 29);
         return 0;
     }
-    switch (platform::file_copy(source, target)) {
-    case platform::CopyResult::ok: return 1;
-    case platform::CopyResult::source_failed: message("  Cannot read  " + source + " "); return 0;
-    case platform::CopyResult::target_failed: message("  Cannot create  " + target + " "); return 0;
-    default: message("  Cannot write  " + target + "  - nothing was changed there "); return 0;
-    }
+    const int rc = printer_files::printer_pair_write(std::string(1, letter) + ":", bytes[0], bytes[1]);
+    if (rc == 0) return 1;
+    std::string target = sources[rc == printer_files::pf_tbl_write_failed ? 0 : 1];
+    target[0] = letter;
+    message("  Cannot write  " + target + "  - nothing was changed there ");
+    return 0;
 }
 
 int transfer_drivers() {
@@ -87,11 +104,7 @@ int transfer_drivers() {
 
     win_colour(windows::status_window(), 5, 1, 15);
     windows::help_line("Copying ");
-    std::string source = std::string(1, current) + ":QUILLPAD.TBL";
-    copy_to_drive(letter, source);
-    std::size_t dot = source.find('.');
-    if (dot != std::string::npos && dot < 14) source.replace(dot, std::string::npos, ".CFG");
-    copy_to_drive(letter, source);
+    copy_pair_to_drive(letter, std::string(1, current) + ":QUILLPAD.TBL");
     return 1;
 }
 

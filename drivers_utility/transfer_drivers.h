@@ -1,5 +1,5 @@
 // Main-menu item F8 "Transfer Drivers": quillpad.tbl and quillpad.cfg copied unchanged to another
-// drive, and the drive checks the limited printer list shares.
+// drive as one pair, and the drive checks the limited printer list shares.
 #pragma once
 
 #include <string>
@@ -20,11 +20,12 @@ extern const char* const invalid_drive_text;
 // letter, or 0 for Esc.
 char drive_ask(const char* prompt, bool allow_current);
 
-// Copies the file source ("C:QUILLPAD.TBL") to the same name on drive letter after a space check,
-// through a scratch file on that drive renamed into place, so a copy that fails leaves an earlier
-// one there as it was. 1 when copied; 0 when the source is missing, space is short or the copy
-// failed (its message shown).
-int copy_to_drive(char letter, const std::string& source);
+// Copies the table table_source ("C:QUILLPAD.TBL") and its controls file (the same name with the
+// extension .CFG) unchanged to the same names on drive letter, after one space check for both, as
+// one pair that replaces an earlier pair there only once both copies are whole
+// (printer_files::printer_pair_write). 1 when copied; 0 when a source is missing or cannot be
+// read, space is short or the write failed (its message shown; nothing changed on that drive).
+int copy_pair_to_drive(char letter, const std::string& table_source);
 
 // Runs the screen: 1 when the copy was attempted, 0 when the user left with Esc.
 int transfer_drivers();

@@ -2,6 +2,7 @@
 
 #include "platform/dos_case.h"
 #include "platform/dos_path.h"
+#include "printer_files/whole_file.h"
 #include "suite/setup/postscript_text.h"
 
 namespace launcher {
@@ -40,7 +41,11 @@ int launch_loop(LaunchState& state, const ProgramRunner& runner) {
     int crashes = 0;  // qpmain ends in a row by a fault signal
     while (state.running) {
         return_to_start(state.start_directory);
+        // A program killed while it replaced the printer files leaves the pair to finish before
+        // the next one reads it, the forms designer too.
+        printer_files::printer_files_recover();
         int result = runner.run(qpmain_name, {"2"});
+        printer_files::printer_files_recover();
         crashes = result >= 0 && (result >> 8) == platform::term_critical ? crashes + 1 : 0;
         if (result == -1 || crashes >= 2) {
             // qpmain could not be started, or crashed twice in a row: rather than start it again at

@@ -33,6 +33,24 @@ constexpr char32_t table[256] = {
 };
 static_assert(table[0xFF] == 0x00A0 && table[0x7F] == 0x2302);
 
+// Close ASCII stand-ins, for a character set without a form of the character.
+constexpr char ascii_table[] =
+    " oo****.#o#*****><|!PS_|^v><L-^v"  // 0x00-0x1F
+    " !\"#$%&'()*+,-./0123456789:;<=>?"  // 0x20-0x3F
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"  // 0x40-0x5F
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"  // 0x60-0x7F
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"  // 0x80-0x9F
+    "aiounNao?--%%!<>.:#|++++++|+++++"  // 0xA0-0xBF
+    "++++-++++++++=+++++++++++++#_||-"  // 0xC0-0xDF
+    "aBGpSsutFOOd8oen=+><()/~o..vn2# ";  // 0xE0-0xFF
+static_assert(sizeof ascii_table == 257);
+
+// The line-drawing characters 0xB0-0xDF as codes of the VT100 alternate character set (acsc
+// names): double lines become single ones, the shades the checker board, the full block the solid
+// block; a blank where there is none.
+constexpr char line_drawing_table[] = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl0    ";
+static_assert(sizeof line_drawing_table == 0xE0 - 0xB0 + 1);
+
 std::string utf8(char32_t c) {
     std::string s;
     if (c < 0x80) {
@@ -62,6 +80,14 @@ const std::array<std::string, 256>& utf8_table() {
 char32_t cp437_unicode(uint8_t byte) { return table[byte]; }
 
 const char* cp437_utf8(uint8_t byte) { return utf8_table()[byte].c_str(); }
+
+char cp437_ascii(uint8_t byte) { return ascii_table[byte]; }
+
+char cp437_line_drawing(uint8_t byte) {
+    if (byte < 0xB0 || byte >= 0xE0) return 0;
+    const char code = line_drawing_table[byte - 0xB0];
+    return code == ' ' ? 0 : code;
+}
 
 int cp437_from_unicode(char32_t code) {
     if (code >= 0x20 && code < 0x7F) return static_cast<int>(code);

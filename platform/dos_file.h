@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -45,6 +46,10 @@ long file_length(int handle);
 int file_close(int handle);
 // Forces what was written to stable storage (fsync); 0 or -1.
 int file_commit(int handle);
+// Forces the named files and their directory entries to stable storage as one batch: the writing
+// of every file is started before any is waited for, and each directory is forced once. One file
+// call. 0, or -1 when a file is missing or could not be forced (the others are forced all the same).
+int files_commit(const std::vector<std::string>& dos_paths);
 // The packed DOS date and time of an open file; 0 or -1.
 int file_get_time(int handle, uint16_t& date, uint16_t& time);
 int file_set_time(int handle, uint16_t date, uint16_t time);

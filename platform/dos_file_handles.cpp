@@ -260,6 +260,10 @@ int file_commit(int handle) {
     if (!h) return -1;
     if (h->kind != Kind::file) return static_cast<int>(ok(0));
     if (!handle_gate(h->drive, true)) return -1;
+    if (fault_plan().fail_commit) {
+        set_last_error(err_general_failure);
+        return -1;
+    }
     bool done = host_call(*h, [&] { return no_eintr([&] { return ::fsync(h->fd); }) == 0 || errno == EINVAL; });
     return done ? static_cast<int>(ok(0)) : -1;
 }

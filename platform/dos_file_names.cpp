@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <optional>
 
 #include "platform/dos_file.h"
 #include "platform/detail/files.h"
+#include "platform/detail/hooks.h"
 
 namespace platform {
 
@@ -70,8 +72,6 @@ bool same_file(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
-std::string host_base(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
-
 // Applies a rename to the caches of the directories involved.
 void note_move(const std::string& from, const std::string& to, CacheMark mark_from, CacheMark mark_to,
                bool target_existed) {
@@ -85,11 +85,10 @@ void note_move(const std::string& from, const std::string& to, CacheMark mark_fr
     }
 }
 
-void sync_directory(const std::string& dir) {
-    int fd = no_eintr([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
-    if (fd < 0) return;
-    no_eintr([&] { return ::fsync(fd); });
-    ::close(fd);
+// The cache marks of the directories of a rename's two names (one look when they share one).
+std::pair<CacheMark, CacheMark> cache_marks(const std::string& from, const std::string& to) {
+    const CacheMark mf = cache_mark(host_parent(from));
+    return {mf, host_parent(from) == host_parent(to) ? mf : cache_mark(host_parent(to))};
 }
 
 // Only plain files are opened: a FIFO would wait for its other end (or give ENXIO, which would
@@ -118,10 +117,11 @@ void take_over_mode(int fd, const struct stat& target) {
     (void)::fchmod(fd, target.st_mode & 07777);
 }
 
-// Renames from over to (resolved host paths of one drive) and makes the directory entry durable.
-// Nothing when a critical error asks for a retry.
-std::optional<int> rename_over(char drive, const std::string& from, const std::string& to, bool to_existed) {
-    CacheMark mf = cache_mark(host_parent(from)), mt = cache_mark(host_parent(to));
+// Renames from over to (resolved host paths of one drive), with force making the directory entry
+// durable. Nothing when a critical error asks for a retry.
+std::optional<int> rename_over(char drive, const std::string& from, const std::string& to, bool to_existed,
+                               bool force = true) {
+    auto [mf, mt] = cache_marks(from, to);
     const int locked = lock_before_naming(from, to);
     if (no_eintr([&] { return ::rename(from.c_str(), to.c_str()); }) != 0) {
         const int err = errno;
@@ -130,7 +130,7 @@ std::optional<int> rename_over(char drive, const std::string& from, const std::s
         return -1;
     }
     lock_after_naming(locked, to, true);
-    sync_directory(host_parent(to));
+    if (force) sync_directory(host_parent(to));
     note_move(from, to, mf, mt, to_existed);
     return ok(0);
 }
@@ -138,7 +138,7 @@ std::optional<int> rename_over(char drive, const std::string& from, const std::s
 // Renames from to a name no file has (resolved host paths of one drive); the name is never taken
 // over should a file get it meanwhile. Nothing when a critical error asks for a retry.
 std::optional<int> rename_new(char drive, const std::string& from, const std::string& to) {
-    CacheMark mf = cache_mark(host_parent(from)), mt = cache_mark(host_parent(to));
+    auto [mf, mt] = cache_marks(from, to);
     const int locked = lock_before_naming(from, to);
     int r = no_eintr([&] { return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
     if (r != 0 && (errno == EINVAL || errno == ENOSYS)) r = no_eintr([&] { return ::rename(from.c_str(), to.c_str()); });
@@ -288,7 +288,12 @@ int file_rename(const std::string& from, const std::string& to) {
             if (same_file(hf, ht)) return ok(0);  // the same file under another spelling
             return fail(err_access_denied);
         }
-        if (std::optional<int> r = rename_new(drive, hf, ht)) return *r;
+        // A directory moved elsewhere takes the paths resolved through it along.
+        const bool directory = ::lstat(hf.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (std::optional<int> r = rename_new(drive, hf, ht)) {
+            if (directory && *r == 0) files_operation_end();
+            return *r;
+        }
     }
 }
 
@@ -314,6 +319,56 @@ int file_replace(const std::string& from, const std::string& to) {
         }
         if (std::optional<int> r = rename_over(drive, hf, ht, target_existed)) return *r;
     }
+}
+
+int files_commit(const std::vector<std::string>& dos_paths) {
+    if (fault_call()) return -1;
+    if (fault_plan().fail_commit) return fail(err_general_failure);
+    struct Named {
+        char drive;
+        std::string host;
+    };
+    std::vector<Named> files;
+    int failure = 0;
+    for (const std::string& dos_path : dos_paths) {
+        DosPath p;
+        if (is_device_name(dos_path)) continue;
+        if (!parse_path(dos_path, p) || !drive_gate(p.drive, true)) {
+            failure = last_error();
+            continue;
+        }
+        auto host = resolve_parsed(p, Resolve::existing);
+        if (!host) failure = last_error();
+        else files.push_back({p.drive, *host});
+    }
+    // Opens a file of the batch for forcing (a critical error answered "retry" tries again).
+    auto open_file = [&](const Named& f) {
+        for (;;) {
+            int fd = no_eintr([&] { return ::open(f.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW); });
+            if (fd >= 0 || !host_failure(f.drive, errno)) return fd;
+        }
+    };
+    // Every file's writing is started first, so the disk takes them together; then each is waited for.
+    for (const Named& f : files) {
+        int fd = open_file(f);
+        if (fd < 0) continue;
+        (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+    std::vector<std::string> directories;
+    for (const Named& f : files) {
+        int fd = open_file(f);
+        bool forced = fd >= 0;
+        while (forced && no_eintr([&] { return ::fsync(fd); }) != 0 && errno != EINVAL) {
+            if (!host_failure(f.drive, errno)) forced = false;
+        }
+        if (fd >= 0) ::close(fd);
+        if (!forced) failure = last_error();
+        const std::string dir = host_parent(f.host);
+        if (std::find(directories.begin(), directories.end(), dir) == directories.end()) directories.push_back(dir);
+    }
+    for (const std::string& dir : directories) sync_directory(dir);
+    return failure ? fail(failure) : ok(0);
 }
 
 bool file_exists(const std::string& dos_path) {
@@ -353,6 +408,7 @@ int make_directory(const std::string& dos_path) {
             return -1;
         }
         cache_changed(host_parent(host), mark, "", host_base(host));
+        cache_directory_made(host);
         return ok(0);
     });
 }
@@ -376,19 +432,33 @@ int remove_directory(const std::string& dos_path) {
             return -1;
         }
         cache_changed(host_parent(host), mark, host_base(host), "");
+        files_operation_end();  // a directory resolved before is gone
         return ok(0);
     });
 }
 
 namespace detail {
 
-namespace {
-constexpr const char* scratch_prefix = ".qp-scratch-";
-}  // namespace
+void sync_directory(const std::string& dir) {
+    int fd = no_eintr([&] { return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (fd < 0) return;
+    no_eintr([&] { return ::fsync(fd); });
+    ::close(fd);
+}
 
 bool is_scratch_name(const std::string& host_name) { return ascii_lower(host_name).rfind(scratch_prefix, 0) == 0; }
 
-bool scratch_open(const std::string& target, Scratch& out) {
+std::string scratch_name() {
+    static unsigned serial = 0;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%d-%u-%ld", scratch_prefix, static_cast<int>(::getpid()), serial++,
+                  static_cast<long>(now.tv_nsec));
+    return name;
+}
+
+bool scratch_open(const std::string& target, Scratch& out, const std::string& chosen) {
     out = Scratch{};
     NameCall call;
     call.how.mode = Resolve::create;
@@ -399,16 +469,13 @@ bool scratch_open(const std::string& target, Scratch& out) {
         bool exists = false;
         if (!replaceable(host, st, exists)) return -1;
         const std::string dir = host_parent(host);
+        scratch_sweep(dir);
         CacheMark mark = cache_mark(dir);
         // A dot-name: DOS searches never show it and no DOS path reaches it (the resolution
-        // refuses the form); O_EXCL keeps it from ever being a file that exists.
-        static unsigned serial = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            struct timespec now {};
-            ::clock_gettime(CLOCK_REALTIME, &now);
-            char name[64];
-            std::snprintf(name, sizeof name, "%s%d-%u-%ld", scratch_prefix, static_cast<int>(::getpid()), serial++,
-                          static_cast<long>(now.tv_nsec));
+        // refuses the form); O_EXCL keeps it from ever being a file that exists. A name chosen by
+        // the caller gets no second try.
+        for (int attempt = 0; attempt < (chosen.empty() ? 100 : 1); ++attempt) {
+            const std::string name = chosen.empty() ? scratch_name() : chosen;
             std::string scratch = host_join(dir, name);
             int fd = no_eintr([&] {
                 return ::open(scratch.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
@@ -438,7 +505,8 @@ bool scratch_open(const std::string& target, Scratch& out) {
     return handle >= 0;
 }
 
-bool scratch_put_in_place(const Scratch& s, bool only_new) {
+bool scratch_put_in_place(const Scratch& s, Placing how) {
+    const bool only_new = how == Placing::only_new;
     if (fault_call()) return false;
     if (fault_plan().fail_rename) {
         set_last_error(err_access_denied);
@@ -454,17 +522,14 @@ bool scratch_put_in_place(const Scratch& s, bool only_new) {
             return false;
         }
         std::optional<int> r = only_new ? rename_new(s.drive, s.host, s.target_host)
-                                        : rename_over(s.drive, s.host, s.target_host, exists);
+                                        : rename_over(s.drive, s.host, s.target_host, exists, how == Placing::forced);
         if (r) return *r == 0;
     }
 }
 
-bool handle_names_file(int handle, const std::string& dos_path) {
-    DosPath p;
-    if (!parse_path(dos_path, p) || is_device_name(dos_path) || !drive_ready(p.drive)) return false;
-    auto host = resolve_parsed(p, Resolve::existing);
+bool handle_is_host_file(int handle, const std::string& host_path) {
     struct stat st;
-    return host && ::stat(host->c_str(), &st) == 0 && handle_is_file(handle, st.st_dev, st.st_ino);
+    return ::stat(host_path.c_str(), &st) == 0 && handle_is_file(handle, st.st_dev, st.st_ino);
 }
 
 void scratch_discard(Scratch& s) {

@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 #include <array>
+#include <unordered_map>
 
 #include "platform/dos_path.h"
 #include "platform/detail/files.h"
+#include "platform/detail/hooks.h"
 
 namespace platform {
 
@@ -85,11 +87,67 @@ std::optional<std::string> link_inside_drive(char drive, const std::string& host
     return rest->empty() ? root : host_join(root, *rest);
 }
 
+namespace {
+
+// The directories resolved during the current operation, by drive and components as written (the
+// spelling asked for decides between twins): the host directory with its device and inode.
+struct ResolvedDirectory {
+    std::string host;
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+std::unordered_map<std::string, ResolvedDirectory> g_resolved;
+constexpr std::size_t max_resolved = 64;
+
+std::string directory_key(const DosPath& p, std::size_t n) {
+    std::string key(1, p.drive);
+    for (std::size_t i = 0; i < n; ++i) {
+        key += '\\';
+        key += p.parts[i];
+    }
+    return key;
+}
+
+// A directory resolved earlier in the operation, still the same directory at the same host path.
+const std::string* resolved_before(const std::string& key) {
+    const auto it = g_resolved.find(key);
+    if (it == g_resolved.end()) return nullptr;
+    struct stat st;
+    if (::lstat(it->second.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == it->second.dev &&
+        st.st_ino == it->second.ino)
+        return &it->second.host;
+    g_resolved.erase(it);
+    return nullptr;
+}
+
+void remember_resolved(const std::string& key, const std::string& host) {
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+    if (g_resolved.size() >= max_resolved) g_resolved.clear();
+    g_resolved[key] = ResolvedDirectory{host, st.st_dev, st.st_ino};
+}
+
+}  // namespace
+
+void files_operation_end() { g_resolved.clear(); }
+
 std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& how) {
+    // The directory of the last component is resolved once per operation: each component on the
+    // way costs a lookup in its parent, and a parent that keeps changing (a home directory, /tmp)
+    // would be read again at every lookup.
+    const std::size_t directory_parts = p.parts.empty() ? 0 : p.parts.size() - 1;
+    const std::string key = directory_parts > 0 ? directory_key(p, directory_parts) : std::string();
     for (;;) {
         std::string path = *drive_entry(p.drive).host;
+        std::size_t first = 0;
+        if (directory_parts > 0) {
+            if (const std::string* known = resolved_before(key)) {
+                path = *known;
+                first = directory_parts;
+            }
+        }
         bool retry = false;
-        for (std::size_t i = 0; i < p.parts.size(); ++i) {
+        for (std::size_t i = first; i < p.parts.size(); ++i) {
             bool last = i + 1 == p.parts.size();
             int missing = last && !how.missing_is_path ? err_file_not_found : err_path_not_found;
             // The layer's scratch files and lock companions are its own: no DOS name reads,
@@ -130,6 +188,7 @@ std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& ho
                 set_last_error(err_path_not_found);
                 return std::nullopt;
             }
+            if (i + 1 == directory_parts) remember_resolved(key, path);
         }
         if (!retry) return path;
     }

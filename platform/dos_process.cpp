@@ -161,6 +161,7 @@ int spawn_and_wait(const std::string& host_path, const std::vector<std::string>&
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     detail::terminal_reclaim_after_child();
+    detail::files_operation_end();  // the child may have changed any directory
 
     if (rc != 0) {
         set_last_error(rc == ENOMEM || rc == E2BIG || rc == EAGAIN ? err_not_enough_memory

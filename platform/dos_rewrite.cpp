@@ -11,31 +11,31 @@ namespace platform {
 
 using namespace detail;
 
-namespace {
+namespace detail {
 
-// Creates the scratch file of target and writes the bytes whole (a short count is a failure),
-// commits it when asked, and closes it. True; or false with the scratch file removed.
-// With only_new, a target that exists already fails before any byte is written.
-bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, bool commit = true, bool only_new = false) {
-    if (!scratch_open(target, s)) return false;
-    if (only_new && s.target_exists) {
+bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, Placing how, const std::string& name) {
+    if (!scratch_open(target, s, name)) return false;
+    if (how == Placing::only_new && s.target_exists) {
         scratch_discard(s);
         set_last_error(err_access_denied);
         return false;
     }
     // A write of 0 bytes would mean "truncate here": an empty file needs no write.
     bool ok = bytes.size == 0 || file_write(s.handle, bytes.data, bytes.size) == static_cast<long>(bytes.size);
-    if (commit) ok = file_commit(s.handle) == 0 && ok;
+    if (how == Placing::forced) ok = file_commit(s.handle) == 0 && ok;
     ok = file_close(s.handle) == 0 && ok;
     s.handle = -1;
     if (!ok) scratch_discard(s);
     return ok;
 }
 
-// Puts the written scratch file in place (only_new: only where no file has the name yet), or
-// removes it.
-bool scratch_replace(Scratch& s, bool only_new = false) {
-    if (scratch_put_in_place(s, only_new)) return true;
+}  // namespace detail
+
+namespace {
+
+// Puts the written scratch file in place, or removes it.
+bool scratch_replace(Scratch& s, Placing how = Placing::forced) {
+    if (scratch_put_in_place(s, how)) return true;
     scratch_discard(s);
     return false;
 }
@@ -85,7 +85,7 @@ bool file_rewrite(const std::string& target, FileBytes bytes) {
 
 bool file_write_new(const std::string& target, FileBytes bytes) {
     Scratch s;
-    return scratch_write(target, bytes, s, false, true) && scratch_replace(s, true);
+    return scratch_write(target, bytes, s, Placing::only_new) && scratch_replace(s, Placing::only_new);
 }
 
 int rewrite_files(const std::vector<FileRewrite>& files) {
@@ -109,7 +109,8 @@ int rewrite_files(const std::vector<FileRewrite>& files) {
     return 0;
 }
 
-CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again) {
+CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again,
+                     Durability durability) {
     constexpr std::size_t piece = 16384;
     auto* buffer = static_cast<uint8_t*>(memory_allocate(piece));
     if (!buffer) return CopyResult::no_memory;
@@ -121,14 +122,16 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
     long length = file_length(in);
     const bool device = is_device_name(target);
     Scratch s;
-    bool opened = false;
-    if (length >= 0 && !handle_names_file(in, target)) {
-        opened = with_retry(again, [&] {
-            if (device) return (s.handle = file_create(target)) >= 0;
-            return scratch_open(target, s);
-        });
-    } else if (length >= 0) {
-        set_last_error(err_access_denied);  // a file is never copied onto itself
+    bool opened = length >= 0 && with_retry(again, [&] {
+        if (device) return (s.handle = file_create(target)) >= 0;
+        return scratch_open(target, s);
+    });
+    // A file is never copied onto itself (a twin spelling, a hard link, a link inside the drive):
+    // the scratch file goes again before a byte is copied.
+    if (opened && !device && s.target_exists && handle_is_host_file(in, s.target_host)) {
+        scratch_discard(s);
+        opened = false;
+        set_last_error(err_access_denied);
     }
     if (!opened) {
         int error = last_error();  // what the target's failure was, for the caller's message
@@ -162,7 +165,8 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
         bool closed = file_close(s.handle) == 0;
         return result == CopyResult::ok && !closed ? CopyResult::write_failed : result;
     }
-    bool finished = file_commit(s.handle) == 0;
+    const bool forced = durability == Durability::forced;
+    bool finished = !forced || file_commit(s.handle) == 0;
     finished = file_close(s.handle) == 0 && finished;
     s.handle = -1;
     if (result == CopyResult::ok && !finished) result = CopyResult::write_failed;
@@ -170,7 +174,7 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
         scratch_discard(s);
         return result;
     }
-    return scratch_replace(s) ? CopyResult::ok : CopyResult::write_failed;
+    return scratch_replace(s, forced ? Placing::forced : Placing::unforced) ? CopyResult::ok : CopyResult::write_failed;
 }
 
 }  // namespace platform

@@ -64,6 +64,27 @@ struct FileRewrite {
 // left. 0, or the 1-based position of the file whose write or replace failed.
 int rewrite_files(const std::vector<FileRewrite>& files);
 
+// Replaces two files of one directory as one step that survives a crash at any point: a commit
+// record named after the first file is written and forced to disk, naming the two scratch files
+// to come and the size and checksum of each new contents; then the scratch files are written and
+// forced, renamed over the targets, and the record removed. Should the program end anywhere on the
+// way, commit_recover (or the next scratch file made in the directory) finds the record and
+// finishes the renames when both new contents are there whole, or removes the scratch files: both
+// files old or both new, never one of each. A record left by a program still running is left
+// alone, and a new commit of that pair is then refused. A failed write replaces nothing; when the
+// second replace fails, the first target gets back the contents it had (is deleted again when it
+// did not exist); should that fail too, the record stays and the next commit_recover finishes the
+// pair new. Targets are checked as file_rewrite checks them. 0, or 1 or 2 for the file whose write
+// or replace failed (1 also when the record could not be written), last_error() kept from the
+// failure.
+int commit_pair(const std::string& first, FileBytes first_bytes, const std::string& second, FileBytes second_bytes);
+
+// Finishes or undoes what a commit_pair whose first file is `first` left: nothing to do when there
+// is no record. True when no record of that pair is left; false when it belongs to a program still
+// running or could not be dealt with now (the drive not ready, a file call failing). Counts a file
+// call only when a record is there.
+bool commit_recover(const std::string& first);
+
 enum class CopyResult {
     ok,
     no_memory,      // no copy buffer
@@ -72,15 +93,21 @@ enum class CopyResult {
     write_failed,   // a short write (a full disk), or the copy could not be put in place
 };
 
+// Whether a copy is forced to disk before it returns (the new contents, then the directory entry).
+// Unforced is for copies whose source stays: a copy lost to a crash loses nothing.
+enum class Durability { forced, unforced };
+
 // Answers whether a step that failed is to be tried again (a drive-error handler that asked for a
 // retry); empty: never.
 using StepRetry = std::function<bool()>;
 
 // Copies a file of any length onto target: through a scratch file that replaces target only once
-// it is complete, so a failed copy leaves an existing target as it was. A device target (PRN, NUL,
+// it is complete, so a failed copy leaves an existing target as it was, and forced to disk as
+// durability says (files_commit forces unforced copies later, as a batch). A device target (PRN, NUL,
 // CON ...) is written directly. A source and target that are one host file are refused
 // (target_failed) before anything is written. Each failed open, read or write is tried again while
 // again() answers true.
-CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again = {});
+CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again = {},
+                     Durability durability = Durability::forced);
 
 }  // namespace platform

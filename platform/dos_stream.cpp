@@ -24,6 +24,7 @@ struct Stream {
     bool readable = false, writable = false, append = false, text = true;
     std::vector<char> rbuf = std::vector<char>(buffer_size * 2);
     std::size_t rpos = 0, rlen = 0;  // raw bytes read ahead and not yet delivered
+    long rstart = -1;                // the file position of rbuf[0], -1 when not known
     std::string wbuf;                // raw bytes (translated) not yet written
     bool eof = false, error = false;
 };
@@ -48,6 +49,7 @@ bool flush_writes(Stream* s) {
 bool drop_read_ahead(Stream* s) {
     long ahead = static_cast<long>(s->rlen - s->rpos);
     s->rpos = s->rlen = 0;
+    s->rstart = -1;
     return ahead == 0 || file_seek(s->handle, -ahead, seek_cur) >= 0;
 }
 
@@ -57,6 +59,7 @@ bool ensure(Stream* s, std::size_t k) {
     if (!s->wbuf.empty() && !flush_writes(s)) return false;
     std::memmove(s->rbuf.data(), s->rbuf.data() + s->rpos, s->rlen - s->rpos);
     s->rlen -= s->rpos;
+    if (s->rstart >= 0) s->rstart += static_cast<long>(s->rpos);
     s->rpos = 0;
     while (s->rlen < k) {
         long r = file_read(s->handle, s->rbuf.data() + s->rlen, buffer_size);
@@ -107,6 +110,7 @@ std::size_t write_bytes(Stream* s, const char* data, std::size_t n) {
         s->error = true;
         return 0;
     }
+    s->rstart = -1;  // the writes move the handle on
     std::string out;
     out.reserve(n + n / 8);
     for (std::size_t i = 0; i < n; ++i) {
@@ -288,9 +292,19 @@ int stream_seek(Stream* s, long offset, int from) {
         target = here + offset;
         from = seek_set;
     }
+    // A place among the bytes read ahead is reached without the disk: a search that seeks from
+    // record to record reads each piece of the file once.
+    if (from == seek_set && s->wbuf.empty() && s->rstart >= 0 && target >= s->rstart &&
+        target <= s->rstart + static_cast<long>(s->rlen)) {
+        s->rpos = static_cast<std::size_t>(target - s->rstart);
+        s->eof = false;
+        return 0;
+    }
     if (!flush_writes(s)) return -1;
     s->rpos = s->rlen = 0;
+    s->rstart = -1;
     if (file_seek(s->handle, target, from) < 0) return -1;
+    if (from == seek_set) s->rstart = target;
     s->eof = false;
     return 0;
 }

@@ -140,6 +140,8 @@ std::string host_join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+std::string host_base(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
+
 std::string host_parent(const std::string& host_path) {
     std::size_t slash = host_path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -171,6 +173,7 @@ void drives_reset_empty() {
     for (auto& d : g_drives) d = DriveEntry{};
     g_current = 'C';
     cache_clear();
+    files_operation_end();
 }
 
 }  // namespace detail
@@ -227,6 +230,7 @@ void drive_map(char letter, const std::string& host_dir) {
     char d = drive_letter(letter);
     if (d == '\0' || letter == 0) return;
     cache_clear();
+    files_operation_end();
     g_drives[d - 'A'].cwd.clear();
     g_drives[d - 'A'].make_on_first_use = false;
     std::string dir = normalize_host_dir(host_dir);

@@ -1,12 +1,14 @@
 // Faults injected into the file services through the layer's own calls.
 #include "platform/faults.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 
 #include "platform/detail/files.h"
+#include "platform/detail/hooks.h"
 
 namespace platform {
 
@@ -31,6 +33,7 @@ namespace detail {
 const FaultPlan& fault_plan() { return g_plan; }
 
 bool fault_call() {
+    flush_when_due();  // every file call is also where a busy command's screen catches up
     ++g_calls;
     if (g_plan.signal_call > 0 && g_calls == g_plan.signal_call) ::kill(::getpid(), g_plan.signal_number);
     if (g_plan.fail_call <= 0) return false;

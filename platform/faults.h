@@ -14,6 +14,7 @@ struct FaultPlan {
     std::optional<long> max_write;          // at most this many bytes per write call
     bool fail_create = false;               // file_create / file_create_new / stream_open for writing fail
     bool fail_rename = false;               // file_rename / file_replace fail
+    bool fail_commit = false;               // file_commit / files_commit fail (general failure)
     long fail_call = 0;                     // the Nth file call from now fails (1-based, 0 = none)
     bool fail_from_then_on = false;         // with fail_call: every call from the Nth on fails
     std::optional<uint64_t> free_bytes;     // disk_free reports this many free bytes
@@ -25,7 +26,9 @@ struct FaultPlan {
     };
     std::optional<SmallDisk> small_disk;
     long signal_call = 0;                   // the Nth file call from now first sends the process
-    int signal_number = 0;                  //   this signal (SIGKILL: killed there; SIGHUP, SIGTERM)
+    int signal_number = 9;                  //   this signal before it does anything: SIGKILL (9)
+                                            //   ends it there (a power cut), SIGSTOP holds it there
+                                            //   still running, SIGHUP and SIGTERM ask it to end
 };
 
 // Installs a plan (replacing the previous one) and resets the call counter.

@@ -24,9 +24,10 @@ namespace {
 
 using detail::keyboard;
 
-// A program that polls for keys while it draws sees its drawing too.
+// A program that polls for keys while it draws sees its drawing too, at most every 50 ms (a loop
+// that polls once per file it copies does not send a frame per file).
 void pump_without_waiting() {
-    detail::flush_before_wait();
+    detail::flush_when_due();
     if (detail::terminal_attached()) detail::terminal_pump(0, keyboard().buffer);
 }
 
@@ -35,6 +36,7 @@ void pump_without_waiting() {
 Key key_read() {
     if (end_requested()) return Key{27, scan::esc};  // the program is to end: nobody waits for an answer
     detail::flush_before_wait();
+    detail::files_operation_end();
     auto& kb = keyboard();
     if (kb.on_read) kb.on_read();
     while (kb.buffer.empty()) {

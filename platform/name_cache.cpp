@@ -3,10 +3,11 @@
 // A name is looked up with direct calls first: the name as given, then its upper-case form (which
 // sorts before every other spelling of the same letters, so it is also the byte-wise first twin).
 // Only when both miss is the directory read; what the read found is kept, keyed by the directory's
-// identity (device, inode, change and modification times, size), until the directory changes.
-// A directory changed less than two seconds before it was read may change again within the same
-// time stamp, so such a read is used once and not kept as valid. Changes this program makes itself
-// are applied to a valid cache, which then stays valid under the directory's new identity.
+// identity (device, inode, change and modification times to the nanosecond, size), until the
+// directory changes. A directory whose last change is so recent that a second change could still
+// get the same time stamp (within the file system's time stamp granularity) is read for the one
+// name instead and nothing is kept. Changes this program makes itself are applied to a valid cache,
+// which then stays valid under the directory's new identity.
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -27,6 +28,7 @@ struct DirIdentity {
     struct timespec mtime {};
     struct timespec ctime {};
     off_t size = 0;
+    struct timespec taken {};  // when the identity was taken (not part of it)
     bool operator==(const DirIdentity& o) const {
         return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec &&
                mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
@@ -50,6 +52,7 @@ LookupStats g_stats;
 constexpr std::size_t max_cached_dirs = 256;
 
 bool identity_of(const std::string& dir, DirIdentity& id) {
+    ::clock_gettime(CLOCK_REALTIME, &id.taken);
     struct stat st;
     if (no_eintr([&] { return ::stat(dir.c_str(), &st); }) != 0) return false;
     id.dev = st.st_dev;
@@ -86,18 +89,30 @@ bool read_names(const std::string& dir, std::unordered_map<std::string, Spelling
     });
 }
 
-// A directory changed in the last two seconds: what is read of it is used once and not kept.
+long long nanoseconds(const struct timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+// True when a change made to the directory after its identity was taken (during the read that
+// follows, or later) could still get the time stamps it has, so that its identity would not show
+// the change. File systems stamp changes with a clock of a few milliseconds' resolution (20 ms
+// covers it, and exFAT's 10 ms); one whose stamps have no fraction of a second keeps whole seconds
+// (two for FAT's modification times).
 bool too_recent(const DirIdentity& id) {
-    return std::time(nullptr) - id.mtime.tv_sec < 2 || std::time(nullptr) - id.ctime.tv_sec < 2;
+    const long long granularity =
+        id.mtime.tv_nsec == 0 && id.ctime.tv_nsec == 0 ? 2000000000LL : 20000000LL;
+    const long long last = std::max(nanoseconds(id.mtime), nanoseconds(id.ctime));
+    return nanoseconds(id.taken) - last < granularity;
 }
 
-// Reads a directory into its cache slot (nothing, errno set, when it cannot be read).
-const DirCache* read_into_cache(const std::string& dir, const DirIdentity& id) {
+// Reads a directory into its cache slot (nothing, errno set, when it cannot be read). last_change_ours:
+// the directory's last change was made by this program (it was just made), which makes a read
+// straight after it as good as a change applied to the cache.
+const DirCache* read_into_cache(const std::string& dir, const DirIdentity& id, bool last_change_ours = false) {
     DirCache fresh;
     if (!read_names(dir, fresh.names)) return nullptr;
     DirIdentity after;
-    // Trusted only when the directory did not change during the read and has been quiet for a while.
-    fresh.trusted = identity_of(dir, after) && after == id && !too_recent(id);
+    // Trusted only when the directory did not change during the read and its last change is older
+    // than its time stamps' granularity.
+    fresh.trusted = identity_of(dir, after) && after == id && (last_change_ours || !too_recent(id));
     fresh.id = id;
     if (g_cache.size() >= max_cached_dirs) g_cache.clear();
     auto& slot = g_cache[dir];
@@ -193,6 +208,11 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
 }
 
 void cache_invalidate(const std::string& host_dir) { g_cache.erase(host_dir); }
+
+void cache_directory_made(const std::string& host_dir) {
+    DirIdentity id;
+    if (identity_of(host_dir, id)) read_into_cache(host_dir, id, true);
+}
 
 CacheMark cache_mark(const std::string& host_dir) {
     CacheMark mark;

@@ -12,13 +12,21 @@
 namespace platform::detail {
 namespace {
 
-// Sent when the session starts to use the screen as a screen, and when it gives the terminal back.
-constexpr char enter_sequence[] = "\x1b[?1049h";
-constexpr char leave_sequence[] = "\x18\x1b[0m\x1b[?25h\x1b[0 q\x1b[?1049l";
-// Given back by a later program of the session: the parent keeps the alternate screen.
+// Given back by a later program of the session: the parent keeps the alternate screen. CAN ends a
+// sequence a signal may have cut short.
 constexpr char child_leave_sequence[] = "\x18";
 
 }  // namespace
+
+std::string make_leave_sequence(const TerminalDescription& t) {
+    std::string s = child_leave_sequence + t.attributes_off;
+    if (t.uses_alternate_charset() && !t.attributes_off_ends_charset) s += t.charset_off;
+    s += t.cursor_normal;
+    if (t.has_cursor_shapes()) s += t.cursor_shape_reset;
+    // Without an alternate screen the program's screen is cleared for the shell.
+    s += t.alternate_screen_off.empty() ? t.clear : t.alternate_screen_off;
+    return s;
+}
 
 termios raw_mode(const termios& found) {
     termios raw = found;
@@ -53,7 +61,7 @@ void write_text(const char* text) { write_all(session.tty, text, std::strlen(tex
 bool in_alternate_screen() { return session.shared && session.shared->alternate_screen; }
 
 void enter_alternate_screen() {
-    write_text(enter_sequence);
+    write_text(session.terminal.alternate_screen_on.c_str());
     session.repaint = 1;
 }
 
@@ -65,7 +73,7 @@ void give_back(bool end_of_session) {
     sigemptyset(&hold);
     sigaddset(&hold, SIGTTOU);
     ::sigprocmask(SIG_BLOCK, &hold, &old);
-    write_text(end_of_session && in_alternate_screen() ? leave_sequence : child_leave_sequence);
+    write_text(end_of_session && in_alternate_screen() ? session.leave_sequence.c_str() : child_leave_sequence);
     ::tcsetattr(session.tty, TCSADRAIN, &session.saved);
     ::sigprocmask(SIG_SETMASK, &old, nullptr);
 }

@@ -14,7 +14,10 @@ namespace platform::detail {
 namespace {
 
 void show_too_small() {
-    const std::string text = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + too_small_text(session.columns, session.rows);
+    const TerminalDescription& t = session.terminal;
+    const std::string text = t.attributes_off + t.cursor_invisible +
+                             (t.clear.empty() ? t.carriage_return + t.cursor_down : t.clear) +
+                             too_small_text(session.columns, session.rows);
     write_text(text.c_str());
     terminal_image_invalidate(session.shared->image);
 }

@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -61,10 +62,14 @@ void render(bool may_wait) {
     if (session.repaint) {
         session.repaint = 0;
         terminal_image_invalidate(c.image);
+        // A child may have changed the terminal's character sets too.
+        if (session.terminal.uses_alternate_charset()) write_text(session.terminal.charset_enable.c_str());
     }
     RenderInput in;
     in.cells = c.video;
     in.mode = c.mode;
+    in.monochrome = session.no_colour || c.monochrome;
+    in.terminal = &session.terminal;
     in.cursor_row = c.cursor_row;
     in.cursor_column = c.cursor_column;
     in.cursor_shape = c.cursor_shape;
@@ -82,6 +87,34 @@ void render(bool may_wait) {
 
 
 bool terminal_attached() { return session.attached; }
+
+const std::string& terminal_text(uint8_t character) {
+    static const TerminalDescription utf8 = TerminalDescription::plain_ansi("UTF-8");
+    return (session.attached ? session.terminal : utf8).text(character);
+}
+
+namespace {
+
+// The terminal's description from TERM and the locale; an unknown or missing TERM gives the plain
+// ANSI set, which the session's first program says in one line on standard error.
+void describe_terminal() {
+    const char* type = std::getenv("TERM");
+    session.terminal = TerminalDescription::load(type ? type : "", TerminalDescription::locale_codeset());
+    // tmux repeats only ASCII characters, whatever the TERM inside it says.
+    const char* tmux = std::getenv("TMUX");
+    if (tmux && *tmux) session.terminal.repeats_any_character = false;
+    const char* no_colour = std::getenv("NO_COLOR");
+    session.no_colour = no_colour && *no_colour;
+    session.leave_sequence = make_leave_sequence(session.terminal);
+    if (session.terminal.described() || !session.owner) return;
+    const std::string line = std::string(program_invocation_short_name) + ": " +
+                             (type && *type ? "no terminal description for TERM=" + std::string(type)
+                                            : std::string("TERM is not set")) +
+                             "; using plain ANSI sequences\n";
+    write_all(STDERR_FILENO, line.data(), line.size());
+}
+
+}  // namespace
 
 bool terminal_attach() {
     if (session.attached) return true;
@@ -106,6 +139,7 @@ bool terminal_attach() {
     }
     if (!session.owner) ++session.shared->attach_count;
     console_use(session.shared);
+    describe_terminal();
 
     open_signal_pipe();
     session.esc_delay_ms = esc_delay_from_environment();
@@ -148,10 +182,14 @@ void terminal_flush() {
     if (session.attached) render(true);
 }
 
+void terminal_flush_without_waiting() {
+    if (session.attached) render(false);
+}
+
 void terminal_bell() {
     if (!session.attached || !session.active || end_requested()) return;
     render(true);
-    write_text("\a");
+    write_text(session.terminal.bell.c_str());
 }
 
 void terminal_release_for_child() {
@@ -159,10 +197,13 @@ void terminal_release_for_child() {
     render(true);
     session.decoder.clear();
     session.attach_count_at_release = session.shared->attach_count;
-    // A child that is not one of ours writes in the terminal's own colours.
-    if (session.shared->image.style != -1) {
-        write_text("\x1b[0m");
-        session.shared->image.style = -1;
+    // A child that is not one of ours writes in the terminal's own colours and character set.
+    if (session.shared->image.style != style_default) {
+        write_text(session.terminal.attributes_off.c_str());
+        if (session.terminal.uses_alternate_charset() && !session.terminal.attributes_off_ends_charset)
+            write_text(session.terminal.charset_off.c_str());
+        session.shared->image.style = style_default;
+        session.shared->image.charset = session.terminal.uses_alternate_charset() ? 0 : -1;
     }
     session.active = 0;
     ::tcsetattr(session.tty, TCSADRAIN, &session.saved);

@@ -35,8 +35,17 @@ public:
     std::string printed() const;
 };
 
-// Scratch files of whole-file rewrites and copies left anywhere on the test drives (none should be).
+// Scratch files of whole-file rewrites and copies, and commit records, left anywhere on the test
+// drives (none should be).
 int scratch_files_left();
+
+// Runs work in a child process whose Nth file call (counted from the start of work) kills it with
+// SIGKILL, and waits for it: true when the kill ended it there, false when work made fewer calls.
+bool run_killed_at(long call, const std::function<void()>& work);
+// The same with SIGSTOP: the child is held at that call, still running. Its pid, or -1 when work
+// made fewer calls; end_child kills it and waits for it.
+int run_stopped_at(long call, const std::function<void()>& work);
+void end_child(int pid);
 
 // Scripted keyboard.
 void keys_push(Key key);

@@ -1,13 +1,18 @@
 // The test environment: fresh temporary drives, a fixed clock and the file side's resets.
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/dos_case.h"
 #include "platform/dos_error.h"
+#include "platform/faults.h"
 #include "platform/detail/files.h"
 #include "platform/detail/hooks.h"
 #include "platform/printer.h"
@@ -34,6 +39,7 @@ void files_test_reset() {
     detail::memory_reset();
     detail::printer_reset();
     detail::clock_reset();
+    detail::scratch_sweep_reset();
     set_last_error(0);
 }
 }  // namespace detail
@@ -87,6 +93,47 @@ int scratch_files_left() {
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
         if (detail::is_scratch_name(it->path().filename().string())) ++n;
     return n;
+}
+
+namespace {
+
+// Forks a child that runs work with the fault plan sending it signal at its Nth file call; the
+// child's pid after it was stopped or ended, and how.
+int run_child_at(long call, int signal, const std::function<void()>& work, int& status) {
+    pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        FaultPlan plan;
+        plan.signal_call = call;
+        plan.signal_number = signal;
+        faults_set(plan);
+        try {
+            work();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    while (::waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {}
+    return pid;
+}
+
+}  // namespace
+
+bool run_killed_at(long call, const std::function<void()>& work) {
+    int status = 0;
+    return run_child_at(call, SIGKILL, work, status) > 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+int run_stopped_at(long call, const std::function<void()>& work) {
+    int status = 0;
+    int pid = run_child_at(call, SIGSTOP, work, status);
+    return pid > 0 && WIFSTOPPED(status) ? pid : -1;
+}
+
+void end_child(int pid) {
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 std::string Environment::printed() const {

@@ -5,6 +5,7 @@
 #include "platform/bytes.h"
 #include "platform/detail/console_state.h"
 #include "platform/detail/hooks.h"
+#include "platform/detail/terminal_session.h"
 #include "platform/sound.h"
 #include "platform/terminal_render.h"
 #include "platform/video.h"
@@ -40,6 +41,7 @@ void console_defaults(ConsoleShared& c) {
     c.cursor_row = 0;
     c.cursor_column = 0;
     c.cursor_shape = 0x0607;
+    c.monochrome = 0;
     terminal_image_invalidate(c.image);
     c.full_screen = 0;
     c.alternate_screen = 0;
@@ -146,6 +148,10 @@ void video_get_cursor(int& row, int& column) {
 
 void video_set_cursor_shape(uint16_t shape) { console().cursor_shape = shape; }
 
+void video_set_monochrome(bool on) { console().monochrome = on ? 1 : 0; }
+
+bool video_monochrome() { return console().monochrome != 0; }
+
 uint16_t video_cursor_shape() { return console().cursor_shape; }
 
 uint16_t video_read_cell(int row, int column) {
@@ -211,7 +217,7 @@ void console_write(const std::string& text) {
             break;
         default:
             cell_at(row, column)[0] = byte;
-            if (line_mode) out += cp437_utf8(byte);
+            if (line_mode) out += detail::terminal_text(byte);
             if (++column == video_columns) {
                 column = 0;
                 line_feed();

@@ -33,6 +33,13 @@ void video_get_cursor(int& row, int& column);
 void video_set_cursor_shape(uint16_t shape);
 uint16_t video_cursor_shape();
 
+// The display is a monochrome monitor (the suite's monitor setting): every program of the terminal
+// session shows every mode in bold, underline and reverse video only, in the terminal's own
+// colours, until it is set off again. NO_COLOR in the environment and a terminal without colours
+// do the same; mode 7 is always shown so.
+void video_set_monochrome(bool on);
+bool video_monochrome();
+
 // One cell: the character in the low byte, the attribute in the high byte.
 uint16_t video_read_cell(int row, int column);
 void video_write_cell(int row, int column, uint8_t character, uint8_t attribute);

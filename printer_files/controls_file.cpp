@@ -18,9 +18,20 @@ int write_controls(const std::vector<uint8_t>& bytes) {
     return rewrite_file(controls_file, bytes) ? 0 : pf_cfg_write_failed;
 }
 
+// Replaces the printer files in the current directory of a drive ("" for the current drive) as
+// one step; 0, pf_tbl_write_failed or pf_cfg_write_failed.
+int pair_replace(const std::string& drive, const std::vector<uint8_t>& table, const std::vector<uint8_t>& controls) {
+    switch (rewrite_pair(drive + table_file, table, drive + controls_file, controls)) {
+    case 0: return 0;
+    case 1: return pf_tbl_write_failed;
+    default: return pf_cfg_write_failed;
+    }
+}
+
 }  // namespace
 
 int controls_read_all(std::vector<uint8_t>& bytes, SlotDirectory& directory) {
+    printer_files_recover();
     switch (platform::file_read_whole(controls_file, max_file_size, bytes)) {
     case platform::WholeRead::ok: break;
     case platform::WholeRead::cannot_open: return pf_cfg_cannot_open;
@@ -122,13 +133,8 @@ int printer_copy(int model, std::string_view name, FirstSaveBackup& backup) {
     std::vector<uint8_t> new_table = table;
     table_bytes_append(new_table, record);
 
-    // The controls file goes first: should the table then fail to follow, the new slot is simply
-    // one that no record names.
-    switch (rewrite_pair({controls_file, &new_file, &file}, {table_file, &new_table, &table})) {
-    case 0: return count + 1;
-    case 1: return pf_cfg_write_failed;
-    default: return pf_tbl_write_failed;
-    }
+    if (int rc = pair_replace("", new_table, new_file); rc != 0) return rc;
+    return count + 1;
 }
 
 int printers_without(const std::vector<uint8_t>& table, const std::vector<uint8_t>& controls,
@@ -166,32 +172,6 @@ int printers_without(const std::vector<uint8_t>& table, const std::vector<uint8_
     return 0;
 }
 
-namespace {
-
-// Replaces a pair of printer files under the given names, the table first: should the controls file
-// then fail to follow (and the table not go back), the printers left in the new table still name
-// their own, uncut sections in the old controls file. A null old contents marks a file that does
-// not exist yet.
-int pair_replace(const std::string& table_path, const std::vector<uint8_t>& new_table,
-                 const std::vector<uint8_t>* old_table, const std::string& controls_path,
-                 const std::vector<uint8_t>& new_controls, const std::vector<uint8_t>* old_controls) {
-    switch (rewrite_pair({table_path, &new_table, old_table}, {controls_path, &new_controls, old_controls})) {
-    case 0: return 0;
-    case 1: return pf_tbl_write_failed;
-    default: return pf_cfg_write_failed;
-    }
-}
-
-// The contents of a file that may be missing: 0 with has set as found, or the cannot_open result
-// when the file is there but cannot be read whole.
-int read_if_present(const std::string& path, std::vector<uint8_t>& bytes, bool& has, int cannot_open) {
-    has = platform::file_exists(path);
-    if (!has) return 0;
-    return platform::file_read_whole(path, max_file_size, bytes) == platform::WholeRead::ok ? 0 : cannot_open;
-}
-
-}  // namespace
-
 int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer) {
     std::vector<uint8_t> table;
     if (int rc = table_read_all(table, true); rc != 0) return rc;
@@ -208,20 +188,14 @@ int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int
     if (int rc = controls_read_all(file, dir); rc != 0) return rc;
     std::vector<uint8_t> new_table, new_file;
     if (int rc = printers_without(table, file, numbers, new_table, new_file); rc != 0) return rc;
-    if (int rc = pair_replace(table_file, new_table, &table, controls_file, new_file, &file); rc != 0) return rc;
+    if (int rc = pair_replace("", new_table, new_file); rc != 0) return rc;
     current_printer = 0;
     return 0;
 }
 
 int printer_pair_write(const std::string& drive, const std::vector<uint8_t>& table,
                        const std::vector<uint8_t>& controls) {
-    const std::string table_path = drive + table_file, controls_path = drive + controls_file;
-    std::vector<uint8_t> old_table, old_controls;
-    bool has_table = false, has_controls = false;
-    if (int rc = read_if_present(table_path, old_table, has_table, pf_tbl_cannot_open); rc != 0) return rc;
-    if (int rc = read_if_present(controls_path, old_controls, has_controls, pf_cfg_cannot_open); rc != 0) return rc;
-    return pair_replace(table_path, table, has_table ? &old_table : nullptr, controls_path, controls,
-                        has_controls ? &old_controls : nullptr);
+    return pair_replace(drive, table, controls);
 }
 
 }  // namespace printer_files

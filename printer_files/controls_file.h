@@ -1,6 +1,7 @@
 // The operations on quillpad.cfg, and the two changes that keep quillpad.tbl and quillpad.cfg in step
 // (copying and deleting printers). Files are read whole and closed again; every change is written
-// through scratch files renamed over the old names, so a failure leaves the files as they were.
+// through scratch files renamed over the old names, a change of both as one step that survives a
+// crash (rewrite_pair), so a failure leaves the files as they were.
 #pragma once
 
 #include <string>
@@ -65,11 +66,8 @@ int printers_without(const std::vector<uint8_t>& table, const std::vector<uint8_
                      std::vector<uint8_t>& new_controls);
 
 // Writes a pair of printer files as quillpad.tbl and quillpad.cfg in the current directory of a
-// drive ("A:", or "" for the current directory) as one step: both scratch files are written
-// before either name is replaced, the table first, and a failed second replace puts the table back
-// as it was (or deletes it again when there was none). 0, or pf_tbl_cannot_open /
-// pf_cfg_cannot_open when a file already there cannot be read whole (nothing is written),
-// pf_tbl_write_failed, pf_cfg_write_failed.
+// drive ("A:", or "" for the current directory) as one step that survives a crash (rewrite_pair).
+// 0, or pf_tbl_write_failed, pf_cfg_write_failed (both files there as they were).
 int printer_pair_write(const std::string& drive, const std::vector<uint8_t>& table,
                        const std::vector<uint8_t>& controls);
 

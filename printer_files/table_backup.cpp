@@ -1,8 +1,10 @@
 #include "printer_files/table_backup.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/dos_disk.h"
+#include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
 #include "printer_files/whole_file.h"
@@ -13,16 +15,15 @@ namespace {
 
 struct BackupStep {
     const char* source;
-    const char* target;
     const char* cannot_find;
     const char* cannot_open;
     const char* cannot_write;
 };
 
 constexpr BackupStep backup_steps[] = {
-    {table_file, table_backup_file, "  Cannot find  Quillpad.tbl ", "  Cannot open  TBL.BAK  file ",
+    {table_file, "  Cannot find  Quillpad.tbl ", "  Cannot open  TBL.BAK  file ",
      "  Cannot write  TBL.BAK  file "},
-    {controls_file, controls_backup_file, "  Cannot find  Quillpad.cfg ", "  Cannot open  CFG.BAK  file ",
+    {controls_file, "  Cannot find  Quillpad.cfg ", "  Cannot open  CFG.BAK  file ",
      "  Cannot write  CFG.BAK  file "},
 };
 
@@ -51,30 +52,28 @@ int table_backup(FirstSaveBackup& backup) {
     if (p.set_status_colour) p.set_status_colour(5, 1, 15);
     show(p.help_line, "           BACKING  UP  ->  Quillpad.tbl and Quillpad.cfg                ");
 
-    for (const BackupStep& step : backup_steps) {
-        int h = platform::file_open(step.source, platform::open_read);
-        if (h < 0) {
+    // The two copies are written as one pair, so the backups always hold the same moment of both
+    // files: a copy that cannot be made, or a Y to the space question, leaves both old backups.
+    printer_files_recover();
+    std::vector<uint8_t> copies[2];
+    long long needed = 1000;  // both new copies stand beside the old ones until they replace them
+    for (std::size_t i = 0; i < 2; ++i) {
+        const BackupStep& step = backup_steps[i];
+        if (platform::file_read_whole(step.source, platform::whole_file_unlimited, copies[i]) != platform::WholeRead::ok) {
             show(p.message_box, step.cannot_find);
             return 0;
         }
-        long n = platform::file_length(h);
-        platform::file_close(h);
-        if (n < 0) {
-            show(p.message_box, step.cannot_find);
-            return 0;
-        }
-        if (free_bytes() < static_cast<long long>(n) + 1000) {
-            // Going on skips this copy and the ones after it.
+        needed += static_cast<long long>(copies[i].size());
+        if (free_bytes() < needed) {
+            // Going on skips the backup.
             return ask_proceed(p) ? 1 : 0;
         }
-        switch (platform::file_copy(step.source, step.target)) {
-        case platform::CopyResult::ok: break;
-        case platform::CopyResult::source_failed: show(p.message_box, step.cannot_find); return 0;
-        case platform::CopyResult::target_failed: show(p.message_box, step.cannot_open); return 0;
-        default: show(p.message_box, step.cannot_write); return 0;
-        }
     }
-    return 1;
+    int failed = rewrite_pair(table_backup_file, copies[0], controls_backup_file, copies[1]);
+    if (failed == 0) return 1;
+    const BackupStep& step = backup_steps[failed - 1];
+    show(p.message_box, platform::last_error() == platform::err_access_denied ? step.cannot_open : step.cannot_write);
+    return 0;
 }
 
 void first_save_backup(FirstSaveBackup& backup) {

@@ -11,6 +11,7 @@
 namespace printer_files {
 
 int table_read_all(std::vector<uint8_t>& bytes, bool whole_records) {
+    printer_files_recover();
     switch (platform::file_read_whole(table_file, max_file_size, bytes)) {
     case platform::WholeRead::ok: break;
     case platform::WholeRead::cannot_open: return pf_tbl_cannot_open;
@@ -35,6 +36,7 @@ int table_list(TableList& out, int& current_printer) {
 }
 
 long table_read_record(int n, PrinterRecord& record) {
+    printer_files_recover();
     int h = platform::file_open(table_file, platform::open_read);
     if (h < 0) return pf_tbl_cannot_open;
     uint8_t buf[record_size];

@@ -11,15 +11,18 @@ namespace printer_files {
 // false is returned.
 bool rewrite_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
-// Replaces two files together. Both scratch files are written before either name is replaced; the
-// first file is replaced first. If the second replace fails the first file is written back from
-// its old_bytes (a first file that did not exist, old_bytes null, is deleted again). 0 on success,
-// 1 when the first file could not be written, 2 for the second.
-struct FileChange {
-    std::string path;
-    const std::vector<uint8_t>* bytes;
-    const std::vector<uint8_t>* old_bytes;  // null: the file does not exist yet
-};
-int rewrite_pair(const FileChange& first, const FileChange& second);
+// Replaces a table and its controls file (quillpad.tbl and quillpad.cfg, here or on another
+// drive, or their backups TBL.BAK and CFG.BAK) as one step that survives a crash at any point
+// (platform::commit_pair, named after the table). 0 on success, 1 when the table could not be
+// written, 2 for the controls file; either failure leaves both files as they were, or, when even
+// putting the table back failed, leaves the pair for the next printer_files_recover to finish new.
+int rewrite_pair(const std::string& table_path, const std::vector<uint8_t>& table, const std::string& controls_path,
+                 const std::vector<uint8_t>& controls);
+
+// Finishes or undoes what a program that ended in the middle of a rewrite_pair left in the current
+// directory of a drive ("A:", or "" for the current drive): the pair of printer files and the pair
+// of backups each end wholly old or wholly new. Every operation of the store runs it before it
+// reads the printer files; a pair another running program is writing is left to that program.
+void printer_files_recover(const std::string& drive = "");
 
 }  // namespace printer_files

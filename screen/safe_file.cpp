@@ -134,11 +134,16 @@ int copy_file_to_dir(const std::string& directory, const std::string& file_path)
     std::size_t cut = file_path.find_last_of("\\:");
     target += cut == std::string::npos ? file_path : file_path.substr(cut + 1);
     state = 0;
-    platform::CopyResult result = platform::file_copy(file_path, target, [] {
-        if (state != 1) return false;
-        state = 0;
-        return true;
-    });
+    // Not forced to disk: the source stays (a move forces its copies as one batch before a source
+    // goes).
+    platform::CopyResult result = platform::file_copy(
+        file_path, target,
+        [] {
+            if (state != 1) return false;
+            state = 0;
+            return true;
+        },
+        platform::Durability::unforced);
     if (result == platform::CopyResult::target_failed) {
         // Written at the cursor, usually on the bottom row, where the line feed scrolls the whole
         // screen: the screen is put back once the key was read.
@@ -150,6 +155,10 @@ int copy_file_to_dir(const std::string& directory, const std::string& file_path)
         screen_restore_rect(0, 0, 24, 79, screen.data());
     }
     return result == platform::CopyResult::ok ? 0 : -1;
+}
+
+bool safe_commit(const std::vector<std::string>& dos_paths) {
+    return with_retry([&] { return platform::files_commit(dos_paths) == 0; }, false);
 }
 
 int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out) {

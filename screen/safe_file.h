@@ -55,8 +55,11 @@ int safe_find_first(const std::string& pattern, uint8_t attributes, platform::Fi
 // retrying a step while the drive-error handler asks for it. 0, or -1 on failure: no buffer, a
 // source that cannot be read, a target that cannot be made (said on the screen, then a key is
 // awaited), a short write (a full disk). A failed copy leaves an existing target as it was; a
-// file is never copied onto itself.
+// file is never copied onto itself. The copy is not forced to disk (safe_commit does that).
 int copy_file_to_dir(const std::string& directory, const std::string& file_path);
+// platform::files_commit (the files forced to disk as one batch), repeated while the user asks for
+// a retry; false when it failed or the user gave up.
+bool safe_commit(const std::vector<std::string>& dos_paths);
 // A whole file read into out: 0; -1 when it cannot be opened (missing, or given up); 1 when a read
 // failed (out is then empty).
 int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out);

@@ -27,7 +27,7 @@ struct ConsoleShared {
     int32_t mode;
     int32_t cursor_row, cursor_column;
     uint16_t cursor_shape;
-    uint16_t reserved;
+    uint16_t monochrome;     // 1: the display is monochrome (the suite's monitor setting)
     TerminalImage image;
     uint32_t attach_count;   // raised by each program that joins the session
     uint32_t line_open;      // 1 when the text written in line mode ended in the middle of a line
@@ -37,7 +37,7 @@ struct ConsoleShared {
     uint8_t teletype_video[video_bytes];  // video memory as teletype output alone left it
 };
 
-constexpr uint32_t console_magic = 0x51504332;  // "QPC2"
+constexpr uint32_t console_magic = 0x51504333;  // "QPC3"
 
 // The console in use: a private one until a terminal session maps the shared one.
 ConsoleShared& console();

@@ -12,6 +12,7 @@
 #include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/dos_rewrite.h"
 #include "platform/faults.h"
 
 namespace platform::detail {
@@ -32,6 +33,8 @@ std::string ascii_lower(std::string s);
 std::string host_join(const std::string& dir, const std::string& name);
 // The directory part of a host path ("/" for a name in the root).
 std::string host_parent(const std::string& host_path);
+// The last component of a host path.
+std::string host_base(const std::string& host_path);
 bool host_is_directory(const std::string& host_path);
 // The part of a host path below a directory when the directory is a component-wise prefix of it
 // ("" for the directory itself).
@@ -92,6 +95,9 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
                                        bool* is_link = nullptr);
 // Forgets what a directory read found.
 void cache_invalidate(const std::string& host_dir);
+// A directory this program has just made: read at once (it is empty) and kept, so the files made
+// in it next are looked up without reading it again while it keeps changing.
+void cache_directory_made(const std::string& host_dir);
 // A change this program makes to a directory keeps its cache when the cache was up to date just
 // before: take a mark before the change, then report the name removed and the name added ("" for
 // none) after it succeeded.
@@ -140,8 +146,8 @@ int handle_for_file(int fd, char drive, bool writable, bool refuse_read_only);
 int handle_for_device(const std::string& dos_path);
 // True when a handle is open on the host file of that device and inode.
 bool handle_is_file(int handle, dev_t dev, ino_t ino);
-// True when a handle is open on the file a DOS path names (a copy onto itself). Counts no call.
-bool handle_names_file(int handle, const std::string& dos_path);
+// True when a handle is open on the host file a host path names (a copy onto itself). Counts no call.
+bool handle_is_host_file(int handle, const std::string& host_path);
 void handles_reset();
 
 // ---- scratch files of whole-file rewrites ----
@@ -154,16 +160,47 @@ struct Scratch {
     char drive = 0;
     bool target_exists = false;  // when the scratch file was made
 };
+// How the names of scratch files (and of commit records, which are of their kind) begin.
+inline constexpr const char* scratch_prefix = ".qp-scratch-";
 // True for a name of the scratch files' kind, in any letter case. No DOS path reaches one.
 bool is_scratch_name(const std::string& host_name);
+// A scratch file name of this process not given out before: ".qp-scratch-PID-N-NS".
+std::string scratch_name();
 // Creates the scratch file for target (one file call, a create for the fault plan). A target that
 // exists must be a plain file that may be written (a read-only one is refused before anything is
 // written); the scratch file gets its permission bits (and owner and group when running as root).
-// False with last_error set.
-bool scratch_open(const std::string& target, Scratch& out);
-// Renames the closed scratch file over its target (one file call, a rename for the fault plan).
-// only_new: only while no file has the target's name, the directory entry not forced to disk.
-bool scratch_put_in_place(const Scratch& s, bool only_new = false);
+// With name, the scratch file gets that name, or the call fails when a file has it. The first
+// scratch file of a run in a directory sweeps it first (scratch_sweep). False with last_error set.
+bool scratch_open(const std::string& target, Scratch& out, const std::string& name = {});
+// How a scratch file takes its target's name.
+enum class Placing {
+    forced,    // over the target, the directory entry forced to disk (the scratch file is committed)
+    unforced,  // over the target, nothing forced
+    only_new,  // only while no file has the target's name, nothing forced
+};
+// scratch_open, the bytes written whole (a short count is a failure), forced to disk when it is to
+// be placed forced, and the file closed. Placed only_new, a target that exists fails before any
+// byte is written. True; or false with the scratch file removed.
+bool scratch_write(const std::string& target, FileBytes bytes, Scratch& s, Placing how = Placing::forced,
+                   const std::string& name = {});
+// Forces a directory's entries to disk (what a rename or a create made of them).
+void sync_directory(const std::string& host_dir);
+// Run once per directory and program run, before its first scratch file is made: finishes or undoes
+// the commits that programs no longer running left there (recover_commit) and removes the scratch
+// files of programs no longer running (the name holds the pid) once they are older than
+// scratch_stale_seconds, so a running program's files are never touched. Counts no file call unless
+// a commit record is found.
+void scratch_sweep(const std::string& host_dir);
+constexpr int scratch_stale_seconds = 10;
+void scratch_sweep_reset();
+// True for the name of a commit record (itself of the scratch files' kind).
+bool is_commit_record_name(const std::string& host_name);
+// Finishes (every file new) or undoes (every file old) the commit whose record is at record_host.
+// True when no record is left pending there; false when the record belongs to a program still
+// running or could not be dealt with now.
+bool recover_commit(const std::string& record_host);
+// Renames the closed scratch file to its target (one file call, a rename for the fault plan).
+bool scratch_put_in_place(const Scratch& s, Placing how = Placing::forced);
 // Closes (a file call, when still open) and removes a scratch file that is not used; the removal
 // never fails and counts no call, so a fault plan failing every call still leaves none.
 void scratch_discard(Scratch& s);

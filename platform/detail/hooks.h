@@ -23,6 +23,15 @@ void files_test_reset();
 
 // Flushes the screen; called before waits, sleeps, child starts and the end of the program.
 void flush_before_wait();
+// Flushes the screen when it was last flushed 50 ms ago or more: called at every file call and key
+// poll, so what a command writes while it runs without waiting reaches the terminal at a bounded
+// rate (a progress line shows its names as they go) without a frame per file.
+void flush_when_due();
+
+// Ends the file operation under way: the directories it resolved are resolved afresh by the next
+// one. Called when the program reads a key and around a child program, since the user or the
+// child may have changed anything meanwhile.
+void files_operation_end();
 
 // The platform configuration's choice for sound_tone: the terminal bell (default) or nothing.
 void sound_set_bell(bool on);

@@ -16,6 +16,7 @@
 
 #include "platform/detail/console_state.h"
 #include "platform/key_decoder.h"
+#include "platform/terminal_description.h"
 
 namespace platform::detail {
 
@@ -34,6 +35,11 @@ struct TerminalSession {
     ConsoleShared* shared = nullptr;
     std::size_t shared_size = 0;
     KeyDecoder decoder;
+    TerminalDescription terminal;  // what may be sent to the terminal (TERM and the locale)
+    bool no_colour = false;        // NO_COLOR is set: bold, underline and reverse only
+    // Sent when the session gives the terminal back at its end (or for a stop); made at set-up,
+    // since signal handlers send it.
+    std::string leave_sequence;
     std::chrono::steady_clock::time_point partial_since{};
     int esc_delay_ms = esc_delay_default_ms;
     int rows = 0, columns = 0;
@@ -56,8 +62,12 @@ termios raw_mode(const termios& found);
 void write_all(int fd, const char* data, std::size_t size);
 void write_text(const char* text);
 bool in_alternate_screen();
-// Enters the alternate screen; everything must be painted again.
+// Enters the alternate screen (where the terminal has one); everything must be painted again
+// (the repaint enables the alternate character set first).
 void enter_alternate_screen();
+// What give_back sends at the end of the session: attributes off, the cursor shown in its normal
+// shape, the alternate screen left (or, without one, the screen cleared).
+std::string make_leave_sequence(const TerminalDescription& terminal);
 // Gives the terminal back to the shell as this program found it; the normal screen comes back
 // when the session ends (async-signal-safe).
 void give_back(bool end_of_session);

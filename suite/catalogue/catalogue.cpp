@@ -87,6 +87,9 @@ bool put_record(CatalogueHandle& catalogue, const std::string& path, long at, co
     std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
     if (!seek_to(handle, 0) || safe_read(handle, bytes.data(), bytes.size()) != length) return false;
     bytes.resize(std::max(bytes.size(), static_cast<std::size_t>(at) + record_size));
+    // The record there already (a form's record copied again with each of its files): nothing to
+    // write, and nothing forced.
+    if (std::equal(record.bytes, record.bytes + record_size, bytes.begin() + at)) return true;
     std::copy(record.bytes, record.bytes + record_size, bytes.begin() + at);
     if (!catalogue.close()) return false;
     return safe_rewrite(path, {bytes.data(), bytes.size()});

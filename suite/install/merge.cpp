@@ -205,7 +205,8 @@ bool read_printer_file(const char* path, bool& exists, std::vector<uint8_t>& byt
 
 int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& report) {
     report = MergeReport{};
-    // Read in either mode: the old contents are what a failed replace puts back.
+    pf::printer_files_recover();
+    // Read in either mode: a printer file that is there but cannot be read whole stops the merge.
     PrinterFileBytes old;
     if (!read_printer_file(pf::controls_file, old.controls_exists, old.controls, pf::pf_cfg_read_error,
                            pf::pf_cfg_too_long, report) ||
@@ -230,12 +231,10 @@ int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& 
     int result = merge_bytes(mode, merged, drivers, report);
     if (report.installed == 0) return result;
 
-    // Both files are replaced together, the controls file first: should the table then fail to
-    // follow and the put-back fail too, the new sections are ones that no record names.
-    int failed = pf::rewrite_pair({pf::controls_file, &merged.controls, old.controls_exists ? &old.controls : nullptr},
-                                  {pf::table_file, &merged.table, old.table_exists ? &old.table : nullptr});
+    // Both files are replaced as one step that survives a crash.
+    int failed = pf::rewrite_pair(pf::table_file, merged.table, pf::controls_file, merged.controls);
     if (failed == 0) return result;
-    report.messages.push_back(failed == 1 ? "Error Creating Quillpad.cfg" : "Error Creating Quillpad.tbl ");
+    report.messages.push_back(failed == 1 ? "Error Creating Quillpad.tbl " : "Error Creating Quillpad.cfg");
     report.installed = 0;
     return merge_nothing;
 }

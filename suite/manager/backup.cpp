@@ -25,7 +25,7 @@ constexpr const char* message_no_catalogue = "No QUILLPAD.DAT found in the curre
 constexpr const char* message_no_files = " No files found for this FormSet... Press any key to continue";
 constexpr const char* message_backup_file = " Error opening/writing to backup file... Press any key to continue";
 constexpr const char* message_disk_full = "Disk is full. Function Aborted... Press any key to continue";
-constexpr const char* message_invalid_drive = " Invalid Drive Specification... Press any key to continue";
+constexpr const char* message_invalid_drive = " Invalid drive letter... Press any key to continue";
 constexpr long diskette_free_min = 8192;
 constexpr std::size_t restore_buffer_size = 65536;
 

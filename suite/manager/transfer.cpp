@@ -212,6 +212,7 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
     long count = kind == TransferKind::erase ? 0 : catalogue_count(destination);
     // Forms whose whole set reached the destination, with the files that make it up.
     std::map<const CatalogueIndexEntry*, std::vector<std::string>> moved;
+    std::vector<std::string> copies;  // their copies, forced to disk before a source goes
     for (const std::string& line : names) {
         // A line that is not a plain form name would reach outside the forms directory.
         if (!form_name_is_plain(line)) continue;
@@ -222,8 +223,10 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
         } else {
             const SetCopy copied = copy_file_set(name, directory, destination, *index);
             if (copied.whole)
-                if (const CatalogueIndexEntry* entry = catalogue_index_find(*index, name))
+                if (const CatalogueIndexEntry* entry = catalogue_index_find(*index, name)) {
                     moved[entry] = copied.copied;
+                    for (const std::string& extension : copied.copied) copies.push_back(destination + name + extension);
+                }
             if (copied.failed) {
                 result = 1;
                 break;
@@ -236,6 +239,16 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
         if (stop_requested()) break;
     }
 
+    // The copies were not forced one by one: before a source goes they reach the disk together,
+    // with the destination's catalogue; if they cannot, the move removes nothing.
+    if (kind == TransferKind::move && !copies.empty()) {
+        copies.push_back(catalogue_path(destination));
+        if (!safe_commit(copies)) {
+            message_wait("Disk is full. Function Aborted... Press any key to continue");
+            moved.clear();
+            result = 1;
+        }
+    }
     if (kind != TransferKind::copy) {
         // Files go only once the catalogue without their records is in place.
         std::vector<std::pair<std::string, std::vector<std::string>>> removed;

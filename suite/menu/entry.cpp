@@ -4,6 +4,7 @@
 
 #include "screen/safe_file.h"
 #include "screen/screen.h"
+#include "suite/setup/settings_file.h"
 #include "suite/menu/main_menu.h"
 #include "suite/menu/suite_screens.h"
 
@@ -29,6 +30,9 @@ int parse_mode(const char* argument) {
 int qpmain_run(int argc, const char* const* argv) {
     if (argc < 2 || argv == nullptr || argv[1] == nullptr) return 0;
     const int mode = parse_mode(argv[1]);
+    setup::Settings settings;
+    setup::settings_read(settings);
+    setup::settings_apply_monitor(settings);
     screen_init();
     lock_wait_install();
     switch (mode) {

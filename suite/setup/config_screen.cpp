@@ -150,7 +150,10 @@ struct ConfigScreen {
         popup_hide(menu);
         popup_hide(settings);
         if (s.postscript) postscript_options(s.postscript_text, s.options);
-        if (settings_write(s) == 0) return true;
+        if (settings_write(s) == 0) {
+            settings_apply_monitor(s);
+            return true;
+        }
         msgline_hide(line);
         msgline_set(line, save_failed_text);
         msgline_show(line);

@@ -12,18 +12,13 @@ namespace setup {
 namespace pf = printer_files;
 
 int printer_files_backup() {
-    std::vector<uint8_t> table, controls, old_table, old_controls;
+    pf::printer_files_recover();
+    std::vector<uint8_t> table, controls;
     auto read = [](const char* name, std::vector<uint8_t>& bytes) {
         return platform::file_read_whole(name, platform::whole_file_unlimited, bytes) == platform::WholeRead::ok;
     };
     if (!read(pf::table_file, table) || !read(pf::controls_file, controls)) return 1;
-    // The old backups are what a failed second replace puts back.
-    const bool had_table = read(table_backup_name, old_table);
-    const bool had_controls = read(controls_backup_name, old_controls);
-    return pf::rewrite_pair({table_backup_name, &table, had_table ? &old_table : nullptr},
-                            {controls_backup_name, &controls, had_controls ? &old_controls : nullptr}) == 0
-               ? 0
-               : 1;
+    return pf::rewrite_pair(table_backup_name, table, controls_backup_name, controls) == 0 ? 0 : 1;
 }
 
 }  // namespace setup

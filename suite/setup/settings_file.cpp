@@ -2,6 +2,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
+#include "platform/video.h"
 
 namespace setup {
 
@@ -66,6 +67,8 @@ int settings_read(Settings& out) {
         return settings_invalid;
     return settings_parse(buffer.data(), buffer.size(), out);
 }
+
+void settings_apply_monitor(const Settings& settings) { platform::video_set_monochrome(settings.monitor == 0); }
 
 std::vector<uint8_t> settings_bytes(const Settings& s) {
     std::vector<uint8_t> bytes{static_cast<uint8_t>('0' + s.monitor), static_cast<uint8_t>('0' + s.port_init),

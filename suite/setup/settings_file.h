@@ -46,6 +46,10 @@ int settings_parse(const uint8_t* bytes, std::size_t size, Settings& out);
 // Reads QP3.SYS from the current directory into out (defaults first, so out is always usable).
 int settings_read(Settings& out);
 
+// Puts the monitor setting in force: a monochrome monitor (0) shows every screen in bold,
+// underline and reverse video only; colour and black and white show colours.
+void settings_apply_monitor(const Settings& settings);
+
 // The file image of the settings.
 std::vector<uint8_t> settings_bytes(const Settings& settings);
 

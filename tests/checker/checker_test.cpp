@@ -5,6 +5,8 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/faults.h"
 #include "printer_files/table_file.h"
 #include "suite/catalogue/catalogue.h"
+#include "tests/harness/child_process.h"
 #include "tests/harness/host_files.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
@@ -267,49 +270,79 @@ TEST_F(Checker, RepairedFilesOpenInTheFormsListAndThePrinterList) {
     EXPECT_EQ(list.stray_bytes, 0u);
 }
 
-// A repair that fails at any file call, or stops there for good (a kill), leaves each file whole
-// (old or repaired), keeps every original it replaced, and the next repair finishes the work.
+// A repair that fails at any file call, or stops there for good (every later call failing, as after
+// a kill), leaves each file whole (old or repaired), keeps every original it replaced, and the next
+// repair finishes the work: the printer pair ends as the repaired pair, no scratch file is left.
 TEST_F(Checker, ARepairFailedOrStoppedAtAnyFileCallLosesNothing) {
     const std::string catalogue = cat_record("MEMO") + std::string(10, 'z');
     const std::string settings("9101\0\0", 6);
     const std::string repaired_catalogue = cat_record("MEMO");
     const std::string repaired_settings("1101\0\0", 6);
+    // The printer pair: a record on a slot the directory lacks, a section cut before its end mark.
+    const std::string table = printer("Laser", 1) + printer("Ghost", 9);
+    const std::string cut_controls = controls({section('E')}).substr(0, 124 + 54 + 4);
+    const std::string repaired_table = printer("Laser", 1);
+    const std::string repaired_controls = controls({section('E').substr(0, 58) + "\xFE"});
     const auto reset = [&] {
         for (const auto& entry : fs::directory_iterator(scratch.path())) fs::remove_all(entry.path());
         scratch.write("QUILLPAD.DAT", catalogue);
         scratch.write("MEMO.FRM", "x\r\n");
         scratch.write("QP3.SYS", settings);
+        scratch.write("QUILLPAD.TBL", table);
+        scratch.write("QUILLPAD.CFG", cut_controls);
     };
     reset();
     platform::faults_set({});
     check(true);
     const long calls = platform::faults_call_count();
     ASSERT_GT(calls, 10);
-    for (bool for_good : {false, true})
+    enum Stop { failed_once, failed_from_then_on, killed };
+    for (Stop stop : {failed_once, failed_from_then_on, killed})
         for (long n = 1; n <= calls; ++n) {
-            SCOPED_TRACE((for_good ? "stopped at call " : "failed call ") + std::to_string(n));
+            SCOPED_TRACE("stop " + std::to_string(stop) + " at call " + std::to_string(n));
             reset();
             platform::FaultPlan plan;
-            plan.fail_call = n;
-            plan.fail_from_then_on = for_good;
-            platform::faults_set(plan);
-            check(true);
-            platform::faults_clear();
+            if (stop == killed) {
+                plan.signal_call = n;  // SIGKILL there
+                const harness::ChildEnd end = harness::run_in_child([&](int) {
+                    platform::faults_set(plan);
+                    check(true);
+                    return 0;
+                });
+                EXPECT_TRUE(end.signal == SIGKILL || end.exit_code == 0);
+            } else {
+                plan.fail_call = n;
+                plan.fail_from_then_on = stop == failed_from_then_on;
+                platform::faults_set(plan);
+                check(true);
+                platform::faults_clear();
+            }
             const std::string dat = file("QUILLPAD.DAT"), sys = file("QP3.SYS");
             EXPECT_TRUE(dat == catalogue || dat == repaired_catalogue);
             EXPECT_TRUE(sys == settings || sys == repaired_settings);
+            const std::string tbl = file("QUILLPAD.TBL"), cfg = file("QUILLPAD.CFG");
+            EXPECT_TRUE(tbl == table || tbl == repaired_table);
+            EXPECT_TRUE(cfg == cut_controls || cfg == repaired_controls);
             if (dat != catalogue) {
                 EXPECT_EQ(file("QUILLPAD.BAK"), catalogue);
             }
             if (sys != settings) {
                 EXPECT_EQ(file("QP3.BAK"), settings);
             }
-            for (const auto& entry : fs::directory_iterator(scratch.path()))
-                EXPECT_EQ(entry.path().filename().string().rfind(".qp-scratch", 0), std::string::npos);
             // The user runs the repair again.
             EXPECT_EQ(checker::report_status(check(true)), 0);
             EXPECT_EQ(file("QUILLPAD.DAT"), repaired_catalogue);
             EXPECT_EQ(file("QP3.SYS"), repaired_settings);
+            EXPECT_EQ(file("QUILLPAD.TBL"), repaired_table);
+            EXPECT_EQ(file("QUILLPAD.CFG"), repaired_controls);
+            // No commit record is left; a killed process's own scratch file may wait for the sweep
+            // of stale scratch files (it is cleared once older than a few seconds).
+            for (const auto& entry : fs::directory_iterator(scratch.path())) {
+                const std::string name = entry.path().filename().string();
+                if (stop == killed && name.rfind(".qp-scratch-", 0) == 0 && name.find("commit") == std::string::npos)
+                    continue;
+                EXPECT_EQ(name.rfind(".qp-scratch", 0), std::string::npos) << name;
+            }
         }
 }
 

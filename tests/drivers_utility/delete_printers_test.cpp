@@ -133,19 +133,60 @@ TEST_F(DeletePrinters, EachFileCallFailedInTurnLeavesAMatchingPair) {
             platform::faults_clear();
             later_.clear();
             while (platform::testing::keys_left() > 0) platform::key_read();
+            pf_test::next_open();
             const Bytes tbl = file("quillpad.tbl"), cfg = file("quillpad.cfg");
             if (call > calls) {
                 EXPECT_TRUE(tbl == new_tbl && cfg == new_cfg);
-            } else if (tbl == new_tbl && cfg == old_cfg) {
-                // The table could not be put back: the printers left still find their sections.
-                EXPECT_TRUE(from_then_on);
             } else if (tbl != new_tbl || cfg != new_cfg) {
                 EXPECT_TRUE(tbl == old_tbl && cfg == old_cfg);
                 EXPECT_TRUE(status_showed("Strike any key...")) << "a failure not told";
             }
+            // (New files after a failure: with every call failing from some point on, the second
+            // replace and the first one's put-back both failed, and the next open finished the pair.)
+            EXPECT_EQ(platform::testing::scratch_files_left(), 0);
             if (HasFailure()) return;
         }
     }
+}
+
+// The whole screen run in a child process killed at each of its file calls, the first-save backup
+// pending: the next open finds both pairs whole (the printer files and their backups), the printer
+// files new only after the backups, and no scratch file.
+TEST_F(DeletePrinters, AKillAtEveryFileCallLeavesMatchingPairsAtTheNextOpen) {
+    const Bytes old_tbl = five_printers::table(), old_cfg = five_printers::controls();
+    const Bytes old_bak(129, 'b');
+    auto set_up = [&] {
+        pf_test::put_pair(old_tbl, old_cfg);
+        pf_test::put_file("tbl.bak", old_bak);
+        pf_test::put_file("cfg.bak", old_bak);
+        du::utility.backup.pending = true;
+        du::utility.current_printer = 0;
+        press(sc::home);
+        tag_printers_2_and_4();
+        type("Y");
+    };
+    set_up();
+    platform::faults_clear();
+    ASSERT_EQ(du::delete_printers(), 0);
+    const long calls = platform::faults_call_count();
+    const Bytes new_tbl = file("quillpad.tbl"), new_cfg = file("quillpad.cfg");
+    bool seen_new = false;
+    for (long call = 1; call <= calls; ++call) {
+        SCOPED_TRACE("killed at call " + std::to_string(call));
+        set_up();
+        EXPECT_TRUE(platform::testing::run_killed_at(call, [] { du::delete_printers(); }));
+        while (platform::testing::keys_left() > 0) platform::key_read();  // the child's keys
+        pf_test::next_open();
+        const Bytes tbl = file("quillpad.tbl"), cfg = file("quillpad.cfg");
+        const Bytes tbl_bak = file("tbl.bak"), cfg_bak = file("cfg.bak");
+        const bool new_backups = tbl_bak == old_tbl && cfg_bak == old_cfg;
+        EXPECT_TRUE(new_backups || (tbl_bak == old_bak && cfg_bak == old_bak));
+        EXPECT_TRUE((tbl == old_tbl && cfg == old_cfg) || (tbl == new_tbl && cfg == new_cfg && new_backups));
+        seen_new = seen_new || tbl == new_tbl;
+        EXPECT_EQ(platform::testing::scratch_files_left(), 0);
+        if (HasFailure()) return;
+    }
+    EXPECT_TRUE(seen_new);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "fake_suite.h"
 #include "launcher/launcher.h"
 #include "platform/dos_path.h"
+#include "platform/faults.h"
+#include "printer_files/whole_file.h"
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "platform/video.h"
@@ -51,6 +53,33 @@ TEST_F(Launcher, RunsQpmainAgainUntilItEndsWith27) {
     ASSERT_EQ(fake.calls.size(), 6u);
     for (const Call& c : fake.calls) EXPECT_EQ(c, (Call{"QPMAIN.EXE", {"2"}, "C:\\SUITE"}));
     EXPECT_EQ(fake.qpmain_results.size(), 1u) << "nothing after 27";
+}
+
+// A program killed between the two renames of a printer file pair (qpmain's installer, drvdesk)
+// leaves it half done: the launcher finishes it before the next program starts, the designer too.
+TEST_F(Launcher, APrinterFilePairLeftHalfDoneIsFinishedBeforeTheNextProgramStarts) {
+    const std::string table = "new table", controls = "new controls";
+    auto replace_pair = [&] {
+        printer_files::rewrite_pair("quillpad.tbl", {table.begin(), table.end()}, "quillpad.cfg",
+                                    {controls.begin(), controls.end()});
+    };
+    platform::faults_clear();
+    replace_pair();
+    const long second_rename = platform::faults_call_count() - 1;
+    std::vector<std::string> seen;
+    fake.on_run = [&](const Call& c) {
+        const bool whole = harness::read_file(suite_dir + "/QUILLPAD.TBL") == table &&
+                           harness::read_file(suite_dir + "/QUILLPAD.CFG") == controls;
+        seen.push_back(c.name + (whole ? "" : " (half done)"));
+        if (c.name != "QPMAIN.EXE") return;
+        write("QUILLPAD.TBL", "old table");
+        write("QUILLPAD.CFG", "old controls");
+        EXPECT_TRUE(pt::run_killed_at(second_rename, replace_pair));
+    };
+    fake.present = {"QP.EXE"};
+    fake.qpmain_results = {platform::term_critical << 8, 0, 27};
+    EXPECT_EQ(run(), 27);
+    EXPECT_EQ(seen, (std::vector<std::string>{"QPMAIN.EXE", "QPMAIN.EXE", "QP.EXE", "QPMAIN.EXE"}));
 }
 
 // A qpmain that crashes once is started again; one that keeps crashing must not spin.

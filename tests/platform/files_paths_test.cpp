@@ -10,6 +10,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
+#include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/detail/files.h"
 #include "tests/platform/files_fixture.h"
@@ -231,7 +232,8 @@ TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
     ::mkdir(c("big").c_str(), 0777);
     for (int i = 0; i < 50; ++i) write_file(c("big/f" + std::to_string(i) + ".dat"), "x");
     write_file(c("big/gone.dat"), "x");
-    ::usleep(2100 * 1000);  // a directory changed within the last two seconds is not kept
+    // A directory changed within its time stamps' granularity (20 ms here) is not kept.
+    ::usleep(50 * 1000);
     auto& stats = detail::lookup_stats();
     ASSERT_TRUE(resolve_path("BIG\\F0.DAT"));
     long reads = stats.directory_reads;
@@ -266,6 +268,62 @@ TEST_F(FilesTest, DirectoryCacheFollowsChanges) {
     ASSERT_EQ(find_first("BIG\\NEW*.DAT", 0, f), 0);
     EXPECT_EQ(f.name, "NEW.DAT");
     EXPECT_EQ(stats.directory_reads, reads + 1);
+}
+
+// Host directories in lower case are found through their parents' listings; a parent that keeps
+// changing (a home directory, /tmp) would be read at every lookup. The directory of a name is
+// resolved once per operation instead, checked at each use, and afresh after the next key read.
+TEST_F(FilesTest, DirectoriesOnTheWayAreResolvedOncePerOperation) {
+    ::mkdir(c("home").c_str(), 0777);
+    ::mkdir(c("home/ann").c_str(), 0777);
+    ::mkdir(c("home/ann/forms").c_str(), 0777);
+    for (int i = 0; i < 20; ++i) write_file(c("home/ann/forms/F" + std::to_string(i) + ".FRM"), "old");
+    write_file(c("home/ann/notes.txt"), "the parent has just changed");
+    auto& stats = detail::lookup_stats();
+    const long reads = stats.directory_reads;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(resolve_path("C:\\HOME\\ANN\\FORMS\\F" + std::to_string(i) + ".FRM").value_or(""),
+                  c("home/ann/forms/F" + std::to_string(i) + ".FRM"));
+    EXPECT_LE(stats.directory_reads - reads, 3) << "one read for each directory on the way";
+
+    // A twin made meanwhile by another program counts from the next operation on.
+    ::mkdir(c("home/ann/Forms").c_str(), 0777);
+    write_file(c("home/ann/Forms/F0.FRM"), "twin");
+    EXPECT_EQ(resolve_path("C:\\HOME\\ANN\\FORMS\\F0.FRM").value_or(""), c("home/ann/forms/F0.FRM"));
+    platform::testing::keys_push(Key{'x', 0});
+    key_read();
+    EXPECT_EQ(resolve_path("C:\\HOME\\ANN\\FORMS\\F0.FRM").value_or(""), c("home/ann/Forms/F0.FRM"));
+
+    // A directory put in the place of the one resolved is not taken for it.
+    ASSERT_EQ(::rename(c("home/ann/Forms").c_str(), c("home/ann/was").c_str()), 0);
+    ::mkdir(c("home/ann/Forms").c_str(), 0777);
+    write_file(c("home/ann/Forms/F0.FRM"), "new");
+    int h = file_open("C:\\HOME\\ANN\\FORMS\\F0.FRM", open_read);
+    ASSERT_GE(h, 5);
+    char buf[8] = {};
+    EXPECT_EQ(file_read(h, buf, sizeof buf), 3);
+    file_close(h);
+    EXPECT_EQ(std::string(buf), "new");
+}
+
+// A directory this program makes is known to be empty: the files then made in it are looked up
+// without reading it, however quickly it changes.
+TEST_F(FilesTest, ADirectoryJustMadeIsNotReadForTheFilesMadeInIt) {
+    ASSERT_EQ(make_directory("NEWDIR"), 0);
+    auto& stats = detail::lookup_stats();
+    const long reads = stats.directory_reads;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "NEWDIR\\f" + std::to_string(i) + ".dat";
+        EXPECT_FALSE(file_exists(name));
+        int h = file_create(name);
+        ASSERT_GE(h, 5);
+        file_close(h);
+        EXPECT_EQ(resolve_path(name).value_or(""), c("NEWDIR/F" + std::to_string(i) + ".DAT"));
+    }
+    EXPECT_EQ(stats.directory_reads, reads);
+    // Another program's file there is found all the same.
+    write_file(c("NEWDIR/other.dat"), "x");
+    EXPECT_EQ(resolve_path("NEWDIR\\OTHER.DAT").value_or(""), c("NEWDIR/other.dat"));
 }
 
 TEST_F(FilesTest, PrinterFileJoinsItsTwinInTheCurrentDirectory) {

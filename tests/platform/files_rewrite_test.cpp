@@ -277,6 +277,25 @@ TEST_F(RewriteTest, CopyOntoItselfIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(read_file(c("B.DAT")), "contents");
 }
 
+// Forcing a batch: one file call; a name that is missing fails the batch (the others are forced
+// all the same), devices are nothing to force, and the fault plan can make it fail.
+TEST_F(RewriteTest, FilesCommitForcesABatchAndReportsWhatIsMissing) {
+    write_file(c("A.DAT"), "a");
+    ::mkdir(c("sub").c_str(), 0777);
+    write_file(c("sub/b.dat"), "b");
+    faults_clear();
+    EXPECT_EQ(files_commit({"A.DAT", "SUB\\B.DAT", "NUL"}), 0);
+    EXPECT_EQ(faults_call_count(), 1);
+    EXPECT_EQ(files_commit({"A.DAT", "GONE.DAT"}), -1);
+    EXPECT_EQ(last_error(), err_file_not_found);
+    FaultPlan plan;
+    plan.fail_commit = true;
+    faults_set(plan);
+    EXPECT_EQ(files_commit({"A.DAT"}), -1);
+    EXPECT_EQ(last_error(), err_general_failure);
+    faults_clear();
+}
+
 // A file made and then not handed out (the handle table full) is not left behind.
 TEST_F(RewriteTest, NoFileIsLeftWhenNoHandleCanBeHadForIt) {
     write_file(c("OPEN.DAT"), "x");

@@ -97,6 +97,34 @@ TEST_F(FilesTest, SeekWritesOutBufferedBytesFirst) {
     EXPECT_EQ(read_file(c("SEEK.DAT")), "hXllo");
 }
 
+// Seeks among the bytes read ahead are served from them, without a read or a seek on the disk,
+// and reading, writing and the position go on from the place sought, as after any seek.
+TEST_F(FilesTest, SeeksAmongTheBytesReadAheadNeedNoFileCall) {
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) bytes += static_cast<char>('a' + i % 26);
+    write_file(c("RECORDS.DAT"), bytes);
+    Stream* s = stream_open("RECORDS.DAT", "r+b");
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(stream_seek(s, 0, seek_set), 0);
+    ASSERT_EQ(stream_getc(s), 'a');
+    const long calls = faults_call_count();
+    char name[4] = {};
+    for (long at : {2000L, 799L, 1598L, 2997L, 26L}) {
+        ASSERT_EQ(stream_seek(s, at, seek_set), 0) << at;
+        ASSERT_EQ(stream_read(name, 1, 3, s), 3u) << at;
+        EXPECT_EQ(std::string(name, 3), bytes.substr(static_cast<std::size_t>(at), 3)) << at;
+        EXPECT_EQ(stream_tell(s), at + 3);
+    }
+    EXPECT_EQ(faults_call_count() - calls, 5) << "the tells alone reach the handle";
+    ASSERT_EQ(stream_seek(s, 1000, seek_set), 0);
+    ASSERT_EQ(stream_write("XYZ", 1, 3, s), 3u);
+    ASSERT_EQ(stream_seek(s, 1002, seek_set), 0);
+    EXPECT_EQ(stream_getc(s), 'Z');
+    EXPECT_EQ(stream_getc(s), bytes[1003]);
+    EXPECT_EQ(stream_close(s), 0);
+    EXPECT_EQ(read_file(c("RECORDS.DAT")), bytes.substr(0, 1000) + "XYZ" + bytes.substr(1003));
+}
+
 TEST_F(FilesTest, TrailingCtrlZRemovedOnlyWhenOpenedForAppendAndRead) {
     struct Case {
         const char* mode;

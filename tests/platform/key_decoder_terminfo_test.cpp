@@ -11,72 +11,11 @@
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "tests/harness/terminfo_entry.h"
 
 namespace {
 
 using namespace platform;
-
-// infocmp's output of one entry, one capability a line; "" when there is no such entry.
-std::string infocmp(const std::string& type) {
-    std::string out;
-    const std::string command = "infocmp -x -1 -q '" + type + "' 2>/dev/null";
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    ::pclose(p);
-    return out;
-}
-
-// A terminfo string value in its source form (\E, ^X, \072, \s, ...) as bytes.
-std::string unescape(const std::string& v) {
-    std::string out;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const char c = v[i];
-        if (c == '^' && i + 1 < v.size()) {
-            const char x = v[++i];
-            out += x == '?' ? '\x7f' : static_cast<char>(x & 0x1f);
-        } else if (c == '\\' && i + 1 < v.size()) {
-            const char x = v[++i];
-            switch (x) {
-            case 'E': case 'e': out += '\x1b'; break;
-            case 'n': case 'l': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 's': out += ' '; break;
-            default:
-                if (x >= '0' && x <= '7') {
-                    int code = 0;
-                    for (int k = 0; k < 3 && i < v.size() && v[i] >= '0' && v[i] <= '7'; ++k) code = code * 8 + (v[i++] - '0');
-                    --i;
-                    out += static_cast<char>(code == 0 ? 0x80 : code);
-                } else {
-                    out += x;  // \\ \^ \, \:
-                }
-            }
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The string capabilities of an entry.
-std::map<std::string, std::string> capabilities(const std::string& source) {
-    std::map<std::string, std::string> caps;
-    std::istringstream lines(source);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#' || line.back() != ',') continue;
-        line = line.substr(start, line.size() - start - 1);
-        const std::size_t eq = line.find('=');
-        if (eq != std::string::npos) caps[line.substr(0, eq)] = unescape(line.substr(eq + 1));
-    }
-    return caps;
-}
 
 Key decode_one(const std::string& bytes, int& count) {
     KeyDecoder d;
@@ -92,7 +31,7 @@ Key decode_one(const std::string& bytes, int& count) {
 }
 
 TEST(KeyDecoderTerminfo, EveryKeyTheSuiteUsesDecodesAsThatKeyOnEveryCommonTerminal) {
-    if (std::system("command -v infocmp >/dev/null 2>&1") != 0) GTEST_SKIP() << "infocmp is not installed";
+    if (!harness::infocmp_available()) GTEST_SKIP() << "infocmp is not installed";
     const char* const types[] = {
         "xterm", "xterm-256color", "xterm-new", "screen", "screen-256color", "screen.xterm-256color",
         "tmux", "tmux-256color", "linux", "rxvt", "rxvt-unicode", "rxvt-unicode-256color", "vt220",
@@ -112,7 +51,7 @@ TEST(KeyDecoderTerminfo, EveryKeyTheSuiteUsesDecodesAsThatKeyOnEveryCommonTermin
     int entries = 0, checked = 0;
     std::string missing;
     for (const char* type : types) {
-        const auto caps = capabilities(infocmp(type));
+        const auto caps = harness::terminfo_strings(harness::infocmp(type));
         if (caps.empty()) {
             missing += std::string(" ") + type;
             continue;

@@ -3,8 +3,10 @@
 // status 7; "c" runs "platform_demo child" as a child program that draws over the screen and ends
 // at its first key; "f" runs the program "foreign" of the current directory (a stranger to the
 // session, which may write anything to the terminal); "d" holds off an end while it waits for a key
-// and then writes the key's character code to HELD.TXT in the current directory; "!" aborts, "S" crashes the program and "U"
-// overflows a signed integer (a sanitizer's report where one is built in).
+// and then writes the key's character code to HELD.TXT in the current directory; "!" aborts, "S"
+// crashes the program and "U" overflows a signed integer (a sanitizer's report where one is built
+// in); "w" writes "working", then makes file calls without waiting for anything until the file "go"
+// is there, and writes "done".
 //
 // "platform_demo text" only writes teletype text, waits for a key, writes "bye" and ends with
 // status 1. "platform_demo lead" writes a line of text, runs the child, writes "after child" and
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dos_file.h"
 #include "platform/dos_process.h"
 #include "platform/dos_rewrite.h"
 #include "platform/end_deferral.h"
@@ -132,6 +135,12 @@ int main(int argc, char** argv) {
         if (key.ascii == 'U') {
             volatile int big = INT_MAX;
             big = big + key.ascii;
+        }
+        if (key.ascii == 'w') {
+            text(8, 2, "working        ", 0x17);
+            while (!file_exists("go")) ::usleep(1000);
+            text(8, 2, "done           ", 0x17);
+            continue;
         }
         if (key.ascii == 'f') {
             const int result = run_program("foreign", {});

@@ -108,6 +108,15 @@ TEST_F(PlatformDemo, ChildSharesTheScreenAndSmallTerminalWaits) {
     EXPECT_EQ(s().wait_for_exit(), 7);
 }
 
+TEST_F(PlatformDemo, WhatAProgramDrawsReachesTheTerminalWhileItMakesFileCallsWithoutWaiting) {
+    s().send_keys({"w"});
+    ASSERT_TRUE(s().wait_for_text_at(8, 2, "working")) << s().dump();
+    harness::write_file(dir_ / "go", "");
+    EXPECT_TRUE(s().wait_for_text_at(8, 2, "done")) << s().dump();
+    s().send_keys({"q"});
+    EXPECT_EQ(s().wait_for_exit(), 7);
+}
+
 // At 20 columns the message shows in whole words; keys typed while it shows are thrown away, so an
 // Esc typed then cannot act on a screen the user never saw.
 TEST_F(PlatformDemo, KeysTypedWhileTheTerminalIsTooSmallAreThrownAway) {

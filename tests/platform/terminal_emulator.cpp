@@ -3,11 +3,35 @@
 #include <algorithm>
 #include <sstream>
 
+namespace {
+
+// The VT100 line-drawing set, as far as the renderer uses it.
+char32_t line_drawing(char32_t c) {
+    switch (c) {
+    case 'j': return U'\u2518';
+    case 'k': return U'\u2510';
+    case 'l': return U'\u250C';
+    case 'm': return U'\u2514';
+    case 'n': return U'\u253C';
+    case 'q': return U'\u2500';
+    case 't': return U'\u251C';
+    case 'u': return U'\u2524';
+    case 'v': return U'\u2534';
+    case 'w': return U'\u252C';
+    case 'x': return U'\u2502';
+    case 'a': return U'\u2592';
+    case '0': return U'\u2588';
+    default: return c;
+    }
+}
+
+}  // namespace
+
 void TerminalEmulator::erase(int from, int to) {
     for (int c = std::max(from, 0); c < std::min(to, columns_); ++c) {
         EmulatedCell& cell = grid_[static_cast<std::size_t>(row_ * columns_ + c)];
         cell = EmulatedCell{};
-        cell.bg = pen_.bg;
+        if (bce_) cell.bg = pen_.bg;
     }
 }
 
@@ -21,6 +45,8 @@ void TerminalEmulator::put(char32_t c) {
             row_ = rows_ - 1;
         }
     }
+    last_ = c;
+    if (shifted_ ? g1_graphics_ : g0_graphics_) c = line_drawing(c);
     EmulatedCell cell = pen_;
     cell.glyph = c;
     grid_[static_cast<std::size_t>(row_ * columns_ + column_)] = cell;
@@ -53,8 +79,14 @@ void TerminalEmulator::csi(const std::string& params, char final) {
     const bool wrap_before = pending_wrap_;
     pending_wrap_ = false;
     if (inter == "?") {
+        pending_wrap_ = wrap_before;
         if (p.size() == 1 && p[0] == 25 && (final == 'h' || final == 'l')) cursor_visible_ = final == 'h';
-        else problems_.push_back("unknown private sequence " + params + final);
+        else if (p.size() == 1 && p[0] == 12 && (final == 'h' || final == 'l')) {}  // cursor blinking
+        else if (p.size() <= 1 && final == 'c') {
+            // The Linux console's cursor types: 0 default, 1 none, 2 underline, 8 a block.
+            const int type = p.empty() ? 0 : p[0];
+            if (type != 1) cursor_style_ = type == 2 ? 4 : type == 8 ? 2 : 0;
+        } else problems_.push_back("unknown private sequence " + params + final);
         return;
     }
     if (inter == " " && final == 'q') {
@@ -75,14 +107,26 @@ void TerminalEmulator::csi(const std::string& params, char final) {
     case 'G': column_ = arg(0, 1) - 1; break;
     case 'd': row_ = arg(0, 1) - 1; break;
     case 'X': erase(column_, column_ + arg(0, 1)); pending_wrap_ = wrap_before; break;
+    case 'b': {
+        const int n = arg(0, 1);
+        pending_wrap_ = wrap_before;
+        for (int i = 0; i < n; ++i) put(last_);
+        break;
+    }
+    case 'h': case 'l':
+        if (p.size() == 1 && p[0] == 34) break;  // screen's cursor visibility
+        problems_.push_back("unknown mode " + params + final);
+        break;
     case 'K':
         if (arg(0, 0) != 0) problems_.push_back("EL other than 0");
         erase(column_, columns_);
         break;
     case 'J': {
-        if (arg(0, 0) != 2) problems_.push_back("ED other than 2");
+        const int which = arg(0, 0);
+        if (which != 0 && which != 2) problems_.push_back("ED other than 0 and 2");
         const int keep = row_;
-        for (row_ = 0; row_ < rows_; ++row_) erase(0, columns_);
+        if (which == 0) erase(column_, columns_);
+        for (row_ = which == 0 ? keep + 1 : 0; row_ < rows_; ++row_) erase(0, columns_);
         row_ = keep;
         pending_wrap_ = wrap_before;
         break;
@@ -94,10 +138,12 @@ void TerminalEmulator::csi(const std::string& params, char final) {
             else if (v >= 30 && v <= 37) pen_.fg = v - 30;
             else if (v >= 90 && v <= 97) pen_.fg = v - 90 + 8;
             else if (v >= 40 && v <= 47) pen_.bg = v - 40;
+            else if (v == 1) pen_.bold = true;
             else if (v == 5) pen_.blink = true;
             else if (v == 25) pen_.blink = false;
             else if (v == 4) pen_.underline = true;
             else if (v == 24) pen_.underline = false;
+            else if (v == 7) pen_.reverse = true;
             else problems_.push_back("unknown SGR " + std::to_string(v));
         }
         pending_wrap_ = wrap_before;
@@ -117,7 +163,8 @@ void TerminalEmulator::feed(const std::string& bytes) {
     while (i < bytes.size()) {
         const unsigned char b = byte(i);
         if (b == 0x1b) {
-            if (i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            const char next = i + 1 < bytes.size() ? bytes[i + 1] : '\0';
+            if (next == '[') {
                 std::size_t j = i + 2;
                 while (j < bytes.size() && (byte(j) < 0x40 || byte(j) > 0x7e)) ++j;
                 if (j >= bytes.size()) {
@@ -126,8 +173,18 @@ void TerminalEmulator::feed(const std::string& bytes) {
                 }
                 csi(bytes.substr(i + 2, j - i - 2), bytes[j]);
                 i = j + 1;
+            } else if ((next == '(' || next == ')') && i + 2 < bytes.size()) {
+                (next == '(' ? g0_graphics_ : g1_graphics_) = bytes[i + 2] == '0';
+                i += 3;
+            } else if (next == 'M') {  // reverse index
+                pending_wrap_ = false;
+                if (--row_ < 0) {
+                    problems_.push_back("scrolled by reverse index");
+                    row_ = 0;
+                }
+                i += 2;
             } else {
-                problems_.push_back("ESC without [");
+                problems_.push_back("unknown escape");
                 i += 2;
             }
         } else if (b == '\r') {
@@ -145,10 +202,13 @@ void TerminalEmulator::feed(const std::string& bytes) {
             pending_wrap_ = false;
             if (column_ > 0) --column_;
             ++i;
+        } else if (b == 0x0e || b == 0x0f) {
+            shifted_ = b == 0x0e;
+            ++i;
         } else if (b < 0x20) {
             problems_.push_back("control byte " + std::to_string(b));
             ++i;
-        } else if (b < 0x80) {
+        } else if (b < 0x80 || !utf8_) {
             put(b);
             ++i;
         } else {

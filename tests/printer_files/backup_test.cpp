@@ -167,7 +167,7 @@ TEST_F(Backup, FailuresShowTheirMessageAndAreNotRetried) {
     platform::file_delete("quillpad.cfg");
     EXPECT_EQ(table_backup(backup), 0);
     EXPECT_EQ(log.messages, std::vector<std::string>{"  Cannot find  Quillpad.cfg "});
-    EXPECT_EQ(get_file("tbl.bak"), in.tbl);  // the table's copy made before the failure stays
+    EXPECT_FALSE(has_file("tbl.bak"));  // the backups are a pair: neither copy is made
 
     install(in);
     platform::file_delete("tbl.bak");

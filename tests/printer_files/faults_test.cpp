@@ -10,9 +10,11 @@
 
 #include "platform/dos_path.h"
 #include "platform/faults.h"
+#include "platform/testing.h"
 #include "printer_files/controls_file.h"
 #include "printer_files/results.h"
 #include "printer_files/table_file.h"
+#include "printer_files/whole_file.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/printer_files/installation.h"
 
@@ -24,9 +26,6 @@ namespace {
 struct Operation {
     const char* name;
     std::function<int(FirstSaveBackup&)> run;
-    // For the paired operations: the state left when the second file cannot follow and putting the
-    // first back fails as well (only when every call from some point on fails).
-    enum { none, cfg_changed_first, tbl_changed_first } partial = none;
 };
 
 std::vector<Operation> operations() {
@@ -52,15 +51,9 @@ std::vector<Operation> operations() {
          }},
         {"controls_append_copy", [](FirstSaveBackup& b) { return controls_append_copy(1, b); }},
         {"controls_remove_sections", [](FirstSaveBackup& b) { return controls_remove_sections({2}, b); }},
-        {"printer_copy", [](FirstSaveBackup& b) { return printer_copy(2, "Copied", b); }, Operation::cfg_changed_first},
-        {"printer_delete", [](FirstSaveBackup& b) { int c = 0; return printer_delete({1, 3}, b, c); },
-         Operation::tbl_changed_first},
+        {"printer_copy", [](FirstSaveBackup& b) { return printer_copy(2, "Copied", b); }},
+        {"printer_delete", [](FirstSaveBackup& b) { int c = 0; return printer_delete({1, 3}, b, c); }},
     };
-}
-
-void remove_scratch_files() {
-    for (const std::string& name : dir_listing())
-        if (is_scratch_name(name)) std::filesystem::remove(*platform::drive_host_dir('C') + "/" + name);
 }
 
 }  // namespace
@@ -92,22 +85,89 @@ TEST_F(Faults, EachFileCallFailedInTurnLeavesTheOldOrTheNewState) {
                     platform::faults_set(plan);
                     int rc = op.run(backup);
                     platform::faults_clear();
+                    next_open();
                     Bytes tbl = get_file("quillpad.tbl"), cfg = get_file("quillpad.cfg");
                     if (rc >= 0) {
                         EXPECT_TRUE(tbl == new_tbl && cfg == new_cfg) << "success reported, files not the new state";
-                    } else if (from_then_on && op.partial == Operation::cfg_changed_first && cfg == new_cfg) {
-                        EXPECT_EQ(tbl, in.tbl);  // an extra section no record names
-                    } else if (from_then_on && op.partial == Operation::tbl_changed_first && tbl == new_tbl) {
-                        EXPECT_EQ(cfg, in.cfg);  // the printers left still name their uncut sections
+                    } else if (from_then_on && tbl == new_tbl && cfg == new_cfg) {
+                        // The second file's replace and the first one's put-back both failed: the
+                        // next open finished the pair.
                     } else {
                         EXPECT_TRUE(tbl == in.tbl && cfg == in.cfg) << "failure " << rc << " changed a file";
                     }
-                    if (!from_then_on) expect_no_scratch();
-                    remove_scratch_files();
+                    expect_no_scratch();
                     if (HasFailure()) return;
                 }
             }
         }
+    }
+}
+
+// Every operation that writes both printer files, or both backups, killed at each of its file
+// calls in a child process: the next open finds each pair whole, old or new byte for byte, a new
+// printer pair only after new backups, and no scratch file on any drive.
+TEST_F(Faults, AKillAtEveryFileCallOfAPairWriteLeavesMatchingPairsAtTheNextOpen) {
+    const Installation in = make_installation(3), other = make_installation(2);
+    const Bytes old_tbl_bak(129, 'b'), old_cfg_bak(300, 'k');
+    auto set_up = [&] {
+        install(in);
+        put_file("tbl.bak", old_tbl_bak);
+        put_file("cfg.bak", old_cfg_bak);
+        put_file("A:quillpad.tbl", other.tbl);
+        put_file("A:quillpad.cfg", other.cfg);
+    };
+    struct Case {
+        const char* name;
+        bool backup_pending;
+        std::function<void(FirstSaveBackup&)> run;
+    };
+    const Case cases[] = {
+        {"printer_copy", false, [](FirstSaveBackup& b) { printer_copy(2, "Copied", b); }},
+        {"printer_delete", false, [](FirstSaveBackup& b) { int c = 0; printer_delete({1, 3}, b, c); }},
+        {"printer_delete after the first-save backup", true,
+         [](FirstSaveBackup& b) { int c = 0; printer_delete({2}, b, c); }},
+        {"table_backup", true, [](FirstSaveBackup& b) { table_backup(b); }},
+        {"printer_pair_write to A:", false,
+         [&](FirstSaveBackup&) { printer_pair_write("A:", in.tbl, slice(in.cfg, 0, in.cfg.size())); }},
+        {"printer_pair_write here", false, [&](FirstSaveBackup&) { printer_pair_write("", other.tbl, other.cfg); }},
+    };
+    const char* const pairs[][2] = {{"quillpad.tbl", "quillpad.cfg"}, {"tbl.bak", "cfg.bak"},
+                                    {"A:quillpad.tbl", "A:quillpad.cfg"}};
+    using State = std::vector<std::pair<Bytes, Bytes>>;
+    auto state = [&] {
+        State s;
+        for (const auto& p : pairs) s.emplace_back(get_file(p[0]), get_file(p[1]));
+        return s;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_up();
+        const State before = state();
+        backup.pending = c.backup_pending;
+        platform::faults_clear();
+        c.run(backup);
+        const long calls = platform::faults_call_count();
+        const State after = state();
+        ASSERT_NE(before, after);
+        bool seen_new = false;
+        for (long k = 1; k <= calls; ++k) {
+            SCOPED_TRACE("killed at call " + std::to_string(k));
+            set_up();
+            backup.pending = c.backup_pending;
+            EXPECT_TRUE(platform::testing::run_killed_at(k, [&] { c.run(backup); }));
+            next_open();
+            printer_files_recover("A:");
+            const State now = state();
+            for (std::size_t p = 0; p < now.size(); ++p)
+                EXPECT_TRUE(now[p] == before[p] || now[p] == after[p]) << pairs[p][0] << " and " << pairs[p][1];
+            if (now[0] != before[0]) {
+                EXPECT_EQ(now[1], after[1]) << "new printer files before new backups";
+            }
+            seen_new = seen_new || now == after;
+            EXPECT_EQ(platform::testing::scratch_files_left(), 0);
+            if (HasFailure()) return;
+        }
+        EXPECT_TRUE(seen_new) << "a kill at the last calls finds the change made";
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/bytes.h"
 #include "platform/dos_path.h"
+#include "printer_files/table_file.h"
 #include "tests/harness/host_files.h"
 
 namespace pf_test {
@@ -132,6 +133,12 @@ std::vector<std::string> dir_listing() {
 void put_pair(const Bytes& tbl, const Bytes& cfg) {
     put_file("quillpad.tbl", tbl);
     put_file("quillpad.cfg", cfg);
+}
+
+void next_open() {
+    TableList list;
+    int current = 0;
+    table_list(list, current);
 }
 
 std::string hex(const Bytes& b) {

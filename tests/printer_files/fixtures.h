@@ -60,6 +60,10 @@ inline bool is_scratch_name(const std::string& host_name) {
 // Puts a table and a controls file in place.
 void put_pair(const Bytes& tbl, const Bytes& cfg);
 
+// What the next program to open the printer files of the current directory does first (the store's
+// readers run it): a pair that a failure or a kill left half-written is finished or undone.
+void next_open();
+
 // A printable dump for failure messages.
 std::string hex(const Bytes& b);
 

@@ -325,6 +325,7 @@ TEST_F(MergeTest, EveryFailedFileCallLeavesBothFilesAsTheyWereOrBothMerged) {
                 platform::faults_set(plan);
                 int result = install_merge(mode, paths, report);
                 platform::faults_clear();
+                pf_test::next_open();
                 Bytes t = get_file("quillpad.tbl"), c = get_file("quillpad.cfg");
                 SCOPED_TRACE("mode " + std::to_string(mode) + " call " + std::to_string(k) + (from_then_on ? " on" : ""));
                 if (result == merge_done && report.installed == 2) {
@@ -337,21 +338,47 @@ TEST_F(MergeTest, EveryFailedFileCallLeavesBothFilesAsTheyWereOrBothMerged) {
                 } else {
                     EXPECT_EQ(result, merge_nothing);
                     EXPECT_FALSE(report.messages.empty());
-                    EXPECT_EQ(t, tbl);
-                    if (!from_then_on) {
+                    // With every call failing from some point on, the controls file's replace and
+                    // the table's put-back can both fail: the next open finishes the pair new.
+                    if (!(from_then_on && t == new_tbl && c == new_cfg)) {
+                        EXPECT_EQ(t, tbl);
                         EXPECT_EQ(c, cfg);
-                    } else if (c != cfg) {
-                        // The table's replace failed and so did the controls file's put-back. In
-                        // add mode the new controls file keeps every old section where the old
-                        // records find it; after an overwrite only the backups of the setup screen
-                        // hold the old pair.
-                        EXPECT_EQ(c, new_cfg);
                     }
                 }
-                // With every later call failing even the scratch file's removal fails.
-                if (!from_then_on) expect_no_scratch();
+                expect_no_scratch();
             }
         }
+    }
+}
+
+// The merge killed at each of its file calls in a child process, in both modes: the next open
+// finds the old pair or the merged one, byte for byte, and nothing beside them.
+TEST_F(MergeTest, AKillAtEveryFileCallLeavesTheOldOrTheMergedPairAtTheNextOpen) {
+    install_three();
+    const Bytes tbl = get_file("quillpad.tbl"), cfg = get_file("quillpad.cfg");
+    const std::vector<std::string> paths = {put_driver("A.DRV", sample_driver("Alpha", 4)),
+                                            put_driver("B.DRV", sample_driver("Beta", 5))};
+    for (int mode : {merge_add, merge_overwrite}) {
+        SCOPED_TRACE(mode == merge_add ? "add" : "overwrite");
+        MergeReport report;
+        platform::faults_clear();
+        ASSERT_EQ(install_merge(mode, paths, report), merge_done);
+        const long calls = platform::faults_call_count();
+        const Bytes new_tbl = get_file("quillpad.tbl"), new_cfg = get_file("quillpad.cfg");
+        bool seen_new = false;
+        for (long k = 1; k <= calls; ++k) {
+            SCOPED_TRACE("killed at call " + std::to_string(k));
+            put_file("quillpad.tbl", tbl);
+            put_file("quillpad.cfg", cfg);
+            EXPECT_TRUE(platform::testing::run_killed_at(k, [&] { install_merge(mode, paths, report); }));
+            pf_test::next_open();
+            const Bytes t = get_file("quillpad.tbl"), c = get_file("quillpad.cfg");
+            EXPECT_TRUE((t == tbl && c == cfg) || (t == new_tbl && c == new_cfg));
+            seen_new = seen_new || t == new_tbl;
+            EXPECT_EQ(platform::testing::scratch_files_left(), 0);
+            if (HasFailure()) return;
+        }
+        EXPECT_TRUE(seen_new);
     }
 }
 

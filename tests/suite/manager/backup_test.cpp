@@ -477,7 +477,7 @@ TEST_F(BackupTest, ACompanionHoldingTheMarkerLeavesItsWholeFormOut) {
 
 TEST_F(BackupTest, ALetterOfNoDriveIsSaidToBeInvalidAndAskedAgain) {
     three_forms();
-    const std::string invalid = " Invalid Drive Specification... Press any key to continue";
+    const std::string invalid = " Invalid drive letter... Press any key to continue";
     ASSERT_FALSE(platform::drive_host_dir('Q'));
     push_keys({'Y', key_enter, 'C', 'Q', key_enter, ' ', 'A', key_enter, 'C'});
     EXPECT_EQ(backup_forms(dir), 0);

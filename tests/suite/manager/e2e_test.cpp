@@ -372,8 +372,8 @@ TEST_F(FormsManagerEndToEnd, ThePrintedListReachesTheQueueWhileQpmainRunsAsInThe
             ASSERT_TRUE(cups.wait_for_jobs(++jobs)) << cups.log() << s.dump();
             EXPECT_FALSE(s.exited()) << "the list is printed while qpmain runs";
         }
-        ASSERT_TRUE(s.wait_for_text_gone("Printing...")) << s.dump();
-        EXPECT_EQ(s.screen(), before);
+        // The list comes back once the printout is handed over (the job may be in before that).
+        EXPECT_TRUE(harness::wait_until([&] { return s.screen() == before; })) << s.dump();
         leave(s);
     }
     const std::string list = harness::read_file(file);

@@ -412,3 +412,26 @@ TEST_F(TransferTest, AReadOnlyCatalogueKeepsItsRecordsAndTheirFiles) {
         ASSERT_EQ(::chmod(host("FORMS/QUILLPAD.DAT").c_str(), 0644), 0);
     }
 }
+
+// A copy is not forced to disk file by file; a move forces its copies together before a source
+// goes, and when that fails it removes nothing: every form stays in the source as it was.
+TEST_F(TransferTest, AMoveWhoseCopiesCannotBeForcedToDiskRemovesNothing) {
+    standard_forms();
+    const DirectoryPicture before = source();
+    tag({"P", "Q"});
+    platform::FaultPlan plan;
+    plan.fail_commit = true;
+    platform::faults_set(plan);
+    EXPECT_EQ(to(TransferKind::move, "C:\\DEST\\", {'x'}), 1);
+    platform::faults_clear();
+    EXPECT_EQ(source(), before);
+    EXPECT_TRUE(was_shown("Disk is full. Function Aborted... Press any key to continue"));
+    const DirectoryPicture d = destination();
+    for (const char* f : {"P.FRM", "P.TAB", "P.LST", "Q.FRM", "Q.TAB"}) EXPECT_EQ(d.at(f), before.at(f)) << f;
+
+    // A copy never forces anything, so the same plan does not stop it.
+    platform::faults_set(plan);
+    EXPECT_EQ(to(TransferKind::copy, "C:\\OTHER\\", {}), 0);
+    platform::faults_clear();
+    EXPECT_EQ(picture(host("OTHER")).count("P.FRM"), 1u);
+}

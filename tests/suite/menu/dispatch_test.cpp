@@ -49,6 +49,21 @@ TEST_F(MenuTest, ModesRunTheirScreenAndEnd) {
     EXPECT_TRUE(shots.empty());
 }
 
+// The monitor setting of QP3.SYS is put in force at the start: a monochrome monitor ("0") draws
+// in bold, underline and reverse only; colour, black and white, a damaged or missing file do not.
+TEST_F(MenuTest, TheMonitorSettingChoosesAMonochromeDisplay) {
+    const struct {
+        const char* file;  // nullptr: none
+        bool monochrome;
+    } cases[] = {{"0111", true}, {"1111", false}, {"2111", false}, {"9111", false}, {nullptr, false}, {"0111", true}};
+    for (const auto& c : cases) {
+        if (c.file) write_file("QP3.SYS", std::string(c.file) + std::string(2, '\0'));
+        else std::filesystem::remove(host("QP3.SYS"));
+        run_qpmain("3");
+        EXPECT_EQ(platform::video_monochrome(), c.monochrome) << (c.file ? c.file : "no QP3.SYS");
+    }
+}
+
 TEST_F(MenuTest, FormsManagerLoadResultEndsTheMenuForTheDesigner) {
     const std::string text = "P 11 12.0 LPT1 66 0.0 0.0 0.0";
     const struct {

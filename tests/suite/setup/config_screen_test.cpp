@@ -1,5 +1,6 @@
 // The configuration screen: toggles, the memory figure, the driver count, saving and leaving.
 #include "platform/faults.h"
+#include "platform/video.h"
 #include "suite/setup/config_screen.h"
 #include "tests/suite/setup/screen_fixture.h"
 
@@ -91,9 +92,12 @@ TEST_F(ConfigTest, SettingsAreReadFromQp3Sys) {
 TEST_F(ConfigTest, SaveWithPostScriptOffWritesSixBytesWithoutThePostScriptScreen) {
     // Monochrome, port initialisation disabled, sounds off, preview on, PostScript off.
     push_keys({key_f1, key_f1, key_f4, key_f3, key_f6, key_f7});
+    EXPECT_FALSE(platform::video_monochrome());
     EXPECT_EQ(setup::configuration(), 0);
     EXPECT_EQ(str(get_file("QP3.SYS")), std::string("0101\0\0", 6));
     EXPECT_EQ(shots.size(), 6u);
+    // The saved monochrome monitor is in force at once: the screens draw without colours.
+    EXPECT_TRUE(platform::video_monochrome());
 }
 
 TEST_F(ConfigTest, SaveWithPostScriptOnRunsThePostScriptScreenFirst) {
@@ -133,6 +137,7 @@ TEST_F(ConfigTest, AFailedSaveSaysSoAndKeepsTheScreen) {
     EXPECT_EQ(shots[2].text(24, 0, 43), "  Cannot Write QP3.SYS - Settings Not Saved");
     EXPECT_EQ(value(shots[3], monitor_row, 5), "COLOR");  // still the value set, back on screen
     EXPECT_EQ(str(get_file("QP3.SYS")), std::string("0000\0\0", 6));
+    EXPECT_FALSE(platform::video_monochrome());  // the unsaved setting is not in force
 }
 
 TEST(DriverCount, LengthOverTheRecordSize) {
