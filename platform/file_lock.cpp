@@ -74,6 +74,7 @@ Take try_lock(int fd) {
 
 // The wait of one lock_files call: the hook is told once when it starts and once when it ends.
 struct Waiter {
+    bool patient = true;  // false: a lock another program holds is given up at once
     bool waiting = false;
     std::string shown;
     void begin(const std::string& name, bool& go_on) {
@@ -92,7 +93,7 @@ struct Waiter {
 // the wait was given up (by the hook, or an end the program was asked for meanwhile).
 Take take(int fd, const std::string& shown, Waiter& w) {
     Take t = try_lock(fd);
-    if (t != Take::busy) return t;
+    if (t != Take::busy || !w.patient) return t;
     if (!g_hook) {
         struct flock f {};
         f.l_type = F_WRLCK;
@@ -202,22 +203,22 @@ void FileLock::release() {
     if (state_ == LockState::held) state_ = LockState::unlocked;
 }
 
-FileLock lock_files(const std::vector<LockTarget>& targets) {
+// Locks host files (file, name shown): lock_files once the DOS paths are resolved, and the
+// recovery's try (no wait: a lock another program holds is given up at once).
+FileLock detail::FileLockAccess::lock_hosts(const std::vector<std::pair<std::string, std::string>>& targets,
+                                           bool wait) {
     FileLock lock;
     if (g_locks_off) return lock;
-    const int saved_error = last_error();
     struct Want {
         std::string host, shown, key;
         int companion = -1;
         struct stat st {};
     };
     std::vector<Want> wants;
-    for (const LockTarget& t : targets) {
-        const std::optional<std::string> host = host_for_change(t.dos_path);
-        if (!host) continue;
+    for (const auto& [host, shown] : targets) {
         Want w;
-        w.host = *host;
-        w.shown = t.shown;
+        w.host = host;
+        w.shown = shown;
         w.companion = open_companion(w.host, w.st);
         w.key = w.companion >= 0
                     ? "c" + std::to_string(w.st.st_dev) + ":" + std::to_string(w.st.st_ino)
@@ -239,32 +240,39 @@ FileLock lock_files(const std::vector<LockTarget>& targets) {
         return std::make_tuple(a.companion < 0, a.st.st_ino, a.st.st_dev, a.host) <
                std::make_tuple(b.companion < 0, b.st.st_ino, b.st.st_dev, b.host);
     });
-    {
-        Waiter waiter;
-        for (std::size_t i = 0; i < wants.size(); ++i) {
-            Want& w = wants[i];
-            const Take t = w.companion >= 0 ? take(w.companion, w.shown, waiter) : Take::unsupported;
-            int data = -1;
-            if (t == Take::busy || !lock_data(w.host, w.shown, waiter, data)) {
-                for (std::size_t j = i; j < wants.size(); ++j) close_fd(wants[j].companion);
-                lock.release();
-                lock.state_ = LockState::given_up;
-                set_last_error(saved_error);
-                return lock;
-            }
-            if (t != Take::taken) close_fd(w.companion);
-            if (w.companion < 0 && data < 0) continue;  // nothing here takes locks
-            auto h = std::make_unique<Held>();
-            h->key = w.key;
-            h->count = 1;
-            h->companion = w.companion;
-            h->data = data;
-            h->data_host = w.host;
-            lock.held_.push_back(h.get());
-            g_held.push_back(std::move(h));
+    Waiter waiter;
+    waiter.patient = wait;
+    for (std::size_t i = 0; i < wants.size(); ++i) {
+        Want& w = wants[i];
+        const Take t = w.companion >= 0 ? take(w.companion, w.shown, waiter) : Take::unsupported;
+        int data = -1;
+        if (t == Take::busy || !lock_data(w.host, w.shown, waiter, data)) {
+            for (std::size_t j = i; j < wants.size(); ++j) close_fd(wants[j].companion);
+            lock.release();
+            lock.state_ = LockState::given_up;
+            return lock;
         }
+        if (t != Take::taken) close_fd(w.companion);
+        if (w.companion < 0 && data < 0) continue;  // nothing here takes locks
+        auto h = std::make_unique<Held>();
+        h->key = w.key;
+        h->count = 1;
+        h->companion = w.companion;
+        h->data = data;
+        h->data_host = w.host;
+        lock.held_.push_back(h.get());
+        g_held.push_back(std::move(h));
     }
     lock.state_ = lock.held_.empty() ? LockState::unlocked : LockState::held;
+    return lock;
+}
+
+FileLock lock_files(const std::vector<LockTarget>& targets) {
+    const int saved_error = last_error();
+    std::vector<std::pair<std::string, std::string>> hosts;
+    for (const LockTarget& t : targets)
+        if (const std::optional<std::string> host = host_for_change(t.dos_path)) hosts.emplace_back(*host, t.shown);
+    FileLock lock = detail::FileLockAccess::lock_hosts(hosts, true);
     set_last_error(saved_error);
     return lock;
 }
@@ -292,6 +300,8 @@ FileStamp file_stamp(const std::string& dos_path) {
 }
 
 namespace detail {
+
+FileLock lock_host_now(const std::string& host) { return FileLockAccess::lock_hosts({{host, ""}}, false); }
 
 bool is_lock_name(const std::string& host_name) { return ascii_lower(host_name).rfind(lock_prefix, 0) == 0; }
 

@@ -48,6 +48,10 @@ struct LockTarget {
     std::string shown;
 };
 
+namespace detail {
+struct FileLockAccess;
+}  // namespace detail
+
 enum class LockState {
     held,       // every file is locked
     unlocked,   // no lock was needed or possible (no file system locks, a path that cannot be
@@ -71,7 +75,7 @@ public:
     void release();
 
 private:
-    friend FileLock lock_files(const std::vector<LockTarget>& targets);
+    friend struct detail::FileLockAccess;
     std::vector<void*> held_;
     LockState state_ = LockState::unlocked;
 };

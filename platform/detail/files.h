@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
 #include "platform/faults.h"
+#include "platform/file_lock.h"
 
 namespace platform::detail {
 
@@ -206,6 +207,15 @@ bool scratch_put_in_place(const Scratch& s, Placing how = Placing::forced);
 void scratch_discard(Scratch& s);
 
 // ---- locks (file_lock.h) ----
+// What the layer's own calls use of a FileLock.
+struct FileLockAccess {
+    // Locks host files, each with the name shown while it is waited for; without wait a lock
+    // another program holds is given up at once.
+    static FileLock lock_hosts(const std::vector<std::pair<std::string, std::string>>& targets, bool wait);
+};
+// The lock of a data file by its host path, taken only when no other program holds it (given_up
+// then): for the recovery of what a program that ended half-way left.
+FileLock lock_host_now(const std::string& host);
 // True for the name of a lock companion, in any letter case. No DOS path reaches one.
 bool is_lock_name(const std::string& host_name);
 // A file about to be renamed to host_name: when host_name is a data file this program holds
