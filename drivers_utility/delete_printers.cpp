@@ -30,7 +30,10 @@ int delete_printers() {
     win_colour(windows::status_window(), 5, 1, 15);
     windows::help_line("                          DELETING  Printer  Driver");
     // Both files are rewritten as one step; the list on screen loses its rows only once they are.
-    if (int rc = printer_files::printer_delete(gone, utility.backup, utility.current_printer); rc != 0)
+    // Each tagged printer is found again by its slot, should another user have changed the list.
+    if (int rc = printer_files::printer_delete(gone, utility.backup, utility.current_printer,
+                                               printer_tags_slots(tags, gone));
+        rc != 0)
         return printer_tags_fail(tags, rc);
     printer_tags_drop(tags, gone);
     utility.current_printer = 0;
