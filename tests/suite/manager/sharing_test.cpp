@@ -222,7 +222,11 @@ TEST_F(SharingTest, FourUsersAtOnceLoseNoRecordAndNoFormFile) {
 
 TEST_F(SharingTest, WithoutTheLocksTheSameRunLosesUpdates) {
     pt::locks_off(true);
-    EXPECT_FALSE(discrepancies(run_workers()).empty()) << "the check would not see a lost update";
+    const std::vector<std::string> wrong = discrepancies(run_workers());
+    // Not only operations that met a state no single user makes: records lost, doubled or back
+    // from their deletion, files without their records.
+    EXPECT_TRUE(std::any_of(wrong.begin(), wrong.end(), [](const std::string& w) { return w.find("fault") == std::string::npos; }))
+        << "the check would not see a lost update";
 }
 
 }  // namespace
