@@ -2,7 +2,8 @@
 // changing their categories and adding records for forms on disk only (Reorganize), each through
 // the commands' own operations; afterwards every record and every form file is accounted for
 // exactly once and the catalogue is whole. The same run with the locks turned off loses updates,
-// which shows that the check catches them.
+// which shows that the check catches them. And each change, FormSets and restore included, waits
+// for another user's lock, and leaves everything as it was when the wait is given up.
 #include <algorithm>
 #include <map>
 #include <random>
@@ -12,9 +13,12 @@
 #include "platform/dos_path.h"
 #include "screen/keys.h"
 #include "suite/catalogue/catalogue.h"
+#include "suite/manager/backup.h"
+#include "suite/manager/formsets.h"
 #include "suite/manager/transfer.h"
 #include "suite/setup/handoff_files.h"
 #include "tests/harness/child_process.h"
+#include "tests/harness/lock_holder.h"
 #include "tests/suite/catalogue/fixture.h"
 
 namespace {
@@ -230,3 +234,84 @@ TEST_F(SharingTest, WithoutTheLocksTheSameRunLosesUpdates) {
 }
 
 }  // namespace
+
+// Every change of a forms directory waits while another user's program holds its lock, and giving
+// the wait up (Esc) leaves the directory exactly as it was.
+TEST_F(SharingTest, EachChangeWaitsForAnotherUsersLockAndGivingUpChangesNothing) {
+    auto picture = [&] {
+        std::map<std::string, std::string> p;
+        for (const auto& e : std::filesystem::directory_iterator(host("SHARED")))
+            if (!pt::is_lock_companion(e.path().filename().string()))
+                p[e.path().filename().string()] = host_read(e.path().string());
+        return p;
+    };
+    auto reset = [&] {
+        std::filesystem::remove_all(host("SHARED"));
+        std::filesystem::create_directory(host("SHARED"));
+        harness_write(host("SHARED/QUILLPAD.DAT"), record_bytes(RecordFields("F1")));
+        harness_write(host("SHARED/F1.FRM"), form_bytes("F1.FRM"));
+        harness_write(host("SHARED/F2.FRM"), form_bytes("F2.FRM"));
+    };
+    auto tagged = [](const char* name) { ASSERT_EQ(setup::transfer_write_list({name}), 0); };
+    CategoryTexts texts;
+    texts.fill("");
+    texts[0] = "changed";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;  // after the directory is reset, before the other user locks
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"copy in", [&] { tagged("W0F0"); },
+         [&] {
+             pt::keys_push_text(shared);
+             push_key_codes({key_enter});
+             forms_transfer(TransferKind::copy, source_dir(0));
+         }},
+        {"delete", [&] { tagged("F1"); },
+         [&] {
+             push_key_codes({'2', key_enter});
+             forms_transfer(TransferKind::erase, shared);
+         }},
+        {"categories", [] {}, [&] { catalogue_set_categories(shared, "F1", texts); }},
+        {"reorganize", [] {}, [&] { catalogue_add_form(shared, "F2"); }},
+        {"FormSet close", [] {},
+         [&] {
+             pt::keys_push_text("S1");
+             push_key_codes({key_enter});
+             formset_close(shared);
+         }},
+        {"FormSet open",
+         [&] {
+             pt::keys_push_text("S1");
+             push_key_codes({key_enter});
+             ASSERT_EQ(formset_close(shared), 0);
+         },
+         [&] { formset_open(shared, "S1"); }},
+        {"restore",
+         [] {},
+         [&] {
+             push_key_codes({'N', key_enter, 'A', key_enter});
+             restore_forms(shared);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset();
+        c.prepare();
+        const auto before = picture();
+        harness::LockHolder other(QP_LOCK_HOLDER, {host("SHARED/QUILLPAD.DAT")});
+        ASSERT_TRUE(other.holding());
+        std::vector<std::string> waits;
+        platform::set_lock_wait_hook([&](platform::LockWait state, const std::string& shown) {
+            if (state == platform::LockWait::begin) waits.push_back(shown);
+            return state != platform::LockWait::poll;  // the first look gives up, as an Esc would
+        });
+        c.run();
+        platform::set_lock_wait_hook({});
+        platform::key_discard();
+        EXPECT_EQ(waits, std::vector<std::string>{"QUILLPAD.DAT"});
+        EXPECT_EQ(picture(), before);
+        EXPECT_EQ(pt::scratch_files_left(), 0);
+    }
+}
