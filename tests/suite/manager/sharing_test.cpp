@@ -4,7 +4,10 @@
 // exactly once and the catalogue is whole. The same run with the locks turned off loses updates,
 // which shows that the check catches them. And each change, FormSets and restore included, waits
 // for another user's lock, and leaves everything as it was when the wait is given up.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <set>
@@ -26,7 +29,8 @@ namespace {
 constexpr int workers = 4;
 constexpr int operations = 500;
 constexpr int forms_each = 10;
-const std::string shared = "C:\\SHARED\\";
+// The shared forms directory, as DOS names it (an NFS mount's test names another).
+std::string shared = "C:\\SHARED\\";
 
 enum class State { absent, catalogued, disk_only };
 
@@ -122,6 +126,7 @@ int work(int worker, int out) {
 class SharingTest : public CatalogueTest {
 protected:
     SharingTest() {
+        shared = "C:\\SHARED\\";
         std::filesystem::create_directory(host("SHARED"));
         for (int w = 0; w < workers; ++w) {
             const std::string src = host("SRC" + std::to_string(w));
@@ -144,6 +149,8 @@ protected:
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
+
+    std::string shared_host = host("SHARED");
 
     // Runs the workers side by side; what each said, by worker.
     std::vector<std::string> run_workers() {
@@ -179,7 +186,7 @@ protected:
         }
         if (expected.size() != static_cast<std::size_t>(workers * forms_each)) wrong.push_back("a worker said too little");
 
-        const std::string catalogue = host_read(host("SHARED/QUILLPAD.DAT"));
+        const std::string catalogue = host_read(shared_host + "/QUILLPAD.DAT");
         if (catalogue.size() % record_size != 0) wrong.push_back("the catalogue ends inside a record");
         std::map<std::string, int> seen;
         for (std::size_t at = 0; at + record_size <= catalogue.size(); at += record_size) {
@@ -200,13 +207,14 @@ protected:
             if (f.state == State::catalogued && seen.count(name) == 0) wrong.push_back("record " + name + " lost");
             for (const char* ext : {".FRM", ".TAB", ".LST"}) {
                 const std::string file = name + ext;
-                const bool there = std::filesystem::exists(host("SHARED/" + file));
+                const bool there = std::filesystem::exists(shared_host + "/" + file);
                 const bool wanted = f.state != State::absent && (ext[1] == 'F' || (ext[1] == 'T' && f.tab));
                 if (there != wanted) wrong.push_back(file + (there ? " left over" : " missing"));
-                else if (there && host_read(host("SHARED/" + file)) != form_bytes(file)) wrong.push_back(file + " changed");
+                else if (there && host_read(shared_host + "/" + file) != form_bytes(file))
+                    wrong.push_back(file + " changed");
             }
         }
-        for (const auto& e : std::filesystem::directory_iterator(host("SHARED"))) {
+        for (const auto& e : std::filesystem::directory_iterator(shared_host)) {
             const std::string n = e.path().filename().string();
             const std::string base = n.substr(0, n.find('.'));
             if (n != "QUILLPAD.DAT" && !pt::is_lock_companion(n) && expected.count(base) == 0)
@@ -234,6 +242,74 @@ TEST_F(SharingTest, WithoutTheLocksTheSameRunLosesUpdates) {
 }
 
 }  // namespace
+
+// A local export mounted over NFS 4, when this machine has an NFS server and client and the test
+// runs as root; why_not() says what is missing otherwise. Undone when it goes.
+class NfsMount {
+public:
+    NfsMount(const std::string& exported, const std::string& mounted) : exported_(exported), mounted_(mounted) {
+        auto run = [](const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; };
+        if (::geteuid() != 0) {
+            why_not_ = "not root";
+            return;
+        }
+        if (!run("command -v exportfs && command -v rpc.nfsd && (command -v mount.nfs4 || command -v mount.nfs)")) {
+            why_not_ = "no NFS server or client programs";
+            return;
+        }
+        run("modprobe nfsd");
+        run("modprobe nfs");
+        if (!run("grep -qw nfsd /proc/filesystems && grep -qw nfs4 /proc/filesystems")) {
+            why_not_ = "no NFS server or client in the kernel";
+            return;
+        }
+        if (!run("mountpoint -q /proc/fs/nfsd || mount -t nfsd nfsd /proc/fs/nfsd")) {
+            why_not_ = "the nfsd file system cannot be mounted";
+            return;
+        }
+        started_ = run("test \"$(cat /proc/fs/nfsd/threads)\" = 0");
+        if (started_ && !run("rpc.nfsd 4 || rpc.nfsd -N 3 4")) {
+            why_not_ = "the NFS server does not start";
+            return;
+        }
+        std::filesystem::create_directories(exported_);
+        std::filesystem::create_directories(mounted_);
+        exported_now_ = run("exportfs -o rw,sync,no_root_squash,insecure,no_subtree_check,fsid=" +
+                            std::to_string(::getpid() % 100000 + 1000) + " 127.0.0.1:" + exported_);
+        if (!exported_now_) {
+            why_not_ = "the directory cannot be exported";
+            return;
+        }
+        mounted_now_ = run("timeout 20 mount -t nfs4 -o vers=4,soft,timeo=50,retrans=2 127.0.0.1:" + exported_ + " " +
+                           mounted_) &&
+                       run("grep -q ' " + mounted_ + " nfs4 ' /proc/mounts");
+        if (!mounted_now_) why_not_ = "the export cannot be mounted";
+    }
+    ~NfsMount() {
+        auto run = [](const std::string& command) { (void)std::system((command + " >/dev/null 2>&1").c_str()); };
+        if (mounted_now_) run("umount -l " + mounted_);
+        if (exported_now_) run("exportfs -u 127.0.0.1:" + exported_);
+        if (started_) run("rpc.nfsd 0");
+    }
+    const std::string& why_not() const { return why_not_; }
+
+private:
+    std::string exported_, mounted_, why_not_;
+    bool started_ = false, exported_now_ = false, mounted_now_ = false;
+};
+
+TEST_F(SharingTest, FourUsersAtOnceOverAnNfsMountLoseNothing) {
+    const NfsMount nfs(host("NFS_EXPORT"), host("NFS_MOUNT"));
+    if (!nfs.why_not().empty()) GTEST_SKIP() << "no NFS here: " << nfs.why_not();
+    platform::drive_map('N', host("NFS_MOUNT"));
+    shared = "N:\\SHARED\\";
+    shared_host = host("NFS_MOUNT/SHARED");
+    std::filesystem::create_directory(shared_host);
+    const std::vector<std::string> wrong = discrepancies(run_workers());
+    std::string all;
+    for (const std::string& w : wrong) all += w + "\n";
+    EXPECT_TRUE(wrong.empty()) << all;
+}
 
 // Every change of a forms directory waits while another user's program holds its lock, and giving
 // the wait up (Esc) leaves the directory exactly as it was.
