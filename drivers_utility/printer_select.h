@@ -18,8 +18,8 @@ int printer_list_fill(std::vector<int>* slots = nullptr);
 // Lists the printers of quillpad.tbl in menu 3, opening on the current printer, with the help line
 // (the menus' own when none), and reads the one chosen into record; it becomes the current
 // printer and its name is shown in the main window. When another user changed the table while it
-// was listed (its stamp), the list is shown again before the choice is taken. The printer's number (1-based), or 0 for Esc,
-// an empty table or a table that cannot be read (its message shown).
+// was listed (its stamp), the list is shown again before the choice is taken. The printer's number
+// (1-based), or 0 for Esc, an empty table or a table that cannot be read (its message shown).
 int printer_select(printer_files::PrinterRecord& record, const char* help = nullptr);
 
 // Shows a printer's name at row 1, column 24 of the main window.

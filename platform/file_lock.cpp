@@ -61,6 +61,11 @@ void let_go(Held* h) {
                  g_held.end());
 }
 
+// A file opened to hold a write lock: for writing, never through a link, never as a terminal.
+int open_for_lock(const std::string& host) {
+    return no_eintr([&] { return ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+}
+
 enum class Take { taken, busy, unsupported };
 
 // One non-blocking try at the whole file's write lock.
@@ -118,15 +123,16 @@ int open_companion(const std::string& data_host, struct stat& st) {
     const std::string dir = host_parent(data_host);
     const std::string name = lock_prefix + dos_upper(data_host.substr(data_host.rfind('/') + 1));
     const std::string path = host_join(dir, name);
-    constexpr int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     CacheMark mark = cache_mark(dir);
-    int fd = no_eintr([&] { return ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0600); });
+    int fd = no_eintr([&] {
+        return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_CREAT | O_EXCL, 0600);
+    });
     if (fd >= 0) {
         struct stat d;
         if (::stat(dir.c_str(), &d) == 0) (void)::fchmod(fd, (d.st_mode & 0666) | 0600);
         cache_changed(dir, mark, "", name);
     } else if (errno == EEXIST) {
-        fd = no_eintr([&] { return ::open(path.c_str(), flags); });
+        fd = open_for_lock(path);
     }
     if (fd < 0) return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) close_fd(fd);
@@ -139,7 +145,7 @@ int open_companion(const std::string& data_host, struct stat& st) {
 bool lock_data(const std::string& host, const std::string& shown, Waiter& w, int& out) {
     out = -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = no_eintr([&] { return ::open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+        int fd = open_for_lock(host);
         if (fd < 0) return true;  // none there, or one not to be written: the companion holds
         struct stat st;
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -307,7 +313,7 @@ bool is_lock_name(const std::string& host_name) { return ascii_lower(host_name).
 
 int lock_before_naming(const std::string& host_new, const std::string& host_name) {
     if (held_for_data(host_name) == nullptr) return -1;
-    int fd = no_eintr([&] { return ::open(host_new.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); });
+    int fd = open_for_lock(host_new);
     if (fd >= 0 && try_lock(fd) != Take::taken) close_fd(fd);
     return fd;
 }

@@ -77,8 +77,9 @@ int printers_without(const std::vector<uint8_t>& table, const std::vector<uint8_
                      std::vector<uint8_t>& new_controls);
 
 // Writes a pair of printer files as quillpad.tbl and quillpad.cfg in the current directory of a
-// drive ("A:", or "" for the current directory), under that pair's lock, as one step that survives a crash (rewrite_pair).
-// 0, or pf_tbl_write_failed, pf_cfg_write_failed (both files there as they were).
+// drive ("A:", or "" for the current directory), under that pair's lock, as one step that survives
+// a crash (rewrite_pair). 0, or pf_tbl_write_failed, pf_cfg_write_failed (both files there as they
+// were), pf_in_use.
 int printer_pair_write(const std::string& drive, const std::vector<uint8_t>& table,
                        const std::vector<uint8_t>& controls);
 

@@ -316,7 +316,8 @@ int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& ent
             entry.processed = 1;
             return 0;
         }
-        if (platform::stream_seek(from, offset, platform::seek_set) != 0 || !read_exact(record.bytes, record_size, from))
+        if (platform::stream_seek(from, offset, platform::seek_set) != 0 ||
+            !read_exact(record.bytes, record_size, from))
             return 1;
     }
     CatalogueHandle to(target, true);

@@ -69,8 +69,9 @@ bool list_refresh(FormList& list);
 
 // The keyboard loop on the list. Before the Enter action of modes 1, 2, 3 and 5 and before the
 // categories of mode 4 are shown, the list is refreshed (list_refresh): a form that is gone is
-// not acted on, and one that moved is acted on where it is now. 27 for Esc (and at once for an empty list), 315 when F1 ends the
-// tagging mode, or the result of the Enter action of modes 3 and 5.
+// not acted on, and one that moved is acted on where it is now. 27 for Esc (and at once for an
+// empty list), 315 when F1 ends the tagging mode, or the result of the Enter action of modes 3
+// and 5.
 int list_browse(FormList& list, int mode, const BrowseActions& actions = {});
 
 // Scrolls the view until Esc, with no row highlighted; the key legend on row 24.

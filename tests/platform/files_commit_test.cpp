@@ -45,7 +45,8 @@ protected:
     Snapshot snapshot() const {
         Snapshot s;
         for (const auto& e : std::filesystem::directory_iterator(c()))
-            if (!platform::testing::is_lock_companion(e.path().filename())) s[e.path().filename()] = read_file(e.path());
+            if (!platform::testing::is_lock_companion(e.path().filename()))
+                s[e.path().filename()] = read_file(e.path());
         return s;
     }
     void restore(const Snapshot& s) const {

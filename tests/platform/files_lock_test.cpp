@@ -69,7 +69,8 @@ TEST_F(FileLockTest, AnotherProgramsLockIsWaitedForAndGivingUpTakesNothing) {
         EXPECT_EQ(platform::lock_file("C:\\QUILLPAD.DAT", "QUILLPAD.DAT").state(), platform::LockState::held);
         EXPECT_TRUE(course.empty()) << "a free lock is taken without a wait";
     }
-    EXPECT_EQ(platform::lock_wait_text("Quillpad.tbl"), "Quillpad.tbl is in use by another user - waiting... (Esc stops)");
+    EXPECT_EQ(platform::lock_wait_text("Quillpad.tbl"),
+              "Quillpad.tbl is in use by another user - waiting... (Esc stops)");
 }
 
 TEST_F(FileLockTest, AWaitEndsWithTheLockOnceTheOtherProgramLetsGo) {
@@ -123,7 +124,8 @@ TEST_F(FileLockTest, LocksNestWithinOneProgramAndTwoFilesAreTakenTogether) {
     harness::write_file(c("QUILLPAD.TBL"), "table");
     platform::FileLock outer = platform::lock_file("C:\\QUILLPAD.DAT", "QUILLPAD.DAT");
     record_waits([](int) { return false; });
-    platform::FileLock inner = platform::lock_files({{"C:\\quillpad.dat", "QUILLPAD.DAT"}, {"C:\\QUILLPAD.TBL", "Quillpad.tbl"}});
+    platform::FileLock inner =
+        platform::lock_files({{"C:\\quillpad.dat", "QUILLPAD.DAT"}, {"C:\\QUILLPAD.TBL", "Quillpad.tbl"}});
     EXPECT_EQ(inner.state(), platform::LockState::held);
     EXPECT_TRUE(course.empty()) << "a lock this program holds is not waited for";
     EXPECT_EQ(harness::lock_holder_answer(holder, {"--try", c("QUILLPAD.TBL")}), "busy");

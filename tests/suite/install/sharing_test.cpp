@@ -42,7 +42,8 @@ std::map<std::string, std::pair<int, int>> printers_now() {
     if (pf::table_list(list, current) < 0) return out;
     for (int n = 1; n <= list.count; ++n) {
         pf::PrinterRecord r;
-        if (pf::table_read_record(n, r) == static_cast<long>(pf::record_size)) out[trimmed(pf::record_name(r))] = {n, r.controls_slot};
+        if (pf::table_read_record(n, r) == static_cast<long>(pf::record_size))
+            out[trimmed(pf::record_name(r))] = {n, r.controls_slot};
     }
     return out;
 }

@@ -184,7 +184,8 @@ protected:
                 expected[f.name] = f;
             }
         }
-        if (expected.size() != static_cast<std::size_t>(workers * forms_each)) wrong.push_back("a worker said too little");
+        if (expected.size() != static_cast<std::size_t>(workers * forms_each))
+            wrong.push_back("a worker said too little");
 
         const std::string catalogue = host_read(shared_host + "/QUILLPAD.DAT");
         if (catalogue.size() % record_size != 0) wrong.push_back("the catalogue ends inside a record");
@@ -201,7 +202,8 @@ protected:
             if (e == expected.end() || e->second.state != State::catalogued)
                 wrong.push_back("record " + name + " for a form not catalogued");
             else if (category != e->second.category)
-                wrong.push_back("record " + name + " has category '" + category + "', not '" + e->second.category + "'");
+                wrong.push_back("record " + name + " has category '" + category + "', not '" + e->second.category +
+                                "'");
         }
         for (const auto& [name, f] : expected) {
             if (f.state == State::catalogued && seen.count(name) == 0) wrong.push_back("record " + name + " lost");
@@ -237,7 +239,8 @@ TEST_F(SharingTest, WithoutTheLocksTheSameRunLosesUpdates) {
     const std::vector<std::string> wrong = discrepancies(run_workers());
     // Not only operations that met a state no single user makes: records lost, doubled or back
     // from their deletion, files without their records.
-    EXPECT_TRUE(std::any_of(wrong.begin(), wrong.end(), [](const std::string& w) { return w.find("fault") == std::string::npos; }))
+    EXPECT_TRUE(std::any_of(wrong.begin(), wrong.end(),
+                            [](const std::string& w) { return w.find("fault") == std::string::npos; }))
         << "the check would not see a lost update";
 }
 
