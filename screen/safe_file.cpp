@@ -38,9 +38,9 @@ void drive_error_install() { platform::set_critical_hook(drive_error_handler); }
 
 void lock_wait_install() { platform::set_lock_wait_hook(lock_wait_handler); }
 
-bool lock_wait_handler(platform::LockWait state, const std::string& shown) {
+bool lock_wait_handler(platform::LockWait wait, const std::string& shown) {
     static MessageLine* line = nullptr;
-    switch (state) {
+    switch (wait) {
     case platform::LockWait::begin:
         line = msgline_create(24, 80, message_colour());
         if (line != nullptr) {

@@ -36,7 +36,7 @@ void lock_wait_install();
 // While another user holds a file this program is to change: "NAME is in use by another user -
 // waiting... (Esc stops)" on row 24 from the wait's start to its end; an Esc typed meanwhile
 // gives the wait up (the keys typed before it go with it, others stay).
-bool lock_wait_handler(platform::LockWait state, const std::string& shown);
+bool lock_wait_handler(platform::LockWait wait, const std::string& shown);
 int drive_error_state();
 void drive_error_set_state(int state);
 
