@@ -153,6 +153,25 @@ TEST_F(FileLockTest, TheCompanionIsHiddenFromEveryDosName) {
     EXPECT_TRUE(std::filesystem::exists(c(".qp-lock-QUILLPAD.DAT")));
 }
 
+// A companion's name taken by something that is no plain file (a link out of the drive, a
+// directory): nothing is followed or made there, and the data file's own lock still holds.
+TEST_F(FileLockTest, ACompanionNameTakenByALinkOrADirectoryLeavesTheDataFilesLock) {
+    const std::string sentinel = env.host_dir('A') + "/sentinel";
+    harness::write_file(sentinel, "untouched");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link" : "a directory");
+        std::filesystem::remove_all(c(".qp-lock-QUILLPAD.DAT"));
+        if (link) std::filesystem::create_symlink(sentinel, c(".qp-lock-QUILLPAD.DAT"));
+        else std::filesystem::create_directory(c(".qp-lock-QUILLPAD.DAT"));
+        platform::FileLock lock = platform::lock_file("C:\\QUILLPAD.DAT", "QUILLPAD.DAT");
+        EXPECT_EQ(lock.state(), platform::LockState::held);
+        EXPECT_EQ(other_tool_finds(), "busy");
+        lock.release();
+        EXPECT_EQ(other_tool_finds(), "free");
+        EXPECT_EQ(harness::read_file(sentinel), "untouched");
+    }
+}
+
 TEST_F(FileLockTest, LocksTurnedOffTakeNothing) {
     pt::locks_off(true);
     platform::FileLock lock = platform::lock_file("C:\\QUILLPAD.DAT", "QUILLPAD.DAT");
