@@ -3,7 +3,8 @@
 # when it is missing.
 #
 # The programs (the executable files of FROM) become links to FROM, refreshed when they are links;
-# a program of the user's own under such a name stays, unless the third argument is "replace". The
+# a program of the user's own under such a name stays, unless the third argument is "replace"; the
+# forms designer qp is a place for the user's own program, which stays even then. The
 # data files are copied once: never over a file of the same name in any letter case (the suite
 # finds names without regard to case), and not again after the user deleted it (the names copied
 # are kept in TO/.installed-files); a copy stands under its name only once it is whole. Messages go
@@ -31,7 +32,8 @@ suite_fill() {
         name=$(suite_fill_any_case "$target" "$rest")
         target=$target/$name
         if [ -x "$source" ]; then
-            if [ "$fill_programs" = replace ] || [ -L "$target" ] || [ ! -e "$target" ]; then
+            if [ -L "$target" ] || [ ! -e "$target" ] ||
+                { [ "$fill_programs" = replace ] && ! suite_fill_users_place "$rel"; }; then
                 ln -sfn -- "$source" "$target" || { suite_fill_fail "cannot link $target"; exit 1; }
             fi
             continue
@@ -47,6 +49,14 @@ suite_fill() {
         fi
         printf '%s\n' "$rel" >> "$fill_manifest"
     done
+}
+
+# True for a program the user may plug in under the shipped one's name: the forms designer.
+suite_fill_users_place() {
+    case $1 in
+    [Qq][Pp]) return 0 ;;
+    esac
+    return 1
 }
 
 suite_fill_fail() {

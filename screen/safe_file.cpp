@@ -1,5 +1,6 @@
 // The drive-error handler, the lock wait, the file operations that repeat while the user asks for a retry, and
 // the copy of a file into a directory.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -173,6 +174,24 @@ int safe_read_file(const std::string& dos_path, std::vector<uint8_t>& out) {
 
 bool safe_rewrite(const std::string& target, platform::FileBytes bytes) {
     return with_retry([&] { return platform::file_rewrite(target, bytes); }, false);
+}
+
+int safe_rewrite_files(const std::vector<platform::FileRewrite>& files) {
+    int last = 0;
+    const int failed = with_retry([&] { return last = platform::rewrite_files(files); }, -1);
+    return failed >= 0 ? failed : std::max(last, 1);
+}
+
+int safe_read_text(const std::string& dos_path, std::string& text) {
+    text.clear();
+    platform::Stream* s = safe_fopen(dos_path, "rt");
+    if (s == nullptr) return -1;
+    char piece[4096];
+    for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s)) > 0;) text.append(piece, n);
+    const bool failed = platform::stream_error(s);
+    platform::stream_close(s);
+    if (failed) text.clear();
+    return failed ? 1 : 0;
 }
 
 int safe_create(const std::string& dos_path) {

@@ -69,6 +69,13 @@ bool safe_rewrite(const std::string& target, platform::FileBytes bytes);
 // platform::file_write_new, repeated while the user asks for a retry: a file of a name that is not
 // there yet. False when the name is taken, it could not be written or the user gave up.
 bool safe_write_new(const std::string& target, platform::FileBytes bytes);
+// platform::rewrite_files (several files replaced together, or none), repeated while the user asks
+// for a retry; 0, or the 1-based position of the file that failed (every target as it was) when it
+// failed or the user gave up.
+int safe_rewrite_files(const std::vector<platform::FileRewrite>& files);
+// A whole file read as text (CR LF delivered as LF, the data ending at a Ctrl-Z): 0; -1 when it
+// cannot be opened (missing, or given up); 1 when a read failed (text is then empty).
+int safe_read_text(const std::string& dos_path, std::string& text);
 // A file unpacked from bytes the caller keeps elsewhere (an archive, a backup): a new name through
 // safe_write_new, an existing one through safe_rewrite, so an older file of that name
 // stays whole until its new contents are on disk. False when it could not be written, with

@@ -114,7 +114,10 @@ void start(FormsManager& m) {
     status_panel_values(m.settings);
 }
 
+std::string last_directory;
+
 void finish(FormsManager& m) {
+    last_directory = m.settings.directory;
     popup_free(m.list.window);
     m.list.window = nullptr;
     forms_release(m.list);
@@ -134,6 +137,8 @@ void reload_list(FormsManager& m) {
     refresh_disk_figures(m.settings);
     status_panel_values(m.settings);
 }
+
+const std::string& forms_manager_last_directory() { return last_directory; }
 
 int forms_manager() {
     FormsManager m;

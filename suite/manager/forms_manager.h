@@ -2,6 +2,8 @@
 // directory.
 #pragma once
 
+#include <string>
+
 #include "screen/msgline.h"
 #include "screen/popup.h"
 #include "suite/catalogue/form_list.h"
@@ -23,6 +25,10 @@ struct FormsManager {
 // Runs the forms manager until the user leaves it: forms_manager_load, or 0. Without memory for
 // its window or its key legend the program ends with exit code 1.
 int forms_manager();
+
+// The forms directory the forms manager showed when it last ended in this program run (ending in
+// a backslash), or "" when it has not run.
+const std::string& forms_manager_last_directory();
 
 // Loads the list again and redraws it with the status values: forms_load, list_build_rows,
 // list_home, list_redraw, refresh_disk_figures.

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "screen/dates.h"
+#include "screen/disk.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
+#include "screen/text.h"
 #include "suite/menu/product_info.h"
 #include "suite/menu/suite_screens.h"
 #include "suite/setup/handoff_files.h"
@@ -38,6 +40,18 @@ const MenuItem items[] = {
 
 int centred_column(const char* text) { return (80 - static_cast<int>(std::strlen(text))) / 2; }
 
+// F1 after the forms manager showed another forms directory than the suite directory in this run:
+// that directory goes to the designer as a transfer text of the directory alone, and the designer
+// makes its new form there.
+void hand_over_forms_directory() {
+    std::string shown = forms_directory_shown(), here = current_dir();
+    if (is_blank(shown)) return;
+    dir_slash(shown, true);
+    dir_slash(here, true);
+    if (copy_upper_trim(shown) == copy_upper_trim(here)) return;
+    setup::transfer_write_form(shown, "");
+}
+
 }  // namespace
 
 void main_menu_draw_frame() {
@@ -56,6 +70,7 @@ void main_menu_draw_frame() {
 
 int main_menu() {
     int result = main_menu_no_window;
+    bool form_chosen = false;  // the forms manager named a form in qptrn.$$$
     for (;;) {
         clear_screen();
         main_menu_draw_frame();
@@ -72,6 +87,7 @@ int main_menu() {
         if (result == item_manager) {
             if (run_forms_manager() == forms_manager_load_form) {
                 result = main_menu_designer;
+                form_chosen = true;
                 break;
             }
         } else if (result == item_configuration) {
@@ -82,7 +98,10 @@ int main_menu() {
             break;
         }
     }
-    if (result == main_menu_designer) setup::qp3param_write();
+    if (result == main_menu_designer) {
+        setup::qp3param_write();
+        if (!form_chosen) hand_over_forms_directory();
+    }
     clear_screen();
     return result;
 }

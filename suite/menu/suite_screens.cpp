@@ -3,11 +3,13 @@
 #include "suite/manager/forms_manager.h"
 #include "suite/setup/config_screen.h"
 
-// This file holds these two functions and nothing else: the menu's tests link stand-ins in its
+// This file holds these functions and nothing else: the menu's tests link stand-ins in its
 // place.
 namespace menu {
 
 int run_forms_manager() { return forms_manager(); }
+
+std::string forms_directory_shown() { return forms_manager_last_directory(); }
 
 int run_configuration() { return setup::configuration(); }
 

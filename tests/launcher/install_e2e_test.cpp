@@ -59,11 +59,11 @@ protected:
 };
 
 TEST_F(Installed, ProgramsDataAndDocumentationUnderThePrefix) {
-    for (const char* program : {"bin/quillpad", "lib/quillpad/qpstart", "lib/quillpad/qpmain", "lib/quillpad/drvdesk",
-                                "lib/quillpad/qpcmd", "lib/quillpad/qpcheck"})
+    for (const char* program : {"bin/quillpad", "lib/quillpad/qpstart", "lib/quillpad/qpmain", "lib/quillpad/qp",
+                                "lib/quillpad/drvdesk", "lib/quillpad/qpcmd", "lib/quillpad/qpcheck"})
         EXPECT_EQ(::access((prefix / program).c_str(), X_OK), 0) << program;
     for (const char* file : {"lib/quillpad/QP3.SYS", "lib/quillpad/quillpad.sys", "lib/quillpad/forg.kst",
-                             "lib/quillpad/forg.ndx", "lib/quillpad/pinfo.kst", "lib/quillpad/pinfo.ndx",
+                             "lib/quillpad/forg.ndx", "lib/quillpad/pinfo.kst", "lib/quillpad/pinfo.ndx", "lib/quillpad/qp.kst", "lib/quillpad/qp.ndx",
                              "lib/quillpad/QUILLPAD.TBL", "lib/quillpad/QUILLPAD.CFG", "share/doc/quillpad/README.md", "share/doc/quillpad/platform.md"})
         EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
     // The demo forms with their catalogues, in the suite directory and in SAMPLES under it, and the
@@ -99,7 +99,8 @@ TEST_F(Installed, HelpAndVersionNeedNoTerminal) {
     const std::string out = (scratch.path() / "out").string();
     const std::pair<const char*, const char*> programs[] = {
         {"quillpad", "bin/quillpad"}, {"qpstart", "lib/quillpad/qpstart"},
-        {"qpmain", "lib/quillpad/qpmain"}, {"drvdesk", "lib/quillpad/drvdesk"}, {"qpcheck", "lib/quillpad/qpcheck"}};
+        {"qpmain", "lib/quillpad/qpmain"}, {"qp", "lib/quillpad/qp"}, {"drvdesk", "lib/quillpad/drvdesk"},
+        {"qpcheck", "lib/quillpad/qpcheck"}};
     for (const auto& [name, path] : programs) {
         // A session of its own: no controlling terminal, no /dev/tty.
         const std::string run = "setsid -w " + harness::shell_quote((prefix / path).string());

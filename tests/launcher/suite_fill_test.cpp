@@ -47,7 +47,7 @@ TEST(DemoSuiteDirectory, HoldsTheBuildsProgramsAndWasGivenEveryDataFile) {
             EXPECT_NE(given.find(name + "\n"), std::string::npos) << name;
         }
     }
-    EXPECT_GE(programs, 4);  // qpstart, qpmain, drvdesk, qpcmd and the tools beside them
+    EXPECT_EQ(programs, 6);  // qpstart, qpmain, qp, drvdesk, qpcmd, qpcheck
 }
 
 class SuiteFill : public ::testing::Test {
@@ -109,6 +109,23 @@ TEST_F(SuiteFill, KeepsWhatWasDoneAndLinksThePrograms) {
         EXPECT_EQ(fs::is_symlink(to / "qpmain"), replace);
         EXPECT_EQ(harness::read_file(to / "NEW.DRV"), "driver") << "a file the suite directory gained comes";
         fs::remove(from / "NEW.DRV");
+    }
+}
+
+// The forms designer is the user's to replace: a qp of the user's own stays, also where the build
+// links its programs anew (the demo); a link is refreshed.
+TEST_F(SuiteFill, AFormsDesignerOfTheUsersOwnStays) {
+    harness::write_file(from / "qp", "#!/bin/sh\n");
+    ::chmod((from / "qp").c_str(), 0755);
+    for (bool replace : {true, false}) {
+        fs::remove_all(to);
+        ASSERT_EQ(fill(replace), 0);
+        EXPECT_EQ(fs::read_symlink(to / "qp"), from / "qp");
+        fs::remove(to / "qp");
+        harness::write_file(to / "qp", "the user's designer");
+        ASSERT_EQ(fill(replace), 0);
+        EXPECT_FALSE(fs::is_symlink(to / "qp")) << replace;
+        EXPECT_EQ(harness::read_file(to / "qp"), "the user's designer") << replace;
     }
 }
 

@@ -12,6 +12,7 @@ namespace {
 int manager_runs = 0;
 int configuration_runs = 0;
 int manager_result = 0;  // what the stand-in forms manager gives
+std::string manager_directory;  // the forms directory it last showed
 
 }  // namespace
 
@@ -26,6 +27,8 @@ int run_configuration() {
     ++configuration_runs;
     return 0;
 }
+
+std::string forms_directory_shown() { return manager_directory; }
 
 }  // namespace menu
 
@@ -104,4 +107,33 @@ TEST_F(MenuTest, ConfigurationComesBackToTheMenu) {
     EXPECT_EQ(run_qpmain("2"), 27);
     EXPECT_EQ(configuration_runs, 2);
     EXPECT_EQ(manager_runs, 0);
+}
+
+// F1 after the forms manager showed another forms directory hands that directory alone to the
+// designer in qptrn.$$$ (it makes its new form there); the suite directory itself, a forms manager
+// that never ran, and a form the forms manager chose leave the transfer file alone.
+TEST_F(MenuTest, TheDesignerGetsTheFormsDirectoryTheFormsManagerLastShowed) {
+    const struct {
+        std::string shown;
+        int manager_result;
+        std::initializer_list<int> keys;
+        std::string transfer;  // qptrn.$$$ afterwards ("" none)
+    } cases[] = {
+        {"C:\\SAMPLES\\", 0, {key_f2, key_f1}, "C:\\SAMPLES\\"},
+        {"c:\\samples", 0, {key_f2, key_f1}, "c:\\samples\\"},
+        {"C:\\", 0, {key_f2, key_f1}, ""},
+        {"", 0, {key_f1}, ""},
+        {"C:\\SAMPLES\\", 1000, {key_f2}, "C:\\SAMPLES\\FORM"},
+    };
+    for (const auto& c : cases) {
+        manager_result = c.manager_result;
+        manager_directory = c.shown;
+        std::filesystem::remove(host("qptrn.$$$"));
+        // A form the forms manager chose is named in the file it wrote.
+        if (c.manager_result == 1000) write_file("qptrn.$$$", "C:\\SAMPLES\\FORM");
+        push_keys(c.keys);
+        EXPECT_EQ(run_qpmain("2"), 0) << c.shown;
+        EXPECT_EQ(file_exists("qptrn.$$$") ? read_file("qptrn.$$$") : "", c.transfer) << c.shown;
+    }
+    manager_directory.clear();
 }

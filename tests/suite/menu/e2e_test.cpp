@@ -22,9 +22,9 @@ protected:
     void SetUp() override {
         if (!harness::tmux_available()) GTEST_SKIP() << "no tmux";
         ASSERT_FALSE(suite.path().empty());
-        // The demo suite's programs and data files, without the print driver utility (so that
-        // choosing it brings up the launcher's program-disk prompt).
-        harness::copy_suite_files(QP_SUITE_DIR, suite.path(), {"drvdesk"});
+        // The demo suite's programs and data files, without the print driver utility and the forms
+        // designer (so that choosing them brings up the launcher's program-disk prompt).
+        harness::copy_suite_files(QP_SUITE_DIR, suite.path(), {"drvdesk", "qp"});
         ASSERT_TRUE(suite.find("qpmain")) << "the demo suite directory " << QP_SUITE_DIR << " has no qpmain";
     }
     harness::RunOptions options() const {
@@ -135,7 +135,8 @@ TEST_F(MenuEndToEnd, DesignerAndDriverUtilityCodesReachTheLauncher) {
     ASSERT_TRUE(main_menu_up(s)) << s.dump();
 
     // F1: qpmain writes qp3param and ends with 0; the launcher goes for the add-ons and the
-    // designer, none of which the demo directory holds: Esc at each prompt, then the menu again.
+    // designer, none of which this copy of the demo directory holds: Esc at each prompt, then the
+    // menu again.
     s.send_keys({"F1"});
     for (const char* label : {"Relay Depot PROGRAM DISK", "Glimpse PROGRAM DISK", "QUILLPAD PROGRAM DISK"}) {
         ASSERT_TRUE(s.wait_for_text(label)) << s.dump();
