@@ -61,6 +61,13 @@ function(qp_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
 
+# qp_lock_holder(<test>): the test gets the path of the lock_holder test program (another user's
+# program holding locks) as QP_LOCK_HOLDER and is built after it.
+function(qp_lock_holder name)
+  target_compile_definitions(${name} PRIVATE QP_LOCK_HOLDER="$<TARGET_FILE:lock_holder>")
+  add_dependencies(${name} lock_holder)
+endfunction()
+
 # qp_fuzz_target(<name> SOURCES ...): a libFuzzer target under AddressSanitizer and
 # UndefinedBehaviorSanitizer; the sources define fuzz_check (tests/harness/fuzz_main.h), the shared
 # entry calls it. Built only with QP_FUZZ=ON and clang; tests/run_fuzz.sh runs every target.

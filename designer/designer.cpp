@@ -83,6 +83,7 @@ std::string save_failure_text(SaveResult r, const FormPlace& place) {
         case SaveResult::form_unreadable: return " Cannot read " + form + " - the form is not saved";
         case SaveResult::form_not_written: return " Cannot write " + form + " - the form is not saved";
         case SaveResult::catalogue_not_written: return " Cannot write QUILLPAD.DAT - the form is not saved";
+        case SaveResult::in_use: return " QUILLPAD.DAT is in use by another user - the form is not saved";
         case SaveResult::saved: break;
     }
     return "";
@@ -185,6 +186,7 @@ int designer_run(const Options& options) {
     if (mode != 0 && mode != old_mode) platform::video_set_mode(mode);
     screen_init();
     drive_error_install();
+    lock_wait_install();
     help_set_file(help_file);
     clear_screen();
 

@@ -33,6 +33,7 @@ std::string temp_base() {
 namespace detail {
 void files_test_reset() {
     detail::handles_reset();
+    detail::locks_reset();
     detail::drives_reset_empty();
     faults_clear();
     set_critical_hook({});
@@ -88,6 +89,10 @@ std::string Environment::host_dir(char drive) const {
     auto dir = drive_host_dir(drive);
     return dir ? *dir : std::string();
 }
+
+void locks_off(bool off) { detail::locks_off(off); }
+
+bool is_lock_companion(const std::string& host_name) { return detail::is_lock_name(host_name); }
 
 int scratch_files_left() {
     int n = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/safe_file.h"
+#include "platform/keyboard.h"
 #include "platform/video.h"
 #include "screen/msgline.h"
 #include "screen/screen.h"
@@ -50,5 +51,30 @@ void target_not_made(const std::string& error_text) {
 }  // namespace
 
 void drive_error_install() { drive_error_handler_install({drive_not_ready, target_not_made, printer_not_ready}); }
+
+void lock_wait_install() { platform::set_lock_wait_hook(lock_wait_handler); }
+
+bool lock_wait_handler(platform::LockWait wait, const std::string& shown) {
+    static MessageLine* line = nullptr;
+    switch (wait) {
+    case platform::LockWait::begin:
+        line = msgline_create(24, 80, message_colour());
+        if (line != nullptr) {
+            msgline_set(line, platform::lock_wait_text(shown));
+            msgline_show(line);
+        }
+        return true;
+    case platform::LockWait::poll:
+        return !platform::key_take_waiting(key_esc);
+    case platform::LockWait::end:
+        if (line != nullptr) {
+            msgline_hide(line);
+            msgline_free(line);
+        }
+        line = nullptr;
+        return true;
+    }
+    return true;
+}
 
 }  // namespace screen

@@ -1,5 +1,9 @@
-// The retrying file calls' prompts on the screen.
+// The retrying file calls' prompts and the wait for another user's lock on the screen.
 #pragma once
+
+#include <string>
+
+#include "platform/file_lock.h"
 
 namespace screen {
 
@@ -17,5 +21,11 @@ constexpr const char* printer_lost_message =
 // cursor, a key awaited and the screen put back; for a printer that did not take a printout, the
 // printer's message on that line and one key read, any key but Esc trying again.
 void drive_error_install();
+// Installs lock_wait_handler as the process's lock wait hook (platform/file_lock.h).
+void lock_wait_install();
+// While another user holds a file this program is to change: "NAME is in use by another user -
+// waiting... (Esc stops)" on row 24 from the wait's start to its end; an Esc typed meanwhile
+// gives the wait up (the keys typed before it go with it, others stay).
+bool lock_wait_handler(platform::LockWait wait, const std::string& shown);
 
 }  // namespace screen

@@ -11,6 +11,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_rewrite.h"
+#include "platform/file_lock.h"
 #include "platform/memory.h"
 
 using namespace common;
@@ -132,9 +133,17 @@ long catalogue_find(Stream* catalogue, const std::string& name, CategoryTexts* c
     return -1;
 }
 
+platform::FileLock catalogue_lock(const std::string& directory) {
+    return platform::lock_file(catalogue_path(directory), catalogue_file_name);
+}
+
 AddResult catalogue_add_form(const std::string& directory, const std::string& name) {
     const std::string plain = copy_upper_trim(name);
     const std::string path = catalogue_path(directory);
+    // Under the catalogue's lock from the look for the name to the record appended, so that two
+    // users adding at once neither lose a record nor add one name twice.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return AddResult::given_up;
     bool made;
     {
         const platform::OpenStream s(open_or_create(path, made));
@@ -176,6 +185,7 @@ AddResult catalogue_add_form(const std::string& directory, const std::string& na
 std::string catalogue_add_message(AddResult result, const std::string& name) {
     switch (result) {
     case AddResult::added: break;
+    case AddResult::given_up: break;
     case AddResult::already_catalogued:
         return text_with_name("Form already exists in quillpad.dat. '[1234567' ...Press any key to continue",
                               copy_upper_trim(name));
@@ -195,7 +205,16 @@ bool read_category_slots(Stream* catalogue, long offset, uint8_t (&slots)[record
 
 }  // namespace
 
-CatalogueWrite catalogue_set_categories(Stream* catalogue, long offset, const CategoryTexts& categories) {
+CatalogueWrite catalogue_set_categories(const std::string& directory, const std::string& name,
+                                        const CategoryTexts& categories) {
+    // The record is looked for again under the lock: another user may have moved it meanwhile.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return CatalogueWrite::failed;
+    const platform::OpenStream opened(safe_fopen(catalogue_path(directory), "r+b"));
+    Stream* catalogue = opened.get();
+    if (catalogue == nullptr) return CatalogueWrite::failed;
+    const long offset = catalogue_find(catalogue, name);
+    if (offset < 0) return CatalogueWrite::failed;
     uint8_t slots[record_categories_size];
     if (!read_category_slots(catalogue, offset, slots)) return CatalogueWrite::failed;
     for (std::size_t i = 0; i < record_category_count; ++i)
@@ -261,13 +280,58 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
     return nullptr;
 }
 
+namespace {
+
+// The offset of the k-th record (from 0) of a name, or -1.
+long nth_of_name(const std::vector<uint8_t>& bytes, const std::string& name, std::size_t k) {
+    for (std::size_t at = 0; at + record_size <= bytes.size(); at += record_size)
+        if (record_plain_name(bytes.data() + at) == name && k-- == 0) return static_cast<long>(at);
+    return -1;
+}
+
+// The whole catalogue of a directory: 0, -1 when it cannot be opened, 1 when a read failed.
+int read_catalogue(const std::string& path, std::vector<uint8_t>& bytes) {
+    const platform::OpenStream opened(safe_fopen(path, "rb"));
+    Stream* s = opened.get();
+    if (s == nullptr) return -1;
+    const long length = platform::stream_length(s);
+    if (length < 0) return 1;
+    bytes.resize(static_cast<std::size_t>(length));
+    return length > 0 && !read_exact(bytes.data(), bytes.size(), s) ? 1 : 0;
+}
+
+}  // namespace
+
 CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
                                      const std::string& destination) {
+    const std::string target = catalogue_path(destination);
+    // Both catalogues are locked in the one order every program uses, so two users copying
+    // between the same two directories in opposite directions never wait for each other.
+    const platform::FileLock lock = platform::lock_files(
+        {{catalogue_path(directory), catalogue_file_name}, {target, catalogue_file_name}});
+    if (lock.given_up()) return CatalogueWrite::failed;
     // The source is only read, so a catalogue that may not be written (a protected diskette) copies.
     const platform::OpenStream source(safe_fopen(catalogue_path(directory), "rb"));
     Stream* from = source.get();
     if (from == nullptr) return CatalogueWrite::failed;
-    const std::string target = catalogue_path(destination);
+    const std::string wanted = copy_upper_trim(catalogue_index_name(entry));
+    // The record as the catalogue holds it now: the entry's own place when it still holds the
+    // name, else the first record of the name (another user changed the catalogue meanwhile). A
+    // record gone meanwhile is a form without a record: nothing to copy.
+    CatalogueRecord record;
+    long offset = entry.offset;
+    if (platform::stream_seek(from, offset, platform::seek_set) != 0 || !read_exact(record.bytes, record_size, from) ||
+        record_plain_name(record.bytes) != wanted) {
+        if (platform::stream_seek(from, 0, platform::seek_set) != 0) return CatalogueWrite::failed;
+        offset = catalogue_find(from, wanted);
+        if (offset < 0) {
+            entry.processed = 1;
+            return CatalogueWrite::ok;
+        }
+        if (platform::stream_seek(from, offset, platform::seek_set) != 0 ||
+            !read_exact(record.bytes, record_size, from))
+            return CatalogueWrite::failed;
+    }
     CatalogueHandle to(target, true);
     if (to.handle < 0) return CatalogueWrite::failed;
     entry.processed = 1;
@@ -278,7 +342,6 @@ CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueInde
         return CatalogueWrite::failed;
     };
 
-    const std::string wanted = copy_upper_trim(catalogue_index_name(entry));
     // Whole records only: a record of the same name is replaced, else the new one follows the last.
     const long length = platform::file_length(to.handle);
     if (length < 0) return fail();
@@ -292,53 +355,61 @@ CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueInde
             return fail();
         if (record_plain_name(name) == wanted) break;
     }
-
-    CatalogueRecord record;
-    if (platform::stream_seek(from, entry.offset, platform::seek_set) != 0 ||
-        !read_exact(record.bytes, record_size, from) || !put_record(to, target, at, record))
-        return fail();
+    if (!put_record(to, target, at, record)) return fail();
     return to.close() ? CatalogueWrite::ok : CatalogueWrite::failed;
 }
 
-RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide) {
+RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide,
+                                const std::function<void()>& then) {
     const std::string path = catalogue_path(directory);
-    std::vector<uint8_t> old;
-    {
-        const platform::OpenStream opened(safe_fopen(path, "rb"));
-        Stream* s = opened.get();
-        if (s == nullptr) return RewriteResult::failed;
-        const long length = platform::stream_length(s);
-        if (length < 0) return RewriteResult::failed;
-        old.resize(static_cast<std::size_t>(length));
-        if (length > 0 && !read_exact(old.data(), old.size(), s)) return RewriteResult::failed;
+    // The decisions first, so that no question is answered while other users wait.
+    const int count = catalogue_index_count(index);
+    std::vector<bool> removed(static_cast<std::size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        const CatalogueIndexEntry& entry = index.entries[i];
+        if (!entry.processed) continue;
+        const RewriteDecision d = decide(entry);
+        if (d == RewriteDecision::stop) return RewriteResult::stopped;
+        removed[static_cast<std::size_t>(i)] = d == RewriteDecision::remove;
     }
+
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return RewriteResult::stopped;
+    // Read again under the lock: another user may have added, removed or moved records since the
+    // index was made, so a removed entry is found as the same record of its name (the first, the
+    // second ... of that name), wherever it stands now.
+    std::vector<uint8_t> old;
+    if (read_catalogue(path, old) != 0) return RewriteResult::failed;
     const std::size_t records = old.size() / record_size;
+    std::vector<bool> dropped(records, false);
+    for (int i = 0; i < count; ++i) {
+        if (!removed[static_cast<std::size_t>(i)]) continue;
+        const std::string name = copy_upper_trim(catalogue_index_name(index.entries[i]));
+        std::size_t k = 0;
+        for (int j = 0; j < i; ++j)
+            if (copy_upper_trim(catalogue_index_name(index.entries[j])) == name) ++k;
+        const long at = nth_of_name(old, name, k);
+        if (at >= 0) dropped[static_cast<std::size_t>(at) / record_size] = true;
+    }
     std::vector<uint8_t> kept;
     kept.reserve(records * record_size);
-    std::size_t n = 0;
-    for (const int count = catalogue_index_count(index); n < records && static_cast<int>(n) < count; ++n) {
-        const CatalogueIndexEntry& entry = index.entries[n];
-        const uint8_t* record = old.data() + n * record_size;
-        if (entry.processed) {
-            const RewriteDecision d = decide(entry);
-            if (d == RewriteDecision::stop) return RewriteResult::stopped;
-            if (d == RewriteDecision::remove) continue;
-        }
-        kept.insert(kept.end(), record, record + record_size);
-    }
-    // Records beyond the index were never offered for removal.
-    kept.insert(kept.end(), old.begin() + static_cast<long>(n * record_size),
-                old.begin() + static_cast<long>(records * record_size));
+    for (std::size_t n = 0; n < records; ++n)
+        if (!dropped[n]) kept.insert(kept.end(), old.begin() + static_cast<long>(n * record_size),
+                                     old.begin() + static_cast<long>((n + 1) * record_size));
 
+    bool written = true;
     if (kept.empty()) {
         // Emptying the catalogue deletes it; one that may not be written is refused, as a rewrite
         // of it is, so its forms' files are kept with their records.
         const int attributes = platform::file_attributes(path);
         if (attributes < 0 || (attributes & platform::attr_read_only) != 0) return RewriteResult::failed;
-        return safe_unlink(path) == 0 && safe_access(path) == -1 ? RewriteResult::done : RewriteResult::failed;
+        written = safe_unlink(path) == 0 && safe_access(path) == -1;
+    } else if (kept != old) {
+        written = safe_rewrite(path, {kept.data(), kept.size()});
     }
-    if (kept == old) return RewriteResult::done;
-    return safe_rewrite(path, {kept.data(), kept.size()}) ? RewriteResult::done : RewriteResult::failed;
+    if (!written) return RewriteResult::failed;
+    if (then) then();
+    return RewriteResult::done;
 }
 
 long catalogue_count(const std::string& directory) {

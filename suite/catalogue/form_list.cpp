@@ -105,6 +105,9 @@ int forms_load(ListSettings& settings, FormList& list) {
     int count = 0;
     std::unordered_set<std::string> catalogued;
     const std::string path = catalogue_path(directory);
+    list.settings = &settings;
+    // Taken before the catalogue is read: a change made meanwhile shows at the next look.
+    list.stamp = platform::file_stamp(path);
     list.catalogue = safe_fopen(path, "r+b");
     // A catalogue that may not be written (a read-only file, a protected diskette) still lists.
     if (list.catalogue == nullptr && safe_access(path) == 0) list.catalogue = safe_fopen(path, "rb");
@@ -112,8 +115,12 @@ int forms_load(ListSettings& settings, FormList& list) {
         if (platform::stream_length(list.catalogue) == 0) {
             static_cast<void>(platform::stream_close(list.catalogue));  // only read
             list.catalogue = nullptr;
+            // Deleted only while it is still empty under the lock: another user may be adding.
             // One that cannot be deleted is empty still, and lists nothing.
-            static_cast<void>(safe_unlink(path));
+            const platform::FileLock lock = catalogue_lock(directory);
+            const platform::FileStamp now = platform::file_stamp(path);
+            if (!lock.given_up() && now.exists && now.size == 0) static_cast<void>(safe_unlink(path));
+            list.stamp = platform::file_stamp(path);
         } else {
             CatalogueRecord record;
             for (long n = 0; safe_fread(record.bytes, 1, record_size, list.catalogue) == record_size; ++n) {
@@ -175,6 +182,11 @@ void forms_release(FormList& list) {
     list_free_rows(list);
     if (list.catalogue != nullptr) static_cast<void>(platform::stream_close(list.catalogue));  // only read
     list.catalogue = nullptr;
+}
+
+bool forms_changed(const FormList& list) {
+    if (list.settings == nullptr) return false;
+    return platform::file_stamp(catalogue_path(list.settings->directory)) != list.stamp;
 }
 
 int directory_exists(const std::string& path) {

@@ -164,9 +164,32 @@ void status_panel_values(const ListSettings& settings) {
     put_text(21, 69, number, 0x1F);
 }
 
+bool list_refresh(FormList& list) {
+    if (list.settings == nullptr || !forms_changed(list)) return true;
+    std::string name;
+    if (has_rows(list) && list.current >= 0 && list.rows[list.current].entry != nullptr)
+        name = copy_upper_trim(list.rows[list.current].entry->name);
+    const int top = list.top;
+    ListSettings& settings = *list.settings;
+    forms_load(settings, list);
+    list_build_rows(list, settings);
+    list_home(list);
+    int found = -1;
+    for (int i = 0; has_rows(list) && i < list.row_count && found < 0; ++i)
+        if (is_form_status(list.rows[i].status) && copy_upper_trim(list.rows[i].entry->name) == name) found = i;
+    if (found >= 0) {
+        list.current = found;
+        list.top = found >= top && found < top + list_visible_rows ? top : found;
+    }
+    list_redraw(list);
+    status_panel_values(settings);
+    return found >= 0;
+}
+
 int list_browse(FormList& list, int mode, const BrowseActions& actions) {
     if (!has_rows(list) || list_next_form_row(list, -1) < 0) return 27;
     auto show = [&] {
+        if (mode == browse_view_categories) list_refresh(list);
         list_highlight(list);
         if (mode == browse_view_categories && actions.show_categories && list.current >= 0)
             actions.show_categories(list, *list.rows[list.current].entry);
@@ -188,7 +211,7 @@ int list_browse(FormList& list, int mode, const BrowseActions& actions) {
                 list_down(list);
             } else if (mode == browse_view_categories) {
                 list_down(list);
-            } else if (actions.enter && list.current >= 0) {
+            } else if (actions.enter && list.current >= 0 && list_refresh(list) && list.current >= 0) {
                 const int r = actions.enter(list, *list.rows[list.current].entry);
                 if (mode == browse_reorganize || mode == browse_load_edit) {
                     result = r;

@@ -64,8 +64,16 @@ struct BrowseActions {
     std::function<void(FormList&)> clear_categories;
 };
 
-// The keyboard loop on the list. 27 for Esc (and at once for an empty list), 315 when F1 ends the
-// tagging mode, or the result of the Enter action of modes 3 and 5.
+// When another user changed the catalogue since the list was loaded (forms_changed), loads the
+// list again from its settings and keeps the selection on the same form when it is still listed
+// (the list redrawn). True when the selected row stands for the form it stood for before.
+bool list_refresh(FormList& list);
+
+// The keyboard loop on the list. Before the Enter action of modes 1, 2, 3 and 5 and before the
+// categories of mode 4 are shown, the list is refreshed (list_refresh): a form that is gone is
+// not acted on, and one that moved is acted on where it is now. 27 for Esc (and at once for an
+// empty list), 315 when F1 ends the tagging mode, or the result of the Enter action of modes 3
+// and 5.
 int list_browse(FormList& list, int mode, const BrowseActions& actions = {});
 
 // Scrolls the view until Esc, with no row highlighted; the key legend on row 24.

@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
+#include "platform/file_lock.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/manager/backup_stream.h"
@@ -279,6 +280,9 @@ RestoreResult restore_forms(const std::string& directory, const Prompts& p) {
     RestoreInput in{p};
     in.drive = ask_drive(p, " Enter disk drive to restore from :");
     if (in.drive == 0) return RestoreResult::cancelled;
+    // The directory is locked for the whole restore, which replaces its files.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return RestoreResult::cancelled;
     in.buffer.resize(restore_buffer_size);
     if (!open_next_diskette(in) || refill(in) != Refill::ok) {
         in.control.reset();

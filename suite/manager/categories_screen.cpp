@@ -86,6 +86,8 @@ void categories_view_start(CategoriesView& view, const std::string& directory) {
             message_wait(" Not enough memory to perform this function... Press any key to continue");
         return;
     }
+    view.directory = directory;
+    view.stamp = platform::file_stamp(catalogue_path(directory));
     view.catalogue.reset(safe_fopen(catalogue_path(directory), "rb"));
     view.window = categories_window();
 }
@@ -94,6 +96,17 @@ void categories_view_show(CategoriesView& view, const FormEntry& entry) {
     if (view.index == nullptr || !view.catalogue || view.window == nullptr || !form_catalogued(entry))
         return;
     const std::string name = std::string(entry.name, strnlen(entry.name, sizeof entry.name));
+    const std::string path = catalogue_path(view.directory);
+    // A catalogue another user changed is read again, its record found by name.
+    if (const platform::FileStamp now = platform::file_stamp(path); now != view.stamp) {
+        CatalogueIndex* index = catalogue_index_load(view.directory);
+        if (index == nullptr) return;
+        catalogue_index_free(view.index);
+        view.index = index;
+        view.catalogue.reset(safe_fopen(path, "rb"));
+        view.stamp = now;
+        if (!view.catalogue) return;
+    }
     const CatalogueIndexEntry* found = catalogue_index_find(*view.index, name);
     CategoryTexts categories;
     if (found == nullptr || !catalogue_read_categories(view.catalogue.get(), found->offset, categories)) return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/dos_stream.h"
+#include "platform/file_lock.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/manager/categories.h"
@@ -21,11 +22,14 @@ namespace manager {
 // memory for the window nothing is saved.
 CategoriesResult edit_categories(const std::string& directory, catalogue::FormEntry& entry);
 
-// The categories view of one browse: the index and the catalogue open for reading.
+// The categories view of one browse: the index and the catalogue open for reading, as they were
+// when the catalogue had the stamp (read again when it changes).
 struct CategoriesView {
     catalogue::CatalogueIndex* index = nullptr;
     platform::OpenStream catalogue;  // only read
     screen::Window* window = nullptr;
+    std::string directory;
+    platform::FileStamp stamp;
 };
 
 // Starts the view on the directory's catalogue. A catalogue that exists but cannot be indexed

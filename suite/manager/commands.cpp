@@ -207,8 +207,9 @@ int reorganize_command(FormsManager& m) {
     BrowseActions actions;
     actions.enter = [&](FormList&, FormEntry& entry) {
         const AddResult added = catalogue_add_form(m.settings.directory, entry.name);
-        if (added != AddResult::added) message_wait(catalogue_add_message(added, entry.name));
-        return static_cast<int>(added);
+        // A wait for the lock given up has nothing to say.
+        if (const std::string text = catalogue_add_message(added, entry.name); !text.empty()) message_wait(text);
+        return added == AddResult::added ? 0 : 1;
     };
     list_browse(m.list, browse_reorganize, actions);
     forms_release(m.list);

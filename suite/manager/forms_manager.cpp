@@ -86,6 +86,7 @@ bool exit_question() {
 void start(FormsManager& m) {
     m.categories = popup_create(22, 22, 0, screen_colour(2), nullptr, screen_colour(2));
     drive_error_install();
+    lock_wait_install();
     screen_init();
     clear_screen();
     help_set_file("forg.kst");

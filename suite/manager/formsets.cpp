@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/end_deferral.h"
+#include "platform/file_lock.h"
 #include "platform/parallel.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
@@ -175,6 +176,10 @@ CloseResult formset_close(const std::string& directory, const Prompts& p) {
     const bool overwriting = presence == 1;
     if (overwriting && p.ask_answer("Compress FormSet already exists, Overwrite (Y/N) ? ", -1) != Answer::yes)
         return CloseResult::refused;
+    // The directory is locked for the whole close, its catalogue read under the lock: no other
+    // user changes a form or the catalogue meanwhile.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return CloseResult::cancelled;
     // The questions are answered: an end asked for from here on waits until the close is through.
     platform::EndDeferral hold;
 
@@ -336,6 +341,9 @@ OpenResult formset_open(const std::string& directory, const std::string& name, c
     const std::string file = formset_file(trimmed);
     if (file.empty()) return OpenResult::not_a_formset;
     const std::string path = in_dir(directory, file);
+    // The directory is locked for the whole open; a set another user opened meanwhile stays.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up() || safe_access(catalogue_path(directory)) == 0) return OpenResult::not_opened;
     std::vector<uint8_t> set;
     FormSetHead head;
     if (safe_read_file(path, set) != 0 || !formset_read_head(set.data(), set.size(), head))

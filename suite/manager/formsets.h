@@ -18,7 +18,7 @@ constexpr const char* close_open_formset_question = "An open FormSet already exi
 
 enum class [[nodiscard]] CloseResult : int {
     done = 0,               // also when nothing was open
-    cancelled = 1,          // Esc at the name
+    cancelled = 1,          // Esc at the name, or the wait for the lock given up
     not_packed = 3,         // a form could not be read or packed: nothing changed
     refused = 5,            // N at the overwrite question, or the file could not be written (or the
                             // directory not taken out of the open state)
@@ -38,7 +38,8 @@ CloseResult formset_close(const std::string& directory, const Prompts& prompts);
 
 enum class [[nodiscard]] OpenResult : int {
     done = 0,           // also for no name
-    not_opened = 1,     // the open FormSet not closed, or stopped by a damaged member or a file it
+    not_opened = 1,     // the open FormSet not closed (or opened by another user meanwhile, or the
+                        // wait for the lock given up), or stopped by a damaged member or a file it
                         // could not write (the directory is as it was)
     not_a_formset = 4,  // not a readable FormSet file, or the catalogue could not be written
 };

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/file_lock.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/setup/handoff_files.h"
@@ -109,6 +110,15 @@ SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::stri
             p.ask_answer("  File already exists, Overwrite (Y/N) ? ", 19) != Answer::yes) {
             r.whole = false;
             continue;
+        }
+        // The file and its record reach the destination together, under both catalogues' locks,
+        // so no other user sees one without the other; the record copy's own locks nest.
+        const platform::FileLock lock = platform::lock_files(
+            {{catalogue_path(directory), catalogue_file_name}, {catalogue_path(destination), catalogue_file_name}});
+        if (lock.given_up()) {
+            r.failed = true;
+            r.whole = false;
+            break;
         }
         if (copy_file_to_dir(destination, base + set_extensions[n]) != 0 ||
             (entry != nullptr && catalogue_copy_record(directory, *entry, destination) != CatalogueWrite::ok)) {
@@ -219,11 +229,12 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
                 removed.emplace_back(name, kind == TransferKind::move ? copied->second : whole_set);
             return d;
         };
-        const RewriteResult rewritten = catalogue_rewrite(directory, *index, decide);
-        if (rewritten == RewriteResult::done) {
+        // The files go under the catalogue's lock, once the catalogue without them is in place.
+        const RewriteResult rewritten = catalogue_rewrite(directory, *index, decide, [&] {
             for (const auto& [name, extensions] : removed)
                 if (form_name_is_plain(name)) delete_files(directory, name, extensions);
-        } else if (rewritten == RewriteResult::failed) {
+        });
+        if (rewritten == RewriteResult::failed) {
             p.message(catalogue_write_message);
             result = TransferResult::failed;
         }

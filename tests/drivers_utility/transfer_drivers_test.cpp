@@ -29,10 +29,12 @@ using five_printers::Bytes;
 
 using TransferDrivers = five_printers::Screen;
 
-// The names in a host directory, hidden ones too, sorted.
+// The names in a host directory, hidden ones too (but for lock companions), sorted.
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (!platform::testing::is_lock_companion(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

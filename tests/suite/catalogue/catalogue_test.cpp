@@ -196,14 +196,12 @@ TEST_F(CatalogueTest, AddFormCreatesTheCatalogueOrReportsTheWrite) {
 TEST_F(CatalogueTest, SetCategoriesRewritesOnlyTheCategorySlots) {
     std::string before = records({{"A"}, {"B"}});
     write("QUILLPAD.DAT", before);
-    platform::Stream* s = safe_fopen(catalogue_path(dir), "r+b");
     CategoryTexts texts;
     texts.fill("");
     texts[0] = "Invoices";
     texts[9] = "TwelveChars!";
-    EXPECT_EQ(catalogue_set_categories(s, 799, texts), CatalogueWrite::ok);
-    EXPECT_EQ(catalogue_set_categories(s, 2 * 799, texts), CatalogueWrite::failed) << "no record there";
-    EXPECT_EQ(platform::stream_close(s), 0);
+    EXPECT_EQ(catalogue_set_categories(dir, " b ", texts), CatalogueWrite::ok);
+    EXPECT_EQ(catalogue_set_categories(dir, "C", texts), CatalogueWrite::failed) << "no record of that name";
     std::string expected = before;
     expected.replace(799 + 89, 9, std::string("Invoices\0", 9));
     for (int i = 1; i < 9; ++i) expected[799 + 89 + 11 * i] = '\0';

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/faults.h"
+#include "platform/testing.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
 #include "suite/manager/screen_prompts.h"
@@ -21,12 +22,12 @@ using namespace manager;
 
 using Tree = std::map<std::string, std::string>;
 
-// Every file below a host directory, by its path relative to it.
+// Every file below a host directory, by its path relative to it (lock companions left out).
 inline Tree tree_of(const std::string& root) {
     Tree t;
     if (!std::filesystem::exists(root)) return t;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file()) continue;
+        if (!e.is_regular_file() || platform::testing::is_lock_companion(e.path().filename().string())) continue;
         std::ifstream in(e.path(), std::ios::binary);
         t[std::filesystem::relative(e.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }

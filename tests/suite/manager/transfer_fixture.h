@@ -17,7 +17,7 @@
 // The tests name the forms manager's calls as the code that uses them does.
 using namespace manager;
 
-// Every file of a directory by host name, with its bytes.
+// Every file of a directory by host name, with its bytes (a lock companion left out).
 using DirectoryPicture = std::map<std::string, std::string>;
 
 class TransferTest : public CatalogueTest {
@@ -44,7 +44,7 @@ protected:
         DirectoryPicture p;
         if (!std::filesystem::exists(host_dir)) return p;
         for (const auto& e : std::filesystem::directory_iterator(host_dir)) {
-            if (!e.is_regular_file()) continue;
+            if (!e.is_regular_file() || pt::is_lock_companion(e.path().filename().string())) continue;
             std::ifstream in(e.path(), std::ios::binary);
             p[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
         }
