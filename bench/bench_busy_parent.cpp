@@ -35,8 +35,13 @@
 #include "suite/catalogue/catalogue_record.h"
 #include "suite/manager/backup.h"
 #include "suite/manager/formsets.h"
+#include "suite/manager/screen_prompts.h"
 #include "suite/manager/transfer.h"
 #include "suite/setup/handoff_files.h"
+
+using namespace screen;
+using namespace catalogue;
+using namespace manager;
 
 using Clock = std::chrono::steady_clock;
 namespace pt = platform::testing;
@@ -165,6 +170,8 @@ int main(int argc, char** argv) {
     for (const std::string& n : names) copied_files += " " + forms + "/" + n + ".FRM";
 
     const std::string dir = "C:\\HOME\\ANN\\WORK\\FORMS\\";
+    // The operations answered on the screen, by the keys pushed before each run.
+    const Prompts prompts = screen_prompts();
     // The time of each step per condition (0 quiet, 1 busy), over the rounds.
     std::map<std::string, std::vector<double>> times[2];
     for (int round = 0; round < rounds; ++round) {
@@ -184,25 +191,25 @@ int main(int argc, char** argv) {
             pt::keys_push_text("BENCH");
             keys({key_enter});
             if (fs::exists(forms + "/BENCH.SET")) keys({'Y', key_enter});
-            t["close"].push_back(seconds([&] { formset_close(dir); }));
+            t["close"].push_back(seconds([&] { static_cast<void>(formset_close(dir, prompts)); }));
             const std::size_t set_size = fs::file_size(forms + "/BENCH.SET");
             t["forced write"].push_back(seconds([&] { forced_write(env.host_dir('C') + "/ref", set_size); }));
-            t["open"].push_back(seconds([&] { formset_open(dir, "BENCH"); }));
+            t["open"].push_back(seconds([&] { static_cast<void>(formset_open(dir, "BENCH", prompts)); }));
 
             for (const auto& e : fs::directory_iterator(env.host_dir('A'))) fs::remove_all(e.path());
             keys({'Y', key_enter, 'C', 'A', key_enter, 'C'});
-            t["backup"].push_back(seconds([&] { backup_forms(dir); }));
+            t["backup"].push_back(seconds([&] { static_cast<void>(backup_forms(dir, prompts)); }));
             // Emptied by hand, as a user would before a restore; the restore comes a moment later
             // (a directory another program changed within the last 20 ms is read for each name).
             for (const auto& e : fs::directory_iterator(forms)) fs::remove(e.path());
             ::usleep(30 * 1000);
             keys({'A', key_enter, 'C'});
-            t["restore"].push_back(seconds([&] { restore_forms(dir); }));
+            t["restore"].push_back(seconds([&] { static_cast<void>(restore_forms(dir, prompts)); }));
 
             if (setup::transfer_write_list(names) != 0) std::abort();
             pt::keys_push_text("C:\\REF\\COPIED");
             keys({key_enter});
-            t["copy"].push_back(seconds([&] { forms_transfer(TransferKind::copy, dir); }));
+            t["copy"].push_back(seconds([&] { static_cast<void>(forms_transfer(TransferKind::copy, dir, prompts)); }));
             if (!fs::exists(copied + "/QUILLPAD.DAT")) {
                 std::fprintf(stderr, "a step did not do its work:\n%s", pt::screen_dump().c_str());
                 shell("ls " + forms + " | head; ls " + copied + " | head");

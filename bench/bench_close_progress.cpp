@@ -20,6 +20,7 @@
 
 namespace fs = std::filesystem;
 using namespace bench_pty;
+using namespace catalogue;
 
 namespace {
 

@@ -26,6 +26,9 @@
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"
 
+using namespace screen;
+using namespace catalogue;
+
 using Clock = std::chrono::steady_clock;
 
 namespace {

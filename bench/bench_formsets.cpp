@@ -21,6 +21,11 @@
 #include "suite/catalogue/catalogue_record.h"
 #include "suite/manager/backup.h"
 #include "suite/manager/formsets.h"
+#include "suite/manager/screen_prompts.h"
+
+using namespace screen;
+using namespace catalogue;
+using namespace manager;
 
 using Clock = std::chrono::steady_clock;
 namespace pt = platform::testing;
@@ -105,13 +110,15 @@ int main() {
     std::filesystem::remove_all(copy);
 
     const std::string dir = "C:\\FORMS\\";
+    // The operations answered on the screen, by the keys pushed before each run.
+    const Prompts prompts = screen_prompts();
     std::vector<double> close_s, open_s;
     for (int i = 0; i < runs; ++i) {
         pt::keys_push_text("BENCH");
         keys({key_enter, 'Y', key_enter});
         settle();
-        close_s.push_back(seconds([&] { formset_close(dir); }));
-        open_s.push_back(seconds([&] { formset_open(dir, "BENCH"); }));
+        close_s.push_back(seconds([&] { static_cast<void>(formset_close(dir, prompts)); }));
+        open_s.push_back(seconds([&] { static_cast<void>(formset_open(dir, "BENCH", prompts)); }));
     }
     std::sort(close_s.begin(), close_s.end());
     std::sort(open_s.begin(), open_s.end());
@@ -121,7 +128,7 @@ int main() {
     for (int i = 0; i < runs; ++i) {
         keys({'Y', key_enter, 'C', 'A', key_enter, 'C', 'Y'});
         settle();
-        backups.push_back(seconds([&] { backup_forms(dir); }));
+        backups.push_back(seconds([&] { static_cast<void>(backup_forms(dir, prompts)); }));
     }
     std::sort(backups.begin(), backups.end());
     const double backup_s = backups[runs / 2];
@@ -131,13 +138,13 @@ int main() {
         std::filesystem::remove_all(forms);
         std::filesystem::create_directory(forms);
         keys({'A', key_enter, 'C'});
-        fresh_s.push_back(seconds([&] { restore_forms(dir); }));
+        fresh_s.push_back(seconds([&] { static_cast<void>(restore_forms(dir, prompts)); }));
     }
     std::sort(fresh_s.begin(), fresh_s.end());
     const double restore_s = fresh_s[runs / 2];
     const double over_s = median(runs, [&] {
         keys({'N', key_enter, 'A', key_enter, 'C'});
-        restore_forms(dir);
+        static_cast<void>(restore_forms(dir, prompts));
     });
 
     std::printf("200 forms, %.2f MB, medians of %d runs\n", mb, runs);

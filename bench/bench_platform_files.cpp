@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -75,7 +76,7 @@ int main() {
     long reads_before = detail::lookup_stats().directory_reads;
     double create_us = per_call_us(1000, [&](int i) {
         int h = file_create("C:\\LOWER\\N" + std::to_string(i) + ".DAT");
-        if (h >= 0) file_close(h);
+        if (h >= 0 && file_close(h) != 0) std::abort();
     });
     long create_reads = detail::lookup_stats().directory_reads - reads_before;
     double after_create_us = per_call_us(entries, [&](int i) { resolve_path("C:\\LOWER\\" + name(i, true)); });

@@ -6,6 +6,9 @@
 #include "suite/catalogue/catalogue_record.h"
 #include "suite/manager/formset_codec.h"
 
+using namespace catalogue;
+using namespace manager;
+
 namespace checker {
 
 namespace {

@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_find.h"
 #include "platform/dos_rewrite.h"
+#include "platform/file_lock.h"
 
 namespace checker {
 
@@ -257,7 +258,12 @@ Report check_directory(const std::string& dos_dir, const std::string& shown, con
         report.unreadable = true;
         return report;
     }
+    // A repair reads and writes the catalogue and the printer files under their locks, as the
+    // programs change them: a user at work in the directory meanwhile loses nothing to it.
+    platform::FileLock lock;
     if (options.repair) {
+        lock = platform::lock_files(
+            {{scan.dir + "QUILLPAD.DAT", "QUILLPAD.DAT"}, {scan.dir + "QUILLPAD.TBL", "Quillpad.tbl"}});
         // A change of a printer pair that a program did not finish is finished (or undone) first,
         // so the pair checked is the one the programs will read.
         for (const char* first : {"QUILLPAD.TBL", "TBL.BAK"}) platform::commit_recover(scan.dir + first);

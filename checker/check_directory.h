@@ -17,7 +17,9 @@ struct CheckOptions {
     std::function<void(std::size_t done, std::size_t total)> progress;
 };
 
-// dos_dir is the directory as a DOS path; shown names it in the report.
+// dos_dir is the directory as a DOS path; shown names it in the report. A repair holds the locks of
+// the directory's catalogue and printer files (platform/file_lock.h) from its first read to its
+// last write, waiting while another program holds them.
 Report check_directory(const std::string& dos_dir, const std::string& shown, const CheckOptions& options);
 
 }  // namespace checker

@@ -10,6 +10,9 @@
 #include "suite/manager/formset_codec.h"
 #include "suite/setup/settings_file.h"
 
+using namespace catalogue;
+using namespace manager;
+
 namespace checker {
 
 namespace {

@@ -55,10 +55,17 @@ endfunction()
 function(qp_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} qp_test_main GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qp_platform_testing qp_test_main GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE QP_SUITE_DIR="${QP_SUITE_DIR}"
     QP_SOURCE_DIR="${CMAKE_SOURCE_DIR}" QP_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+# qp_lock_holder(<test>): the test gets the path of the lock_holder test program (another user's
+# program holding locks) as QP_LOCK_HOLDER and is built after it.
+function(qp_lock_holder name)
+  target_compile_definitions(${name} PRIVATE QP_LOCK_HOLDER="$<TARGET_FILE:lock_holder>")
+  add_dependencies(${name} lock_holder)
 endfunction()
 
 # qp_fuzz_target(<name> SOURCES ...): a libFuzzer target under AddressSanitizer and

@@ -1,5 +1,7 @@
 #include "designer/designer.h"
 
+#include "common/disk.h"
+#include "common/text.h"
 #include "designer/designer_screen.h"
 #include "designer/editor.h"
 #include "designer/form_store.h"
@@ -12,15 +14,17 @@
 #include "platform/sound.h"
 #include "platform/video.h"
 #include "printer_files/results.h"
-#include "screen/disk.h"
+#include "screen/drive_prompt.h"
 #include "screen/field.h"
 #include "screen/help.h"
+#include "screen/message.h"
 #include "screen/msgline.h"
-#include "screen/safe_file.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/form_list.h"
-#include "suite/catalogue/message.h"
+
+using namespace common;
+using namespace screen;
+using namespace catalogue;
 
 namespace designer {
 
@@ -79,6 +83,7 @@ std::string save_failure_text(SaveResult r, const FormPlace& place) {
         case SaveResult::form_unreadable: return " Cannot read " + form + " - the form is not saved";
         case SaveResult::form_not_written: return " Cannot write " + form + " - the form is not saved";
         case SaveResult::catalogue_not_written: return " Cannot write QUILLPAD.DAT - the form is not saved";
+        case SaveResult::in_use: return " QUILLPAD.DAT is in use by another user - the form is not saved";
         case SaveResult::saved: break;
     }
     return "";
@@ -181,6 +186,7 @@ int designer_run(const Options& options) {
     if (mode != 0 && mode != old_mode) platform::video_set_mode(mode);
     screen_init();
     drive_error_install();
+    lock_wait_install();
     help_set_file(help_file);
     clear_screen();
 

@@ -6,6 +6,8 @@
 #include "screen/msgline.h"
 #include "screen/screen.h"
 
+using namespace screen;
+
 namespace designer {
 
 const char* const help_line_editing =

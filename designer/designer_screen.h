@@ -6,7 +6,9 @@
 
 #include "designer/editor.h"
 
+namespace screen {
 struct MessageLine;
+}
 
 namespace designer {
 
@@ -15,7 +17,7 @@ constexpr int edit_rows = 23;
 
 struct DesignerScreen {
     std::string name;              // the form's name, for the status line
-    MessageLine* help = nullptr;   // the help line, shown under every message
+    screen::MessageLine* help = nullptr;   // the help line, shown under every message
     BlockState help_for = BlockState::none;
 };
 

@@ -4,6 +4,8 @@
 
 #include "screen/keys.h"
 
+using namespace screen;
+
 namespace designer {
 
 namespace {

@@ -5,12 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/safe_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_rewrite.h"
-#include "screen/dates.h"
-#include "screen/safe_file.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/catalogue_record.h"
+
+using namespace common;
+using namespace catalogue;
 
 namespace designer {
 
@@ -59,6 +62,8 @@ OpenResult form_open(const FormPlace& place, OpenedForm& out) {
 
 SaveResult form_save(const FormPlace& place, const FormLines& lines, const PageSettings& page) {
     const std::string path = catalogue_path(place.directory), form = form_path(place);
+    const platform::FileLock lock = catalogue_lock(place.directory);
+    if (lock.given_up()) return SaveResult::in_use;
     std::vector<uint8_t> catalogue;
     const int catalogue_read = read_catalogue(path, catalogue);
     if (catalogue_read == 1) return SaveResult::catalogue_unreadable;

@@ -43,6 +43,7 @@ enum class SaveResult {
     form_unreadable,       // NAME.FRM is there but cannot be read back: nothing was written
     form_not_written,      // NAME.FRM could not be written: both files as they were
     catalogue_not_written, // QUILLPAD.DAT could not be written: both files as they were
+    in_use,                // the wait for another user's lock of QUILLPAD.DAT was given up: nothing written
 };
 
 // Saves the lines as NAME.FRM and the form's record in QUILLPAD.DAT (the first record of the name;
@@ -50,6 +51,8 @@ enum class SaveResult {
 // NAME.FRM already there, else today's). The record gets the page settings, the line count and
 // width measured by the catalogue's rule, and today's date changed; every other byte of it, and
 // every other record, stays as it was. A new record goes at the end of the last whole record.
+// The catalogue is read and both files are replaced under the catalogue's lock (catalogue_lock), so
+// another user's change of the catalogue meanwhile is neither lost nor lost to this save.
 // Both files are written to scratch files and then replaced, NAME.FRM first; a replace that fails
 // puts back what was replaced, so either both files are saved or both are as they were (a program
 // stopped between the two replaces leaves the new form with its old record).

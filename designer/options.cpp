@@ -1,7 +1,9 @@
 #include "designer/options.h"
 
+#include "common/text.h"
 #include "platform/dos_case.h"
-#include "screen/text.h"
+
+using namespace common;
 
 namespace designer {
 

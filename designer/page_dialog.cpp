@@ -4,10 +4,13 @@
 
 #include "designer/help_topics.h"
 #include "screen/help.h"
+#include "screen/message.h"
 #include "screen/popup.h"
 #include "screen/screen.h"
 #include "suite/catalogue/catalogue_record.h"
-#include "suite/catalogue/message.h"
+
+using namespace screen;
+using namespace catalogue;
 
 namespace designer {
 

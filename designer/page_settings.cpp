@@ -4,6 +4,8 @@
 
 #include "suite/catalogue/catalogue_record.h"
 
+using namespace catalogue;
+
 namespace designer {
 
 namespace {

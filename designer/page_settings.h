@@ -4,7 +4,9 @@
 
 #include <string>
 
+namespace catalogue {
 struct CatalogueRecord;
+}
 
 namespace designer {
 
@@ -15,8 +17,8 @@ struct PageSettings {
     bool operator==(const PageSettings&) const = default;
 };
 
-PageSettings page_settings_of(const CatalogueRecord& record);
-void page_settings_put(CatalogueRecord& record, const PageSettings& page);
+PageSettings page_settings_of(const catalogue::CatalogueRecord& record);
+void page_settings_put(catalogue::CatalogueRecord& record, const PageSettings& page);
 
 // The next value of each setting in its list (page size 0-5, CPI 10, 12, 15, 17, LPI 6, 8), forward
 // or back, wrapping; a value outside the list goes to the list's first (forward) or last entry.

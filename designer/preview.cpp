@@ -6,8 +6,10 @@
 #include "designer/help_topics.h"
 #include "designer/printing.h"
 #include "screen/help.h"
+#include "screen/message.h"
 #include "screen/screen.h"
-#include "suite/catalogue/message.h"
+
+using namespace screen;
 
 namespace designer {
 

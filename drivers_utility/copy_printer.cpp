@@ -44,7 +44,9 @@ int copy_printer() {
                                   windows::name_chars, name_length, "") == 0)
             return 1;
         windows::help_line("                          ADDING  New  Printer  Driver");
-        if (int rc = printer_files::printer_copy(n, windows::input_buffer, utility.backup); rc < 0) {
+        // The model is found again by its slot, should another user have changed the list meanwhile.
+        if (int rc = printer_files::printer_copy(n, windows::input_buffer, utility.backup, model.controls_slot);
+            rc < 0) {
             message(rc);
             return 1;
         }

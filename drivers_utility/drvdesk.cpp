@@ -17,7 +17,8 @@ namespace drivers_utility {
 namespace {
 
 void debug_file_close() {
-    if (utility.debug_file != nullptr) platform::stream_close(utility.debug_file);
+    // The debug file is the user's aid only: what it could not take changes nothing here.
+    if (utility.debug_file != nullptr) static_cast<void>(platform::stream_close(utility.debug_file));
     utility.debug_file = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "printer_files/controls_file.h"
 #include "printer_files/results.h"
 #include "printer_files/table_file.h"
+#include "printer_files/whole_file.h"
 #include "windows/prompt.h"
 #include "windows/slots.h"
 #include "windows/win_kernel.h"
@@ -48,13 +49,26 @@ int limit_printer_list() {
     if (static_cast<int>(removed.size()) == tags.count)
         return printer_tags_fail(tags, " ERROR - You did not select a printer to install ");
 
-    // Both files as they are here, and the pair without the removed printers.
-    std::vector<uint8_t> table, controls, new_table, new_controls;
-    if (int rc = printer_files::table_read_all(table, true); rc != 0) return printer_tags_fail(tags, rc);
-    printer_files::SlotDirectory directory;
-    if (int rc = printer_files::controls_read_all(controls, directory); rc != 0) return printer_tags_fail(tags, rc);
-    if (int rc = printer_files::printers_without(table, controls, removed, new_table, new_controls); rc != 0)
-        return printer_tags_fail(tags, rc);
+    // Both files as they are here, and the pair without the printers not tagged. The tagged ones
+    // are found by their slots, so the pair is right also when another user changed the files
+    // since they were listed; it is made again under the lock just before it is written.
+    const std::vector<int> needed = printer_tags_slots(tags, printer_tags_where(tags, true));
+    std::vector<uint8_t> new_table, new_controls;
+    auto reduce = [&]() -> int {
+        std::vector<uint8_t> table, controls;
+        if (int rc = printer_files::table_read_all(table, true); rc != 0) return rc;
+        printer_files::SlotDirectory directory;
+        if (int rc = printer_files::controls_read_all(controls, directory); rc != 0) return rc;
+        std::vector<int> gone;
+        const int count = static_cast<int>(table.size() / printer_files::record_size);
+        for (int n = 1; n <= count; ++n)
+            if (std::find(needed.begin(), needed.end(), table[(n - 1) * printer_files::record_size + 30]) ==
+                needed.end())
+                gone.push_back(n);
+        if (static_cast<int>(gone.size()) == count) return printer_files::pf_no_such_printer;
+        return printer_files::printers_without(table, controls, gone, new_table, new_controls);
+    };
+    if (int rc = reduce(); rc != 0) return printer_tags_fail(tags, rc);
     printer_tags_drop(tags, removed);
 
     if (ask_yes_no_until_answered("  Is this list of Printer(s) correct ? (Y/N) ") == 'N') return printer_tags_close(tags);
@@ -62,10 +76,13 @@ int limit_printer_list() {
     if (letter == 0) return printer_tags_close(tags, 1);
 
     const std::string drive = std::string(1, letter) + ":";
-    const long needed = static_cast<long>(new_table.size() + new_controls.size()) -
-                        size_there(drive + printer_files::controls_file) -
-                        size_there(drive + printer_files::table_file);
-    if (platform::disk_free_bytes(letter) < needed + 1000)
+    const platform::FileLock lock = printer_files::printer_files_lock({"", drive});
+    if (lock.given_up()) return printer_tags_fail(tags, printer_files::pf_in_use);
+    if (int rc = reduce(); rc != 0) return printer_tags_fail(tags, rc);
+    const long needed_bytes = static_cast<long>(new_table.size() + new_controls.size()) -
+                              size_there(drive + printer_files::controls_file) -
+                              size_there(drive + printer_files::table_file);
+    if (platform::disk_free_bytes(letter) < needed_bytes + 1000)
         return printer_tags_fail(tags, " Insufficient disk space, Select FEWER Printers ");
 
     // The reduced pair replaces the local files when written here: the first-save backup keeps

@@ -38,7 +38,7 @@ void main_menu_loop() {
                                        main_menu_help);
         if (choice < 1 || choice > main_menu_item_count) return;
         item = choice;
-        if (main_menu_items[choice - 1].screen != nullptr) main_menu_items[choice - 1].screen();
+        main_menu_items[choice - 1].screen();
 
         int w = main_window();
         win_cursor_type(w, win_cursor_hidden);

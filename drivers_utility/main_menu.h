@@ -3,8 +3,7 @@
 
 namespace drivers_utility {
 
-// One main-menu item: its text and the screen it runs (null for a screen not built yet: choosing
-// it returns to the menu).
+// One main-menu item: its text and the screen it runs.
 struct MainMenuItem {
     const char* text;
     int (*screen)();

@@ -19,7 +19,7 @@ constexpr int max_view_rows = 10;
 }  // namespace
 
 bool printer_tags_open(PrinterTags& tags) {
-    int count = printer_list_fill();
+    int count = printer_list_fill(&tags.slots);
     if (count < 0) {
         windows::message_box(printer_files::printer_files_message(count).c_str());
         return false;
@@ -74,6 +74,12 @@ std::vector<int> printer_tags_where(const PrinterTags& tags, bool tagged) {
     std::vector<int> out;
     for (int n = 1; n <= tags.count; ++n)
         if (tags.tagged[static_cast<std::size_t>(n - 1)] == tagged) out.push_back(n);
+    return out;
+}
+
+std::vector<int> printer_tags_slots(const PrinterTags& tags, const std::vector<int>& numbers) {
+    std::vector<int> out;
+    for (int n : numbers) out.push_back(tags.slots[static_cast<std::size_t>(n - 1)]);
     return out;
 }
 

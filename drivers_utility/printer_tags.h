@@ -12,6 +12,7 @@ struct PrinterTags {
     int old_level = 0;       // restored by printer_tags_close
     int count = 0;           // printers in the list
     std::vector<bool> tagged;  // [n - 1] for printer n
+    std::vector<int> slots;    // [n - 1]: the controls slot printer n's record named when listed
     bool any_enter = false;  // Enter was pressed at least once
 };
 
@@ -30,6 +31,9 @@ void printer_tags_drop(const PrinterTags& tags, const std::vector<int>& numbers)
 
 // The printers (1-based, ascending) whose tag is set, or clear when tagged is false.
 std::vector<int> printer_tags_where(const PrinterTags& tags, bool tagged);
+// The controls slots the listed printers' records named: what finds each of them again should
+// another user change the table meanwhile.
+std::vector<int> printer_tags_slots(const PrinterTags& tags, const std::vector<int>& numbers);
 
 // Hides the list and gives it back its old level; returns result, for the screen to return.
 int printer_tags_close(const PrinterTags& tags, int result = 0);

@@ -38,7 +38,8 @@ int quillpad_sys_update(int current_printer, uint16_t kept_value) {
                                   platform::open_read_write) != platform::WholeRead::ok)
         return -1;
     if (bytes.size() < quillpad_sys_size) {
-        platform::file_delete(quillpad_sys_name);
+        // A short file is no start-up file; one that cannot be deleted is refused again next time.
+        static_cast<void>(platform::file_delete(quillpad_sys_name));
         return 1;
     }
     platform::write_le16(bytes.data() + 5, static_cast<uint16_t>(current_printer));

@@ -8,6 +8,7 @@
 #include "platform/video.h"
 #include "windows/keys.h"
 #include "windows/menu.h"
+#include "windows/prompt.h"
 #include "windows/slots.h"
 #include "windows/win_kernel.h"
 
@@ -101,6 +102,7 @@ void windows_build() {
 
     form_window_place(status_slot, 24, 0, 1, 80);
     win_update_on();
+    lock_wait_install();
 }
 
 }  // namespace drivers_utility

@@ -59,6 +59,14 @@ char drive_ask(const char* prompt, bool allow_current) {
 }
 
 int copy_pair_to_drive(char letter, const std::string& table_source) {
+    // Both pairs locked in one step: the source read as one moment of both files, the target
+    // replaced without another user's change there lost.
+    const platform::FileLock lock =
+        printer_files::printer_files_lock({table_source.substr(0, 2), std::string(1, letter) + ":"});
+    if (lock.given_up()) {
+        message(printer_files::printer_files_message(printer_files::pf_in_use));
+        return 0;
+    }
     printer_files::printer_files_recover();
     std::string sources[2] = {table_source, table_source};
     std::size_t dot = sources[1].find('.');

@@ -23,8 +23,9 @@ char drive_ask(const char* prompt, bool allow_current);
 // Copies the table table_source ("C:QUILLPAD.TBL") and its controls file (the same name with the
 // extension .CFG) unchanged to the same names on drive letter, after one space check for both, as
 // one pair that replaces an earlier pair there only once both copies are whole
-// (printer_files::printer_pair_write). 1 when copied; 0 when a source is missing or cannot be
-// read, space is short or the write failed (its message shown; nothing changed on that drive).
+// (printer_files::printer_pair_write), both pairs locked meanwhile. 1 when copied; 0 when a source
+// is missing or cannot be read, space is short, the write failed or the wait for another user's
+// lock was given up (its message shown; nothing changed on that drive).
 int copy_pair_to_drive(char letter, const std::string& table_source);
 
 // Runs the screen: 1 when the copy was attempted, 0 when the user left with Esc.

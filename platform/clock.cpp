@@ -9,7 +9,6 @@
 
 #include "platform/detail/files.h"
 #include "platform/detail/hooks.h"
-#include "platform/testing.h"
 
 namespace platform {
 
@@ -66,15 +65,13 @@ void clock_sleep_ms(int milliseconds) {
     }
 }
 
-namespace testing {
-void set_clock(const DosDate& date, const DosTime& time) {
+namespace detail {
+void clock_fix(const DosDate& date, const DosTime& time) {
     DosDate d = date;
     d.weekday = weekday_of(d.year, d.month, d.day);
     g_fixed = std::pair(d, time);
 }
-}  // namespace testing
 
-namespace detail {
 void clock_reset() { g_fixed.reset(); }
 }  // namespace detail
 

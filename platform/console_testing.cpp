@@ -1,6 +1,4 @@
 // Test support of the console side: the in-memory screen, the scripted keyboard, the sound log.
-#include <time.h>
-
 #include <string>
 
 #include "platform/detail/console_state.h"
@@ -20,35 +18,10 @@ void console_test_reset() {
     kb.buffer.clear();
     kb.shift_state = 0;
     kb.on_read = nullptr;
+    kb.when_empty = [] { throw testing::KeysExhausted(); };
     sound_log().clear();
     bell_count() = 0;
     sound_set_bell(true);
-}
-
-namespace {
-// When the screen was last sent to the terminal (monotonic, milliseconds).
-long long g_last_flush_ms = 0;
-constexpr long long progress_interval_ms = 50;
-
-long long monotonic_ms() {
-    struct timespec t {};
-    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
-    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-}  // namespace
-
-void flush_before_wait() {
-    console_check_full_screen();
-    if (terminal_attached()) {
-        terminal_flush();
-        g_last_flush_ms = monotonic_ms();
-    }
-}
-
-void flush_when_due() {
-    if (!terminal_attached() || monotonic_ms() - g_last_flush_ms < progress_interval_ms) return;
-    terminal_flush_without_waiting();
-    g_last_flush_ms = monotonic_ms();
 }
 
 }  // namespace detail

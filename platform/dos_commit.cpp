@@ -23,6 +23,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
 #include "platform/detail/files.h"
+#include "platform/file_lock.h"
 
 namespace platform {
 
@@ -201,6 +202,11 @@ bool recover_commit(const std::string& record) {
     struct stat st;
     if (::lstat(record.c_str(), &st) != 0) return true;
     const std::string dir = host_parent(record);
+    // Under the pair's lock, taken only when no other program holds it: one that does is in the
+    // middle of its commit, on this machine or another, and the record is its own.
+    const FileLock lock = lock_host_now(host_join(dir, host_base(record).substr(std::strlen(record_prefix))));
+    if (lock.given_up()) return false;
+    if (::lstat(record.c_str(), &st) != 0) return true;
     std::vector<uint8_t> bytes;
     if (fault_call() || !S_ISREG(st.st_mode) || !host_read(record, bytes)) return false;
     Record r;
@@ -279,6 +285,14 @@ int commit_pair(const std::string& first, FileBytes first_bytes, const std::stri
     if (host_parent(host[1]) != dir) {
         set_last_error(err_access_denied);  // the record keeps one directory's pair
         return 2;
+    }
+    // The pair stays locked for the whole commit (the lock a caller holds nests), so that no other
+    // program's recovery takes this commit's record for one a program left.
+    const std::string shown = first.substr(first.find_last_of("\\:") + 1);
+    const FileLock lock = FileLockAccess::lock_hosts({{host[0], shown}}, true);
+    if (lock.given_up()) {
+        set_last_error(err_access_denied);
+        return 1;
     }
     const std::string record = record_path(host[0]);
     if (!recover_commit(record)) {

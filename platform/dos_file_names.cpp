@@ -133,10 +133,14 @@ void take_over_mode(int fd, const struct stat& target) {
 std::optional<int> rename_over(char drive, const std::string& from, const std::string& to, bool to_existed,
                                bool force = true) {
     auto [mf, mt] = cache_marks(from, to);
+    const int locked = lock_before_naming(from, to);
     if (no_eintr([&] { return ::rename(from.c_str(), to.c_str()); }) != 0) {
-        if (host_failure(drive, errno, err_path_not_found)) return std::nullopt;
+        const int err = errno;
+        lock_after_naming(locked, to, false);
+        if (host_failure(drive, err, err_path_not_found)) return std::nullopt;
         return -1;
     }
+    lock_after_naming(locked, to, true);
     if (force) sync_directory(host_parent(to));
     note_move(from, to, mf, mt, to_existed);
     return ok(0);
@@ -146,8 +150,10 @@ std::optional<int> rename_over(char drive, const std::string& from, const std::s
 // over should a file get it meanwhile. Nothing when a critical error asks for a retry.
 std::optional<int> rename_new(char drive, const std::string& from, const std::string& to) {
     auto [mf, mt] = cache_marks(from, to);
+    const int locked = lock_before_naming(from, to);
     int r = no_eintr([&] { return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
     if (r != 0 && (errno == EINVAL || errno == ENOSYS)) r = no_eintr([&] { return ::rename(from.c_str(), to.c_str()); });
+    lock_after_naming(locked, to, r == 0);
     if (r != 0) {
         int err = errno;
         if (err == EEXIST) return fail(err_access_denied);
@@ -185,6 +191,7 @@ int create_file(const std::string& dos_path, uint8_t attributes, bool exclusive)
         int handle = handle_for_file(fd, flags, p.drive, true, false);
         // A file this call made and could not hand out is not left behind.
         if (handle < 0 && !existed) no_eintr([&] { return ::unlink(host.c_str()); });
+        if (handle >= 0 && !existed) lock_created(host);
         if (!existed) cache_changed(host_parent(host), mark, "", handle < 0 ? "" : host_base(host));
         return handle;
     });
@@ -536,7 +543,7 @@ bool handle_is_host_file(int handle, const std::string& host_path) {
 }
 
 void scratch_discard(Scratch& s) {
-    if (s.handle >= 0) file_close(s.handle);
+    if (s.handle >= 0) static_cast<void>(file_close(s.handle));  // the file goes next
     s.handle = -1;
     if (s.host.empty()) return;
     CacheMark mark = cache_mark(host_parent(s.host));

@@ -186,8 +186,9 @@ std::optional<std::string> resolve_parsed(const DosPath& p, const ResolveFor& ho
         for (std::size_t i = first; i < p.parts.size(); ++i) {
             bool last = i + 1 == p.parts.size();
             int missing = last && !how.missing_is_path ? err_file_not_found : err_path_not_found;
-            // The layer's scratch files are its own: no DOS name reads, writes or makes one.
-            if (is_scratch_name(p.parts[i])) {
+            // The layer's scratch files and lock companions are its own: no DOS name reads,
+            // writes or makes one.
+            if (is_scratch_name(p.parts[i]) || is_lock_name(p.parts[i])) {
                 set_last_error(how.writing ? err_access_denied : missing);
                 return std::nullopt;
             }

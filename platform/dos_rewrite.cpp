@@ -59,8 +59,9 @@ bool with_retry(const StepRetry& again, Step step) {
 }  // namespace
 
 WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::vector<uint8_t>& out, int access) {
-    int h = file_open(dos_path, access);
-    if (h < 0) return WholeRead::cannot_open;
+    OpenFile file(file_open(dos_path, access));
+    if (!file.is_open()) return WholeRead::cannot_open;
+    const int h = file.get();
     // Read through one piece buffer and appended: growing the result by a zero-filled piece at
     // every read would clear far more memory than the file holds.
     std::vector<uint8_t>& buffer = read_piece();
@@ -74,7 +75,7 @@ WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::v
         if (n <= 0) break;
         bytes.insert(bytes.end(), buffer.data(), buffer.data() + n);
     }
-    file_close(h);
+    file.reset();  // only read
     if (result != WholeRead::ok) return result;
     if (bytes.size() > limit) {
         bytes.resize(limit);
@@ -85,8 +86,9 @@ WholeRead file_read_whole(const std::string& dos_path, std::size_t limit, std::v
 }
 
 WholeRead file_compare(const std::string& dos_path, FileBytes bytes, bool& same) {
-    int h = file_open(dos_path, open_read);
-    if (h < 0) return WholeRead::cannot_open;
+    OpenFile file(file_open(dos_path, open_read));
+    if (!file.is_open()) return WholeRead::cannot_open;
+    const int h = file.get();
     std::vector<uint8_t>& buffer = read_piece();
     const auto* expected = static_cast<const uint8_t*>(bytes.data);
     WholeRead result = WholeRead::ok;
@@ -104,7 +106,6 @@ WholeRead file_compare(const std::string& dos_path, FileBytes bytes, bool& same)
         }
         at += got;
     }
-    file_close(h);
     return result;
 }
 
@@ -131,8 +132,10 @@ int rewrite_files(const std::vector<FileRewrite>& files) {
         for (std::size_t j = i + 1; j < n; ++j) scratch_discard(scratch[j]);
         for (std::size_t j = i; j-- > 0;) {
             const FileRewrite& f = files[j];
-            if (f.old) file_rewrite(f.target, *f.old);
-            else file_delete(f.target);
+            // A put-back that fails too leaves the new contents, which the callers' order keeps
+            // consistent.
+            if (f.old) static_cast<void>(file_rewrite(f.target, *f.old));
+            else static_cast<void>(file_delete(f.target));
         }
         return static_cast<int>(i + 1);
     }
@@ -165,7 +168,7 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
     }
     if (!opened) {
         int error = last_error();  // what the target's failure was, for the caller's message
-        file_close(in);
+        static_cast<void>(file_close(in));  // only read
         memory_release(buffer);
         set_last_error(error);
         return length < 0 ? CopyResult::source_failed : CopyResult::target_failed;
@@ -187,7 +190,7 @@ CopyResult file_copy(const std::string& source, const std::string& target, const
         }
         copied += got;
     }
-    file_close(in);
+    static_cast<void>(file_close(in));  // only read
     memory_release(buffer);
     // A source that grew or shrank while it was read gives no copy of either state.
     if (result == CopyResult::ok && !device && copied != length) result = CopyResult::source_failed;

@@ -44,13 +44,13 @@ WholeRead file_compare(const std::string& dos_path, FileBytes bytes, bool& same)
 
 // Replaces a file's contents with bytes (a missing target is created). True; or false with the
 // target as it was and no scratch file left.
-bool file_rewrite(const std::string& target, FileBytes bytes);
+[[nodiscard]] bool file_rewrite(const std::string& target, FileBytes bytes);
 
 // Writes a file that does not exist yet: the bytes go to a scratch file, which is then renamed to
 // target, never over an existing name. Nothing is forced to disk, as nothing older can be lost;
 // for callers that still hold the bytes elsewhere (an archive being unpacked, a backup being
 // restored). True; or false with no scratch file left and target untouched (also when it exists).
-bool file_write_new(const std::string& target, FileBytes bytes);
+[[nodiscard]] bool file_write_new(const std::string& target, FileBytes bytes);
 
 // One file of a rewrite_files list.
 struct FileRewrite {
@@ -65,7 +65,7 @@ struct FileRewrite {
 // deleted again), the last replaced first. Should a put-back fail too, that target keeps its new
 // contents: callers order the list so that this state is still consistent. No scratch file is
 // left. 0, or the 1-based position of the file whose write or replace failed.
-int rewrite_files(const std::vector<FileRewrite>& files);
+[[nodiscard]] int rewrite_files(const std::vector<FileRewrite>& files);
 
 // Replaces two files of one directory as one step that survives a crash at any point: a commit
 // record named after the first file is written and forced to disk, naming the two scratch files
@@ -80,7 +80,8 @@ int rewrite_files(const std::vector<FileRewrite>& files);
 // pair new. Targets are checked as file_rewrite checks them. 0, or 1 or 2 for the file whose write
 // or replace failed (1 also when the record could not be written), last_error() kept from the
 // failure.
-int commit_pair(const std::string& first, FileBytes first_bytes, const std::string& second, FileBytes second_bytes);
+[[nodiscard]] int commit_pair(const std::string& first, FileBytes first_bytes, const std::string& second,
+                              FileBytes second_bytes);
 
 // Finishes or undoes what a commit_pair whose first file is `first` left: nothing to do when there
 // is no record. True when no record of that pair is left; false when it belongs to a program still
@@ -110,7 +111,7 @@ using StepRetry = std::function<bool()>;
 // CON ...) is written directly. A source and target that are one host file are refused
 // (target_failed) before anything is written. Each failed open, read or write is tried again while
 // again() answers true.
-CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again = {},
+[[nodiscard]] CopyResult file_copy(const std::string& source, const std::string& target, const StepRetry& again = {},
                      Durability durability = Durability::forced);
 
 }  // namespace platform

@@ -147,7 +147,7 @@ void remove_trailing_ctrl_z(Stream* s) {
     if (len <= 0 || file_seek(s->handle, len - 1, seek_set) < 0) return;
     char c = 0;
     if (file_read(s->handle, &c, 1) == 1 && c == ctrl_z && file_seek(s->handle, len - 1, seek_set) >= 0)
-        file_write(s->handle, &c, 0);
+        static_cast<void>(file_write(s->handle, &c, 0));  // a Ctrl-Z that cannot be cut off stays
     file_seek(s->handle, 0, seek_set);
 }
 

@@ -8,7 +8,6 @@
 #include "platform/keyboard.h"
 #include "platform/detail/keyboard_state.h"
 #include "platform/detail/terminal_session.h"
-#include "platform/testing.h"
 
 namespace platform {
 namespace detail {
@@ -40,7 +39,12 @@ Key key_read() {
     auto& kb = keyboard();
     if (kb.on_read) kb.on_read();
     while (kb.buffer.empty()) {
-        if (!detail::terminal_attached()) throw testing::KeysExhausted();
+        if (!detail::terminal_attached()) {
+            // No terminal and no key left (a program always has its terminal; a test ran out of
+            // scripted keys): the test's hook, else Esc, as nobody is there to answer.
+            if (kb.when_empty) kb.when_empty();
+            return Key{27, scan::esc};
+        }
         detail::terminal_pump(-1, kb.buffer);
     }
     const Key key = kb.buffer.front();

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "platform/detail/files.h"
-#include "platform/testing.h"
 
 namespace platform {
 
@@ -26,16 +25,14 @@ void* memory_allocate(std::size_t bytes) {
 
 void memory_release(void* block) { std::free(block); }
 
-namespace testing {
+namespace detail {
 void memory_refuse(long nth, bool from_then_on) {
     g_count = 0;
     g_refuse_nth = nth;
     g_refuse_from_then_on = from_then_on;
 }
-}  // namespace testing
 
-namespace detail {
-void memory_reset() { testing::memory_refuse(0, false); }
+void memory_reset() { memory_refuse(0, false); }
 }  // namespace detail
 
 }  // namespace platform

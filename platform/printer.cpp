@@ -216,9 +216,8 @@ void printer_wait(int patience_ms, int limit_ms) {
     g_printer.wait.limit_ms = limit_ms;
 }
 
-}  // namespace detail
+void printer_on_wait(std::function<void()> hook) { g_printer.wait.on_wait = std::move(hook); }
 
-void testing::printer_wait(int patience_ms, int limit_ms) { detail::printer_wait(patience_ms, limit_ms); }
-void testing::on_printer_wait(std::function<void()> hook) { g_printer.wait.on_wait = std::move(hook); }
+}  // namespace detail
 
 }  // namespace platform

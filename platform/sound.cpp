@@ -5,7 +5,6 @@
 #include "platform/detail/hooks.h"
 #include "platform/sound.h"
 #include "platform/detail/terminal_session.h"
-#include "platform/testing.h"
 
 namespace platform {
 namespace detail {

@@ -75,6 +75,12 @@ void printer_wait(int patience_ms, int limit_ms);
 // Called each time printer_close, waiting for a spooler, looks at the keys (to type one then).
 void on_printer_wait(std::function<void()> hook);
 
+// True for the host name of a lock companion (file_lock.h), the hidden file a directory keeps
+// once a file of it was locked; pictures of a directory leave it out.
+bool is_lock_companion(const std::string& host_name);
+// Locks (file_lock.h) off: lock_files then takes none, so a test can show what the locks prevent.
+void locks_off(bool off);
+
 // Memory: refuse the Nth allocation from now (1-based; 0 = none), or every one from then on.
 void memory_refuse(long nth, bool from_then_on = false);
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "platform/dos_case.h"
 #include "platform/dos_error.h"
@@ -32,6 +33,7 @@ std::string temp_base() {
 namespace detail {
 void files_test_reset() {
     detail::handles_reset();
+    detail::locks_reset();
     detail::drives_reset_empty();
     faults_clear();
     set_critical_hook({});
@@ -61,6 +63,13 @@ Environment::Environment() {
     set_clock(DosDate{1994, 12, 25, 0}, DosTime{10, 30, 0, 0});
 }
 
+void set_clock(const DosDate& date, const DosTime& time) { detail::clock_fix(date, time); }
+
+void memory_refuse(long nth, bool from_then_on) { detail::memory_refuse(nth, from_then_on); }
+
+void printer_wait(int patience_ms, int limit_ms) { detail::printer_wait(patience_ms, limit_ms); }
+void on_printer_wait(std::function<void()> hook) { detail::printer_on_wait(std::move(hook)); }
+
 Environment::~Environment() {
     detail::files_test_reset();
     detail::console_test_reset();
@@ -80,6 +89,10 @@ std::string Environment::host_dir(char drive) const {
     auto dir = drive_host_dir(drive);
     return dir ? *dir : std::string();
 }
+
+void locks_off(bool off) { detail::locks_off(off); }
+
+bool is_lock_companion(const std::string& host_name) { return detail::is_lock_name(host_name); }
 
 int scratch_files_left() {
     int n = 0;

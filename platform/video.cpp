@@ -1,4 +1,6 @@
 // Video memory and the BIOS video calls, on the console area of console_state.h.
+#include <time.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -231,5 +233,35 @@ void console_write(const std::string& text) {
 }
 
 void video_flush() { detail::flush_before_wait(); }
+
+namespace detail {
+
+namespace {
+// When the screen was last sent to the terminal (monotonic, milliseconds).
+long long g_last_flush_ms = 0;
+constexpr long long progress_interval_ms = 50;
+
+long long monotonic_ms() {
+    struct timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &t);
+    return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+}  // namespace
+
+void flush_before_wait() {
+    console_check_full_screen();
+    if (terminal_attached()) {
+        terminal_flush();
+        g_last_flush_ms = monotonic_ms();
+    }
+}
+
+void flush_when_due() {
+    if (!terminal_attached() || monotonic_ms() - g_last_flush_ms < progress_interval_ms) return;
+    terminal_flush_without_waiting();
+    g_last_flush_ms = monotonic_ms();
+}
+
+}  // namespace detail
 
 }  // namespace platform

@@ -41,7 +41,9 @@ int controls_read_all(std::vector<uint8_t>& bytes, SlotDirectory& directory) {
     return slot_directory_read(bytes.data(), bytes.size(), directory);
 }
 
-int controls_open(int n, bool whole_section, ControlsView& out) {
+namespace {
+
+int controls_open_unlocked(int n, bool whole_section, ControlsView& out) {
     std::vector<uint8_t> table;
     if (int rc = table_read_all(table, false); rc != 0) return rc;
     if (n < 1 || static_cast<std::size_t>(n) > table.size() / record_size) return pf_no_such_printer;
@@ -68,73 +70,116 @@ int controls_open(int n, bool whole_section, ControlsView& out) {
     return slot;
 }
 
+// A slot no printer's record names any more (another user deleted the printer): the change is
+// refused. A table that cannot be read says nothing here; the change goes on as it would.
+bool slot_gone(int slot) {
+    std::vector<uint8_t> table;
+    if (table_read_all(table, false) != 0) return false;
+    for (std::size_t at = 0; at + record_size <= table.size(); at += record_size)
+        if (table[at + 30] == slot) return false;
+    return true;
+}
+
+}  // namespace
+
+int controls_open(int n, bool whole_section, ControlsView& out) {
+    // Under the lock, so both files are read as one pair, never between the two renames of
+    // another user's change.
+    return with_printer_files_locked([&] { return controls_open_unlocked(n, whole_section, out); });
+}
+
 int controls_write_head(int slot, const PrinterControls& head, FirstSaveBackup& backup) {
-    first_save_backup(backup);
-    std::vector<uint8_t> file;
-    SlotDirectory dir;
-    int rc = controls_read_all(file, dir);
-    if (rc == pf_cfg_cannot_open) return pf_cfg_cannot_find;
-    if (rc != 0) return rc;
-    if (rc = slot_check(slot, dir, static_cast<long>(file.size())); rc != 0) return rc;
-    head_encode(head, file.data() + dir.offset(slot));
-    return write_controls(file);
+    return with_printer_files_locked([&]() -> int {
+        first_save_backup(backup);
+        std::vector<uint8_t> file;
+        SlotDirectory dir;
+        int rc = controls_read_all(file, dir);
+        if (rc == pf_cfg_cannot_open) return pf_cfg_cannot_find;
+        if (rc != 0) return rc;
+        if (slot_gone(slot)) return pf_no_such_printer;
+        if (rc = slot_check(slot, dir, static_cast<long>(file.size())); rc != 0) return rc;
+        head_encode(head, file.data() + dir.offset(slot));
+        return write_controls(file);
+    });
 }
 
 int controls_save_section(int slot, const ControlsSection& section, FirstSaveBackup& backup) {
-    first_save_backup(backup);
-    std::vector<uint8_t> file;
-    SlotDirectory dir;
-    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
-    if (int rc = controls_bytes_save(file, slot, controls_section_bytes(section)); rc != 0) return rc;
-    return write_controls(file);
+    return with_printer_files_locked([&]() -> int {
+        first_save_backup(backup);
+        std::vector<uint8_t> file;
+        SlotDirectory dir;
+        if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+        if (slot_gone(slot)) return pf_no_such_printer;
+        if (int rc = controls_bytes_save(file, slot, controls_section_bytes(section)); rc != 0) return rc;
+        return write_controls(file);
+    });
 }
 
 int controls_append_copy(int model_slot, FirstSaveBackup& backup) {
-    first_save_backup(backup);
-    std::vector<uint8_t> file;
-    SlotDirectory dir;
-    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
-    int new_slot = 0;
-    if (int rc = controls_bytes_append_copy(file, model_slot, new_slot); rc != 0) return rc;
-    if (int rc = write_controls(file); rc != 0) return rc;
-    return new_slot;
+    return with_printer_files_locked([&]() -> int {
+        first_save_backup(backup);
+        std::vector<uint8_t> file;
+        SlotDirectory dir;
+        if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+        int new_slot = 0;
+        if (int rc = controls_bytes_append_copy(file, model_slot, new_slot); rc != 0) return rc;
+        if (int rc = write_controls(file); rc != 0) return rc;
+        return new_slot;
+    });
 }
 
 int controls_remove_sections(const std::vector<int>& slots, FirstSaveBackup& backup) {
-    first_save_backup(backup);
-    std::vector<uint8_t> file;
-    SlotDirectory dir;
-    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
-    if (int rc = controls_bytes_remove(file, slots); rc != 0) return rc;
-    return write_controls(file);
+    return with_printer_files_locked([&]() -> int {
+        first_save_backup(backup);
+        std::vector<uint8_t> file;
+        SlotDirectory dir;
+        if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+        if (int rc = controls_bytes_remove(file, slots); rc != 0) return rc;
+        return write_controls(file);
+    });
 }
 
-int printer_copy(int model, std::string_view name, FirstSaveBackup& backup) {
-    first_save_backup(backup);
-    std::vector<uint8_t> table;
-    if (int rc = table_read_all(table, true); rc != 0) return rc;
-    int count = static_cast<int>(table.size() / record_size);
-    if (model < 1 || model > count) return pf_no_such_printer;
-    if (table.size() + record_size > max_file_size) return pf_tbl_too_long;
+namespace {
 
-    std::vector<uint8_t> file;
-    SlotDirectory dir;
-    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
-    PrinterRecord record = record_decode(table.data() + (model - 1) * record_size);
-    std::vector<uint8_t> new_file = file;
-    int new_slot = 0;
-    if (int rc = controls_bytes_append_copy(new_file, record.controls_slot, new_slot); rc != 0) return rc;
-    // A record already naming slot N + 1 would end up sharing it with the copy.
-    for (int n = 1; n <= count; ++n)
-        if (table[(n - 1) * record_size + 30] == new_slot) return pf_cfg_damaged;
+// The printer whose record names the slot now (the first one), or 0.
+int printer_with_slot(const std::vector<uint8_t>& table, int slot) {
+    for (std::size_t at = 0; at + record_size <= table.size(); at += record_size)
+        if (table[at + 30] == slot) return static_cast<int>(at / record_size) + 1;
+    return 0;
+}
 
-    record.controls_slot = static_cast<uint8_t>(new_slot);
-    record_set_name(record, name);
-    std::vector<uint8_t> new_table = table;
-    table_bytes_append(new_table, record);
+}  // namespace
 
-    if (int rc = pair_replace("", new_table, new_file); rc != 0) return rc;
-    return count + 1;
+int printer_copy(int model, std::string_view name, FirstSaveBackup& backup, int model_slot) {
+    return with_printer_files_locked([&]() -> int {
+        first_save_backup(backup);
+        std::vector<uint8_t> table;
+        if (int rc = table_read_all(table, true); rc != 0) return rc;
+        int count = static_cast<int>(table.size() / record_size);
+        if (model_slot != 0 && (model < 1 || model > count || table[(model - 1) * record_size + 30] != model_slot))
+            model = printer_with_slot(table, model_slot);
+        if (model < 1 || model > count) return pf_no_such_printer;
+        if (table.size() + record_size > max_file_size) return pf_tbl_too_long;
+
+        std::vector<uint8_t> file;
+        SlotDirectory dir;
+        if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+        PrinterRecord record = record_decode(table.data() + (model - 1) * record_size);
+        std::vector<uint8_t> new_file = file;
+        int new_slot = 0;
+        if (int rc = controls_bytes_append_copy(new_file, record.controls_slot, new_slot); rc != 0) return rc;
+        // A record already naming slot N + 1 would end up sharing it with the copy.
+        for (int n = 1; n <= count; ++n)
+            if (table[(n - 1) * record_size + 30] == new_slot) return pf_cfg_damaged;
+
+        record.controls_slot = static_cast<uint8_t>(new_slot);
+        record_set_name(record, name);
+        std::vector<uint8_t> new_table = table;
+        table_bytes_append(new_table, record);
+
+        if (int rc = pair_replace("", new_table, new_file); rc != 0) return rc;
+        return count + 1;
+    });
 }
 
 int printers_without(const std::vector<uint8_t>& table, const std::vector<uint8_t>& controls,
@@ -172,30 +217,44 @@ int printers_without(const std::vector<uint8_t>& table, const std::vector<uint8_
     return 0;
 }
 
-int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer) {
-    std::vector<uint8_t> table;
-    if (int rc = table_read_all(table, true); rc != 0) return rc;
-    int count = static_cast<int>(table.size() / record_size);
-    std::set<int> gone(numbers.begin(), numbers.end());
-    if (std::any_of(gone.begin(), gone.end(), [count](int n) { return n < 1 || n > count; }))
-        return pf_no_such_printer;
-    if (count > 0 && static_cast<int>(gone.size()) == count) return pf_cannot_delete_all;
+int printer_delete(const std::vector<int>& numbers, FirstSaveBackup& backup, int& current_printer,
+                   const std::vector<int>& slots) {
+    return with_printer_files_locked([&]() -> int {
+        std::vector<uint8_t> table;
+        if (int rc = table_read_all(table, true); rc != 0) return rc;
+        int count = static_cast<int>(table.size() / record_size);
+        // The printers as they stand now: each the one that names its slot (a printer another user
+        // deleted meanwhile is gone already).
+        std::vector<int> now = numbers;
+        if (slots.size() == numbers.size()) {
+            now.clear();
+            for (std::size_t i = 0; i < numbers.size(); ++i) {
+                const int n = numbers[i];
+                const bool same = n >= 1 && n <= count && table[(n - 1) * record_size + 30] == slots[i];
+                if (const int k = same ? n : printer_with_slot(table, slots[i]); k != 0) now.push_back(k);
+            }
+        }
+        std::set<int> gone(now.begin(), now.end());
+        if (std::any_of(gone.begin(), gone.end(), [count](int n) { return n < 1 || n > count; }))
+            return pf_no_such_printer;
+        if (count > 0 && static_cast<int>(gone.size()) == count) return pf_cannot_delete_all;
 
-    first_save_backup(backup);
-    if (int rc = table_read_all(table, true); rc != 0) return rc;
-    std::vector<uint8_t> file;
-    SlotDirectory dir;
-    if (int rc = controls_read_all(file, dir); rc != 0) return rc;
-    std::vector<uint8_t> new_table, new_file;
-    if (int rc = printers_without(table, file, numbers, new_table, new_file); rc != 0) return rc;
-    if (int rc = pair_replace("", new_table, new_file); rc != 0) return rc;
-    current_printer = 0;
-    return 0;
+        first_save_backup(backup);
+        if (int rc = table_read_all(table, true); rc != 0) return rc;
+        std::vector<uint8_t> file;
+        SlotDirectory dir;
+        if (int rc = controls_read_all(file, dir); rc != 0) return rc;
+        std::vector<uint8_t> new_table, new_file;
+        if (int rc = printers_without(table, file, now, new_table, new_file); rc != 0) return rc;
+        if (int rc = pair_replace("", new_table, new_file); rc != 0) return rc;
+        current_printer = 0;
+        return 0;
+    });
 }
 
 int printer_pair_write(const std::string& drive, const std::vector<uint8_t>& table,
                        const std::vector<uint8_t>& controls) {
-    return pair_replace(drive, table, controls);
+    return with_printer_files_locked([&] { return pair_replace(drive, table, controls); }, drive);
 }
 
 }  // namespace printer_files

@@ -23,6 +23,7 @@ std::string printer_files_message(int result) {
     case pf_no_free_slot: return " No free printer slot (255 in use) - nothing was changed ";
     case pf_cannot_delete_all: return " ERROR - Cannot delete ALL printers ";
     case pf_slot_shared: return " Printers share controls in Quillpad.cfg - nothing was changed ";
+    case pf_in_use: return " Quillpad.tbl is in use by another user - not changed ";
     default: return " Printer files error - nothing was changed ";
     }
 }

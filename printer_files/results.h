@@ -27,6 +27,7 @@ enum PrinterFilesResult : int {
     pf_no_free_slot = -16,        // 255 slots in use: a record's slot byte cannot name another
     pf_cannot_delete_all = -17,   // " ERROR - Cannot delete ALL printers "
     pf_slot_shared = -18,         // a printer to delete shares its slot with a printer that stays
+    pf_in_use = -19,              // the wait for another user's lock on the printer files was given up
 };
 
 // The text to show for a result (empty for pf_ok).

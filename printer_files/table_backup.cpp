@@ -47,6 +47,9 @@ bool ask_proceed(const BackupPrompts& p) {
 }  // namespace
 
 int table_backup(FirstSaveBackup& backup) {
+    // Both files are read under their lock, as one pair; the backups are written as one pair too.
+    const platform::FileLock lock = printer_files_lock();
+    if (lock.given_up()) return 0;
     backup.pending = false;
     const BackupPrompts& p = backup.prompts;
     if (p.set_status_colour) p.set_status_colour(5, 1, 15);

@@ -29,8 +29,9 @@ inline constexpr const char* controls_file = "quillpad.cfg";
 inline constexpr const char* table_backup_file = "tbl.bak";
 inline constexpr const char* controls_backup_file = "cfg.bak";
 
-// Clears the pending flag and copies both files, each whole. 1 when both copies were made or the
-// user chose to go on without them, 0 when the backup stopped (its message has been shown).
+// Clears the pending flag and copies both files, each whole, read under their lock. 1 when both
+// copies were made or the user chose to go on without them, 0 when the backup stopped (its
+// message has been shown) or the wait for another user's lock was given up (still pending then).
 int table_backup(FirstSaveBackup& backup);
 
 // Runs table_backup when it is still pending; what it returns does not stop the save that asked.

@@ -1,5 +1,7 @@
 // The operations on quillpad.tbl, in the current directory. Each opens the file and closes it
-// before it returns; every change is written through a scratch file renamed over the old name.
+// before it returns; every change runs under printer_files_lock (whole_file.h), reads the file
+// there and is written through a scratch file renamed over the old name. pf_in_use: the wait for
+// another user's lock was given up.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,7 @@ namespace printer_files {
 struct TableList {
     int count = 0;                   // whole records in the file
     std::vector<std::string> lines;  // " %d.%30s" for printers 1..count
+    std::vector<int> slots;          // the controls slot of printers 1..count
     std::size_t stray_bytes = 0;     // a piece shorter than a record at the end (ignored)
 };
 
@@ -25,8 +28,10 @@ int table_list(TableList& out, int& current_printer);
 // record untouched, past the end), or pf_tbl_cannot_open.
 long table_read_record(int n, PrinterRecord& record);
 
-// Runs the first-save backup if pending, then writes the record over printer n. 0, or
-// pf_tbl_cannot_find, pf_no_such_printer, pf_tbl_too_long, pf_tbl_write_failed.
+// Runs the first-save backup if pending, then writes the record over printer n: the printer whose
+// record names the record's controls slot, which is n unless another user removed or added
+// printers meanwhile. 0, or pf_tbl_cannot_find, pf_no_such_printer (no record names the slot any
+// more), pf_tbl_too_long, pf_tbl_write_failed, pf_in_use.
 int table_write_record(int n, const PrinterRecord& record, FirstSaveBackup& backup);
 
 // Runs the first-save backup if pending, then adds the record at the end. The new printer's number,

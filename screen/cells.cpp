@@ -7,6 +7,8 @@
 #include "screen/cells.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 namespace {
 
 bool on_screen(int row, int column) {
@@ -111,3 +113,5 @@ bool screen_swap_rect(int top, int left, int bottom, int right, uint8_t* cells) 
     platform::memory_release(temp);
     return true;
 }
+
+}  // namespace screen

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace screen {
+
 // One cell; positions outside the screen are ignored.
 void put_char(int character, int row, int column, int attribute);
 // The text's characters left to right from (row, column); no wrapping (cells beyond the right
@@ -28,3 +30,5 @@ int screen_restore_rect(int top, int left, int bottom, int right, const uint8_t*
 // Exchanges the buffer with the screen rectangle (same layout and clipping as above) through a
 // scratch copy of the buffer; false, with both left as they were, when that memory is refused.
 bool screen_swap_rect(int top, int left, int bottom, int right, uint8_t* cells);
+
+}  // namespace screen

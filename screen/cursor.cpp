@@ -2,6 +2,8 @@
 #include "platform/video.h"
 #include "screen/cursor.h"
 
+namespace screen {
+
 namespace {
 
 int saved_shape = 0x0607;
@@ -30,3 +32,5 @@ int cursor_hidden_shape() { return platform::cursor_hidden; }
 int cursor_saved_shape() { return saved_shape; }
 int cursor_normal_shape() { return normal_shape; }
 int cursor_insert_shape() { return insert_shape; }
+
+}  // namespace screen

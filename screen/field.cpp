@@ -8,6 +8,8 @@
 #include "screen/help.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 namespace {
 
 // A field wider than any text of the system is cut here.
@@ -225,3 +227,5 @@ int edit_field_kept(int row, int column, std::string& value, const std::string& 
     return run_field(row, column, value, mask, terminated(exit_keys).data(), edit_attribute, done_attribute,
                      help_topic, true);
 }
+
+}  // namespace screen

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace screen {
+
 // Edits the field at (row, column). value holds the field text in and out; unless the ending key
 // is Esc it receives the whole field text (fixed characters included). exit_keys ends with a
 // negative value. Negative attributes take roles 5 (editing) and 4 (done); a negative help topic
@@ -25,3 +27,5 @@ int edit_field_kept(int row, int column, std::string& value, const std::string& 
 
 // The expanded mask (the "%" repeat resolved), as edit_field lays the field out.
 std::string field_expand_mask(const std::string& mask);
+
+}  // namespace screen

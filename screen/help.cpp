@@ -1,5 +1,6 @@
 // help_show: a topic of the current help file in a centred, scrollable "Help Window".
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,9 +9,11 @@
 #include "platform/memory.h"
 #include "screen/help.h"
 #include "screen/help_file.h"
-#include "screen/msgline.h"
+#include "screen/message.h"
 #include "screen/popup.h"
 #include "screen/screen.h"
+
+namespace screen {
 
 namespace {
 
@@ -34,13 +37,13 @@ bool read_exactly(int handle, void* buffer, std::size_t n) {
 
 // The index record of a topic; false when the index is missing or the record is not there whole.
 bool read_record(int topic, HelpRecord& record) {
-    int handle = platform::file_open(help_index_name(current_help_file), platform::open_read);
-    if (handle < 0) return false;
+    platform::OpenFile index(platform::file_open(help_index_name(current_help_file), platform::open_read));
+    if (!index.is_open()) return false;
     long offset = static_cast<long>(static_cast<uint16_t>(topic)) * help_record_size;
     uint8_t b[help_record_size];
-    bool ok = platform::file_seek(handle, offset, platform::seek_set) == offset && read_exactly(handle, b, sizeof b);
-    platform::file_close(handle);
-    if (!ok) return false;
+    if (platform::file_seek(index.get(), offset, platform::seek_set) != offset ||
+        !read_exactly(index.get(), b, sizeof b))
+        return false;
     record.start = platform::read_le32(b);
     record.end = platform::read_le32(b + 4);
     record.lines = platform::read_le16(b + 8);
@@ -74,27 +77,22 @@ int help_show(int topic) {
     // A damaged record (an end before its start) shows nothing.
     if (record.end < record.start) return 1;
 
-    int handle = platform::file_open(current_help_file, platform::open_read);
-    if (handle < 0) return 1;
-    long file_length = platform::file_length(handle);
-    if (file_length < 0 || static_cast<uint64_t>(record.end) >= static_cast<uint64_t>(file_length)) {
-        platform::file_close(handle);
-        return 1;
-    }
-    std::size_t size = static_cast<std::size_t>(record.end - record.start) + 1;
-
     Text text;
-    // The text, "@END" and a zero byte.
-    text.bytes_ = static_cast<char*>(platform::memory_allocate(size + 5));
-    if (text.bytes_ == nullptr) {
-        platform::file_close(handle);
-        return 2;
+    std::size_t size = 0;
+    {
+        platform::OpenFile help(platform::file_open(current_help_file, platform::open_read));
+        if (!help.is_open()) return 1;
+        long file_length = platform::file_length(help.get());
+        if (file_length < 0 || static_cast<uint64_t>(record.end) >= static_cast<uint64_t>(file_length)) return 1;
+        size = static_cast<std::size_t>(record.end - record.start) + 1;
+        // The text, "@END" and a zero byte.
+        text.bytes_ = static_cast<char*>(platform::memory_allocate(size + 5));
+        if (text.bytes_ == nullptr) return 2;
+        if (platform::file_seek(help.get(), static_cast<long>(record.start), platform::seek_set) !=
+                static_cast<long>(record.start) ||
+            !read_exactly(help.get(), text.bytes_, size))
+            return 1;
     }
-    bool ok = platform::file_seek(handle, static_cast<long>(record.start), platform::seek_set) ==
-                  static_cast<long>(record.start) &&
-              read_exactly(handle, text.bytes_, size);
-    platform::file_close(handle);
-    if (!ok) return 1;
     text.bytes_[size] = '@';
     text.bytes_[size + 1] = 'E';
     text.bytes_[size + 2] = 'N';
@@ -134,25 +132,18 @@ int help_show(int topic) {
     int rows = record.lines + 4 > 20 ? 20 : record.lines + 4;
     long columns = static_cast<long>(width) + 4;
     if (columns > screen_columns && screen_columns >= 4) columns = screen_columns;
-    Window* w = popup_create(rows, static_cast<int>(columns), 2, screen_colour(3), "Help Window", screen_colour(3));
-    if (w == nullptr) return 2;
+    const PopupWindow window(rows, static_cast<int>(columns), 2, screen_colour(3), "Help Window", screen_colour(3));
+    if (!window) return 2;
+    Window* const w = window.get();
 
     int count_lines = static_cast<int>(lines.size());
     for (int i = 0; i < count_lines && i < lines_shown; ++i) write_line(w, first_text_row + i, lines[static_cast<std::size_t>(i)]);
-    if (popup_show(w, (screen_rows - w->rows) / 2, (screen_columns - w->columns) / 2) != 0) {
-        popup_free(w);
-        return 2;
-    }
+    if (popup_show(w, (screen_rows - w->rows) / 2, (screen_columns - w->columns) / 2) != 0) return 2;
 
-    MessageLine* scroll_message = nullptr;
-    if (record.lines > lines_shown) {
-        scroll_message = msgline_create(24, 80, message_colour());
-        if (scroll_message != nullptr) {
-            msgline_set(scroll_message, std::string(1, '\x18') + "-Up  " + std::string(1, '\x19') +
-                                            "-Down  PgUp  PgDn  ESC-Exit");
-            msgline_show(scroll_message);
-        }
-    }
+    std::optional<ShownMessage> scroll_message;
+    if (record.lines > lines_shown)
+        scroll_message.emplace(std::string(1, '\x18') + "-Up  " + std::string(1, '\x19') +
+                               "-Down  PgUp  PgDn  ESC-Exit");
 
     int first = 0;  // index of the line on row 2
     // Scrolling takes the whole inside of the frame, so that no character of a line written up to
@@ -186,11 +177,7 @@ int help_show(int topic) {
         }
     }
 
-    if (scroll_message != nullptr) {
-        msgline_hide(scroll_message);
-        msgline_free(scroll_message);
-    }
-    popup_hide(w);
-    popup_free(w);
     return 0;
 }
+
+}  // namespace screen

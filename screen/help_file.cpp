@@ -9,6 +9,8 @@
 #include "platform/dos_rewrite.h"
 #include "screen/help_file.h"
 
+namespace screen {
+
 namespace {
 
 void put_le(std::string& out, uint32_t value, int bytes) {
@@ -76,3 +78,5 @@ int help_write_files(const std::string& help_file, const std::vector<std::string
                ? 0
                : -1;
 }
+
+}  // namespace screen

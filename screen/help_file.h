@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace screen {
+
 constexpr int help_record_size = 10;
 
 struct HelpRecord {
@@ -22,3 +24,5 @@ std::string help_index_name(const std::string& help_file);
 // feeds, a final line feed and carriage returns ignored). Both files are written to scratch files
 // and renamed over the old ones. 0, or -1 when a file cannot be written (the old files are kept).
 int help_write_files(const std::string& help_file, const std::vector<std::string>& texts);
+
+}  // namespace screen

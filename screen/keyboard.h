@@ -3,5 +3,9 @@
 
 #include "screen/keys.h"
 
+namespace screen {
+
 // Waits for a key: 1..255, or 256 + scan code (see screen/keys.h). Ctrl-Break gives 256.
 int wait_key();
+
+}  // namespace screen

@@ -2,6 +2,8 @@
 // one. Ctrl-Break gives 256.
 #pragma once
 
+namespace screen {
+
 constexpr int key_backspace = 8;
 constexpr int key_tab = 9;
 constexpr int key_enter = 13;
@@ -22,3 +24,5 @@ constexpr int key_insert = 338;
 constexpr int key_delete = 339;
 constexpr int key_ctrl_end = 373;
 constexpr int key_ctrl_home = 375;
+
+}  // namespace screen

@@ -8,6 +8,8 @@
 #include "screen/popup.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 int menu_pick(const MenuParams& p) {
     int spacing = (p.options & menu_blank_lines) ? 2 : 1;
     int n = 0;
@@ -86,3 +88,5 @@ int menu_pick(const MenuParams& p) {
     popup_free(w);
     return result;
 }
+
+}  // namespace screen

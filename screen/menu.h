@@ -1,6 +1,8 @@
 // The general vertical menu in a pop-up window.
 #pragma once
 
+namespace screen {
+
 // One entry of an item table; the table ends with an entry whose text is null.
 struct MenuItem {
     const char* text;  // shown exactly, trailing blanks included
@@ -34,3 +36,5 @@ struct MenuParams {
 
 // The 0-based index of the chosen item; 27 for Esc; -1 when the window could not be made.
 int menu_pick(const MenuParams& params);
+
+}  // namespace screen

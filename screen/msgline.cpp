@@ -6,6 +6,8 @@
 #include "screen/msgline.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 namespace {
 
 std::size_t cell_bytes(const MessageLine* line) { return static_cast<std::size_t>(line->width) * 2; }
@@ -72,3 +74,5 @@ void msgline_free(MessageLine* line) {
     line->~MessageLine();
     platform::memory_release(line);
 }
+
+}  // namespace screen

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace screen {
+
 struct MessageLine {
     int row = 24;
     int width = 80;            // columns covered from column 0
@@ -21,3 +23,5 @@ void msgline_set(MessageLine* line, const std::string& text);
 int msgline_show(MessageLine* line);
 int msgline_hide(MessageLine* line);
 void msgline_free(MessageLine* line);
+
+}  // namespace screen

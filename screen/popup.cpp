@@ -6,6 +6,8 @@
 #include "screen/popup.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 namespace {
 
 std::size_t cell_bytes(const Window* w) {
@@ -142,3 +144,5 @@ void popup_print_list(Window* w, const WindowLabel* labels) {
     for (const WindowLabel* l = labels; l->text != nullptr; ++l)
         popup_print(w, l->row, l->column, l->text, screen_colour(l->role));
 }
+
+}  // namespace screen

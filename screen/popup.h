@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace screen {
+
 constexpr int popup_title_max = 34;
 
 struct Window {
@@ -49,3 +51,26 @@ void popup_free(Window* window);
 void popup_scroll(Window* window, int lines, int attribute, int top, int left, int bottom, int right,
                   int direction);
 void popup_print_list(Window* window, const WindowLabel* labels);
+
+// A window of popup_create, taken off the screen (when shown) and freed when its owner goes.
+class PopupWindow {
+public:
+    PopupWindow(int rows, int columns, int frame_style, int attribute, const char* title, int title_attribute)
+        : window_(popup_create(rows, columns, frame_style, attribute, title, title_attribute)) {}
+    ~PopupWindow() {
+        if (window_ == nullptr) return;
+        popup_hide(window_);
+        popup_free(window_);
+    }
+    PopupWindow(const PopupWindow&) = delete;
+    PopupWindow& operator=(const PopupWindow&) = delete;
+    // Null when there was no memory for it.
+    Window* get() const { return window_; }
+    Window* operator->() const { return window_; }
+    explicit operator bool() const { return window_ != nullptr; }
+
+private:
+    Window* window_;
+};
+
+}  // namespace screen

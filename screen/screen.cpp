@@ -4,6 +4,8 @@
 #include "platform/dos_file.h"
 #include "screen/screen.h"
 
+namespace screen {
+
 namespace {
 
 constexpr int role_count = 8;
@@ -21,15 +23,14 @@ Scheme scheme;
 // Reads all 22 bytes of the colour file, or nothing.
 bool read_colour_file(uint8_t (&bytes)[colour_file_size]) {
     // Only read: a read-only colour file is used as well.
-    int handle = platform::file_open("KESTCLR.CFG", platform::open_read);
-    if (handle < 0) return false;
+    platform::OpenFile file(platform::file_open("KESTCLR.CFG", platform::open_read));
+    if (!file.is_open()) return false;
     long got = 0;
     while (got < colour_file_size) {
-        long n = platform::file_read(handle, bytes + got, static_cast<std::size_t>(colour_file_size - got));
+        long n = platform::file_read(file.get(), bytes + got, static_cast<std::size_t>(colour_file_size - got));
         if (n <= 0) break;
         got += n;
     }
-    platform::file_close(handle);
     return got == colour_file_size;
 }
 
@@ -67,3 +68,5 @@ void screen_size(int& rows, int& columns) {
     rows = scheme.rows;
     columns = scheme.columns;
 }
+
+}  // namespace screen

@@ -6,6 +6,8 @@
 #include "screen/cursor.h"
 #include "screen/keyboard.h"
 
+namespace screen {
+
 // Reads the cursor shapes and the colour scheme (KESTCLR.CFG in the current directory, used only
 // when all 22 bytes can be read; otherwise built-in colours and a 25 by 80 screen).
 void screen_init();
@@ -16,3 +18,5 @@ int screen_colour(int role);
 int message_colour();
 // Screen size of the colour scheme (used for centring and clipping).
 void screen_size(int& rows, int& columns);
+
+}  // namespace screen

@@ -46,6 +46,30 @@ void help_line(const char* text) {
     win_refresh(w);
 }
 
+bool lock_wait_status(platform::LockWait state, const std::string& shown) {
+    static std::string kept;
+    int w = status_window();
+    switch (state) {
+    case platform::LockWait::begin: {
+        int rows = 0, columns = 0, cursor_row = 0, cursor_column = 0, options = 0;
+        win_get_state(w, rows, columns, cursor_row, cursor_column, options);
+        std::string row(static_cast<std::size_t>(columns > 0 ? columns : 0), ' ');
+        if (!row.empty() && win_read_row(w, 0, row.data()) == win_done) kept = row.substr(1);
+        else kept.clear();
+        help_line(platform::lock_wait_text(shown).c_str());
+        return true;
+    }
+    case platform::LockWait::poll:
+        return !platform::key_take_waiting(27);
+    case platform::LockWait::end:
+        help_line(kept.c_str());
+        return true;
+    }
+    return true;
+}
+
+void lock_wait_install() { platform::set_lock_wait_hook(lock_wait_status); }
+
 void status_clear() {
     int w = status_window();
     win_hold(w);

@@ -1,6 +1,10 @@
 // Messages, help lines, one-key prompts and line input on the bottom status line (or in any window).
 #pragma once
 
+#include <string>
+
+#include "platform/file_lock.h"
+
 namespace windows {
 
 constexpr int input_buffer_size = 81;
@@ -24,6 +28,12 @@ void status_clear();
 // Shows text as a message on the status line and waits for a key; true if the key was Esc. A mode
 // above 0 first discards the keys already typed.
 bool message_box(const char* text, int mode = 0);
+// The lock wait hook of the utility (platform/file_lock.h): while another user holds a file to be
+// changed, "NAME is in use by another user - waiting... (Esc stops)" stands on the status line
+// (what it held comes back when the wait ends), and an Esc typed meanwhile gives the wait up.
+bool lock_wait_status(platform::LockWait state, const std::string& shown);
+// Installs lock_wait_status as the process's lock wait hook.
+void lock_wait_install();
 // Shows the prompt and reads one key into the input buffer (upper-cased; F1..F9 give "1".."9").
 // 0 for Esc, else 1.
 int prompt_key(int window, const char* prompt, const char* help_topic);

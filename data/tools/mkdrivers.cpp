@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "data/tools/driver_source.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
-#include "screen/text.h"
 #include "suite/install/merge.h"
+
+using namespace common;
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/catalogue_record.h"
 
+using namespace catalogue;
+
 namespace fs = std::filesystem;
 
 namespace {

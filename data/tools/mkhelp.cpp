@@ -19,6 +19,8 @@
 #include "platform/dos_rewrite.h"
 #include "screen/help_file.h"
 
+using namespace screen;
+
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: mkhelp SOURCE TOPICS OUTPUT\n");

@@ -6,15 +6,18 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/dos_rewrite.h"
 #include "platform/faults.h"
+#include "platform/file_lock.h"
 
 namespace platform::detail {
 
@@ -220,14 +223,44 @@ bool scratch_put_in_place(const Scratch& s, Placing how = Placing::forced);
 // never fails and counts no call, so a fault plan failing every call still leaves none.
 void scratch_discard(Scratch& s);
 
+// ---- locks (file_lock.h) ----
+// What the layer's own calls use of a FileLock.
+struct FileLockAccess {
+    // Locks host files, each with the name shown while it is waited for; without wait a lock
+    // another program holds is given up at once.
+    static FileLock lock_hosts(const std::vector<std::pair<std::string, std::string>>& targets, bool wait);
+};
+// The lock of a data file by its host path, taken only when no other program holds it (given_up
+// then): for the recovery of what a program that ended half-way left.
+FileLock lock_host_now(const std::string& host);
+// True for the name of a lock companion, in any letter case. No DOS path reaches one.
+bool is_lock_name(const std::string& host_name);
+// A file about to be renamed to host_name: when host_name is a data file this program holds
+// locked, the file is locked first, so the name never stands for an unlocked file; the locked
+// descriptor, or -1. lock_after_naming then moves the lock to it (named) or lets it go.
+int lock_before_naming(const std::string& host_new, const std::string& host_name);
+void lock_after_naming(int fd, const std::string& host_name, bool named);
+// A file just created as host_name: locked when host_name is a data file this program holds
+// locked and the file locked so far is gone.
+void lock_created(const std::string& host_name);
+// Lets go of every lock and removes the wait hook; turns locks on or off (tests only).
+void locks_reset();
+void locks_off(bool off);
+
 // ---- other services' resets and settings ----
 void printer_configure(const std::string& setting);
 void printer_set_file(const std::string& host_path);
 void printer_reset();
 void printer_wait(int patience_ms, int limit_ms);
+// A hook run while the printer waits for the print queue (the test environment's).
+void printer_on_wait(std::function<void()> hook);
 // Hands over a printout the program left open, without asking (kept in print.out when that fails).
 void printer_end_program();
+// A clock that stands at date and time (the weekday worked out) until clock_reset.
+void clock_fix(const DosDate& date, const DosTime& time);
 void clock_reset();
+// Refuses the nth allocation from now (1-based; 0 = none), or every one from then on.
+void memory_refuse(long nth, bool from_then_on);
 void memory_reset();
 
 }  // namespace platform::detail

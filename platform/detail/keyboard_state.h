@@ -13,6 +13,7 @@ struct KeyboardState {
     std::deque<Key> buffer;
     uint8_t shift_state = 0;          // reported while no terminal is attached
     std::function<void()> on_read;    // test hook run at each key_read
+    std::function<void()> when_empty; // test hook run by a key_read without keys or terminal
 };
 
 KeyboardState& keyboard();

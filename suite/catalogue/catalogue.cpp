@@ -5,26 +5,22 @@
 #include <new>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_rewrite.h"
+#include "platform/file_lock.h"
 #include "platform/memory.h"
-#include "screen/dates.h"
-#include "screen/safe_file.h"
-#include "screen/text.h"
-#include "suite/catalogue/message.h"
+
+using namespace common;
+
+namespace catalogue {
 
 namespace {
 
 using platform::Stream;
-
-// Closes a stream when the scope ends.
-struct Closer {
-    Stream* s;
-    ~Closer() {
-        if (s != nullptr) platform::stream_close(s);
-    }
-};
 
 bool read_exact(void* buffer, std::size_t n, Stream* s) { return safe_fread(buffer, 1, n, s) == n; }
 
@@ -52,17 +48,18 @@ struct CatalogueHandle {
         }
     }
     // Closes the file; false when the close failed.
-    bool close() {
+    [[nodiscard]] bool close() {
         const bool closed = handle < 0 || platform::file_close(handle) == 0;
         handle = -1;
         return closed;
     }
-    ~CatalogueHandle() { close(); }
+    // Still open only after a failure, which the result of this close does not change.
+    ~CatalogueHandle() { static_cast<void>(close()); }
 };
 
 bool seek_to(int handle, long at) { return platform::file_seek(handle, at, platform::seek_set) == at; }
 
-bool write_at(int handle, long at, const uint8_t* bytes, std::size_t n) {
+[[nodiscard]] bool write_at(int handle, long at, const uint8_t* bytes, std::size_t n) {
     return n == 0 || (seek_to(handle, at) && safe_write(handle, bytes, n) == static_cast<long>(n));
 }
 
@@ -73,14 +70,16 @@ bool write_at(int handle, long at, const uint8_t* bytes, std::size_t n) {
 // (a record of the same name, or part of a record a damaged file ends with) goes through a
 // rewrite of the whole file, which leaves the old file whole until the new one is in its place.
 // True when the record is written whole; the catalogue is closed after a rewrite.
-bool put_record(CatalogueHandle& catalogue, const std::string& path, long at, const CatalogueRecord& record) {
+[[nodiscard]] bool put_record(CatalogueHandle& catalogue, const std::string& path, long at,
+                              const CatalogueRecord& record) {
     const int handle = catalogue.handle;
     const long length = platform::file_length(handle);
     if (length < 0 || at < 0 || at > length) return false;
     if (at == length) {
         if (write_at(handle, at, record.bytes, record_size)) return true;
-        // A write of no bytes sets the file's length to the position.
-        if (seek_to(handle, length)) safe_write(handle, record.bytes, 0);
+        // A write of no bytes sets the file's length to the position. A cut that fails too leaves
+        // the part of a record, which the next add writes over (it goes at a record boundary).
+        if (seek_to(handle, length)) static_cast<void>(safe_write(handle, record.bytes, 0));
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
@@ -103,12 +102,7 @@ std::string directory_file(const std::string& directory, const std::string& name
 // Line count and width of a form file read as text.
 void measure_form(const std::string& path, int& lines, unsigned& width) {
     std::string text;
-    Stream* s = safe_fopen(path, "rt");
-    if (s != nullptr) {
-        char piece[4096];
-        for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s)) > 0;) text.append(piece, n);
-        platform::stream_close(s);
-    }
+    safe_read_text(path, text);  // a form that cannot be read, or only in part, measures 0 by 0
     measure_form_text(text, lines, width);
 }
 
@@ -139,25 +133,22 @@ long catalogue_find(Stream* catalogue, const std::string& name, CategoryTexts* c
     return -1;
 }
 
-int catalogue_add_form(const std::string& directory, const std::string& name) {
+platform::FileLock catalogue_lock(const std::string& directory) {
+    return platform::lock_file(catalogue_path(directory), catalogue_file_name);
+}
+
+AddResult catalogue_add_form(const std::string& directory, const std::string& name) {
     const std::string plain = copy_upper_trim(name);
     const std::string path = catalogue_path(directory);
+    // Under the catalogue's lock from the look for the name to the record appended, so that two
+    // users adding at once neither lose a record nor add one name twice.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return AddResult::given_up;
     bool made;
     {
-        Stream* s = open_or_create(path, made);
-        if (s == nullptr) {
-            message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
-            return 1;
-        }
-        Closer closer{s};
-        if (catalogue_find(s, plain) >= 0) {
-            std::string text = "Form already exists in quillpad.dat. '[1234567' ...Press any key to continue";
-            std::string padded = plain;
-            padded.resize(8, ' ');
-            text.replace(text.find('['), 8, padded);
-            message_wait(text);
-            return 1;
-        }
+        const platform::OpenStream s(open_or_create(path, made));
+        if (!s) return AddResult::write_failed;
+        if (catalogue_find(s.get(), plain) >= 0) return AddResult::already_catalogued;
     }
 
     const std::string form = directory_file(directory, plain + ".FRM");
@@ -183,32 +174,69 @@ int catalogue_add_form(const std::string& directory, const std::string& name) {
         ok = catalogue.close() && ok;
     }
     if (!ok) {
-        // A catalogue made for this record goes again: the directory is as it was.
-        if (made) safe_unlink(path);
-        message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
-        return 1;
+        // A catalogue made for this record goes again: the directory is as it was (one that
+        // cannot be deleted is empty, and the forms list deletes an empty catalogue).
+        if (made) static_cast<void>(safe_unlink(path));
+        return AddResult::write_failed;
     }
-    return 0;
+    return AddResult::added;
 }
 
-int catalogue_set_categories(Stream* catalogue, long offset, const CategoryTexts& categories) {
-    if (catalogue == nullptr || offset < 0) return 1;
+std::string catalogue_add_message(AddResult result, const std::string& name) {
+    switch (result) {
+    case AddResult::added: break;
+    case AddResult::given_up: break;
+    case AddResult::already_catalogued:
+        return text_with_name("Form already exists in quillpad.dat. '[1234567' ...Press any key to continue",
+                              copy_upper_trim(name));
+    case AddResult::write_failed: return catalogue_write_message;
+    }
+    return "";
+}
+
+namespace {
+
+// The 110 category bytes of the record at offset, read into slots.
+bool read_category_slots(Stream* catalogue, long offset, uint8_t (&slots)[record_categories_size]) {
+    if (catalogue == nullptr || offset < 0) return false;
     const long at = offset + static_cast<long>(record_categories_at);
+    return platform::stream_seek(catalogue, at, platform::seek_set) == 0 && read_exact(slots, sizeof slots, catalogue);
+}
+
+}  // namespace
+
+CatalogueWrite catalogue_set_categories(const std::string& directory, const std::string& name,
+                                        const CategoryTexts& categories) {
+    // The record is looked for again under the lock: another user may have moved it meanwhile.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return CatalogueWrite::failed;
+    const platform::OpenStream opened(safe_fopen(catalogue_path(directory), "r+b"));
+    Stream* catalogue = opened.get();
+    if (catalogue == nullptr) return CatalogueWrite::failed;
+    const long offset = catalogue_find(catalogue, name);
+    if (offset < 0) return CatalogueWrite::failed;
     uint8_t slots[record_categories_size];
-    if (platform::stream_seek(catalogue, at, platform::seek_set) != 0 ||
-        !read_exact(slots, sizeof slots, catalogue))
-        return 1;
+    if (!read_category_slots(catalogue, offset, slots)) return CatalogueWrite::failed;
     for (std::size_t i = 0; i < record_category_count; ++i)
         record_put_text(slots, i * record_category_width, record_category_width, categories[i]);
-    if (platform::stream_seek(catalogue, at, platform::seek_set) != 0) return 1;
-    if (safe_fwrite(slots, 1, sizeof slots, catalogue) != sizeof slots) return 1;
-    return platform::stream_flush(catalogue) == 0 ? 0 : 1;
+    if (platform::stream_seek(catalogue, offset + static_cast<long>(record_categories_at), platform::seek_set) != 0)
+        return CatalogueWrite::failed;
+    if (safe_fwrite(slots, 1, sizeof slots, catalogue) != sizeof slots) return CatalogueWrite::failed;
+    return platform::stream_flush(catalogue) == 0 ? CatalogueWrite::ok : CatalogueWrite::failed;
+}
+
+bool catalogue_read_categories(Stream* catalogue, long offset, CategoryTexts& categories) {
+    uint8_t slots[record_categories_size];
+    if (!read_category_slots(catalogue, offset, slots)) return false;
+    for (std::size_t i = 0; i < record_category_count; ++i)
+        categories[i] = record_text(slots, i * record_category_width, record_category_width);
+    return true;
 }
 
 CatalogueIndex* catalogue_index_load(const std::string& directory) {
-    Stream* s = safe_fopen(catalogue_path(directory), "rb");
+    const platform::OpenStream opened(safe_fopen(catalogue_path(directory), "rb"));
+    Stream* s = opened.get();
     if (s == nullptr) return nullptr;
-    Closer closer{s};
     void* area = platform::memory_allocate(sizeof(CatalogueIndex));
     if (area == nullptr) return nullptr;
     auto* index = new (area) CatalogueIndex;
@@ -252,22 +280,68 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
     return nullptr;
 }
 
-int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry, const std::string& destination) {
-    // The source is only read, so a catalogue that may not be written (a protected diskette) copies.
-    Stream* from = safe_fopen(catalogue_path(directory), "rb");
-    if (from == nullptr) return 1;
-    Closer close_from{from};
+namespace {
+
+// The offset of the k-th record (from 0) of a name, or -1.
+long nth_of_name(const std::vector<uint8_t>& bytes, const std::string& name, std::size_t k) {
+    for (std::size_t at = 0; at + record_size <= bytes.size(); at += record_size)
+        if (record_plain_name(bytes.data() + at) == name && k-- == 0) return static_cast<long>(at);
+    return -1;
+}
+
+// The whole catalogue of a directory: 0, -1 when it cannot be opened, 1 when a read failed.
+int read_catalogue(const std::string& path, std::vector<uint8_t>& bytes) {
+    const platform::OpenStream opened(safe_fopen(path, "rb"));
+    Stream* s = opened.get();
+    if (s == nullptr) return -1;
+    const long length = platform::stream_length(s);
+    if (length < 0) return 1;
+    bytes.resize(static_cast<std::size_t>(length));
+    return length > 0 && !read_exact(bytes.data(), bytes.size(), s) ? 1 : 0;
+}
+
+}  // namespace
+
+CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
+                                     const std::string& destination) {
     const std::string target = catalogue_path(destination);
+    // Both catalogues are locked in the one order every program uses, so two users copying
+    // between the same two directories in opposite directions never wait for each other.
+    const platform::FileLock lock = platform::lock_files(
+        {{catalogue_path(directory), catalogue_file_name}, {target, catalogue_file_name}});
+    if (lock.given_up()) return CatalogueWrite::failed;
+    // The source is only read, so a catalogue that may not be written (a protected diskette) copies.
+    const platform::OpenStream source(safe_fopen(catalogue_path(directory), "rb"));
+    Stream* from = source.get();
+    if (from == nullptr) return CatalogueWrite::failed;
+    const std::string wanted = copy_upper_trim(catalogue_index_name(entry));
+    // The record as the catalogue holds it now: the entry's own place when it still holds the
+    // name, else the first record of the name (another user changed the catalogue meanwhile). A
+    // record gone meanwhile is a form without a record: nothing to copy.
+    CatalogueRecord record;
+    long offset = entry.offset;
+    if (platform::stream_seek(from, offset, platform::seek_set) != 0 || !read_exact(record.bytes, record_size, from) ||
+        record_plain_name(record.bytes) != wanted) {
+        if (platform::stream_seek(from, 0, platform::seek_set) != 0) return CatalogueWrite::failed;
+        offset = catalogue_find(from, wanted);
+        if (offset < 0) {
+            entry.processed = 1;
+            return CatalogueWrite::ok;
+        }
+        if (platform::stream_seek(from, offset, platform::seek_set) != 0 ||
+            !read_exact(record.bytes, record_size, from))
+            return CatalogueWrite::failed;
+    }
     CatalogueHandle to(target, true);
-    if (to.handle < 0) return 1;
+    if (to.handle < 0) return CatalogueWrite::failed;
     entry.processed = 1;
     // A failed copy into a catalogue made for it leaves no catalogue behind.
     auto fail = [&] {
-        if (to.created && to.close()) safe_unlink(target);
-        return 1;
+        // One that cannot be deleted holds no record or only whole ones: the copy was appended.
+        if (to.created && to.close()) static_cast<void>(safe_unlink(target));
+        return CatalogueWrite::failed;
     };
 
-    const std::string wanted = copy_upper_trim(catalogue_index_name(entry));
     // Whole records only: a record of the same name is replaced, else the new one follows the last.
     const long length = platform::file_length(to.handle);
     if (length < 0) return fail();
@@ -281,65 +355,69 @@ int catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& ent
             return fail();
         if (record_plain_name(name) == wanted) break;
     }
-
-    CatalogueRecord record;
-    if (platform::stream_seek(from, entry.offset, platform::seek_set) != 0 ||
-        !read_exact(record.bytes, record_size, from) || !put_record(to, target, at, record))
-        return fail();
-    return to.close() ? 0 : 1;
+    if (!put_record(to, target, at, record)) return fail();
+    return to.close() ? CatalogueWrite::ok : CatalogueWrite::failed;
 }
 
-int catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide) {
+RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide,
+                                const std::function<void()>& then) {
     const std::string path = catalogue_path(directory);
-    std::vector<uint8_t> old;
-    {
-        Stream* s = safe_fopen(path, "rb");
-        if (s == nullptr) return 1;
-        Closer closer{s};
-        const long length = platform::stream_length(s);
-        if (length < 0) return 1;
-        old.resize(static_cast<std::size_t>(length));
-        if (length > 0 && !read_exact(old.data(), old.size(), s)) return 1;
+    // The decisions first, so that no question is answered while other users wait.
+    const int count = catalogue_index_count(index);
+    std::vector<bool> removed(static_cast<std::size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        const CatalogueIndexEntry& entry = index.entries[i];
+        if (!entry.processed) continue;
+        const RewriteDecision d = decide(entry);
+        if (d == RewriteDecision::stop) return RewriteResult::stopped;
+        removed[static_cast<std::size_t>(i)] = d == RewriteDecision::remove;
     }
+
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return RewriteResult::stopped;
+    // Read again under the lock: another user may have added, removed or moved records since the
+    // index was made, so a removed entry is found as the same record of its name (the first, the
+    // second ... of that name), wherever it stands now.
+    std::vector<uint8_t> old;
+    if (read_catalogue(path, old) != 0) return RewriteResult::failed;
     const std::size_t records = old.size() / record_size;
+    std::vector<bool> dropped(records, false);
+    for (int i = 0; i < count; ++i) {
+        if (!removed[static_cast<std::size_t>(i)]) continue;
+        const std::string name = copy_upper_trim(catalogue_index_name(index.entries[i]));
+        std::size_t k = 0;
+        for (int j = 0; j < i; ++j)
+            if (copy_upper_trim(catalogue_index_name(index.entries[j])) == name) ++k;
+        const long at = nth_of_name(old, name, k);
+        if (at >= 0) dropped[static_cast<std::size_t>(at) / record_size] = true;
+    }
     std::vector<uint8_t> kept;
     kept.reserve(records * record_size);
-    std::size_t n = 0;
-    for (const int count = catalogue_index_count(index); n < records && static_cast<int>(n) < count; ++n) {
-        const CatalogueIndexEntry& entry = index.entries[n];
-        const uint8_t* record = old.data() + n * record_size;
-        if (entry.processed) {
-            const RewriteDecision d = decide(entry);
-            if (d == RewriteDecision::stop) return 27;
-            if (d == RewriteDecision::remove) continue;
-        }
-        kept.insert(kept.end(), record, record + record_size);
-    }
-    // Records beyond the index were never offered for removal.
-    kept.insert(kept.end(), old.begin() + static_cast<long>(n * record_size),
-                old.begin() + static_cast<long>(records * record_size));
+    for (std::size_t n = 0; n < records; ++n)
+        if (!dropped[n]) kept.insert(kept.end(), old.begin() + static_cast<long>(n * record_size),
+                                     old.begin() + static_cast<long>((n + 1) * record_size));
 
+    bool written = true;
     if (kept.empty()) {
         // Emptying the catalogue deletes it; one that may not be written is refused, as a rewrite
         // of it is, so its forms' files are kept with their records.
         const int attributes = platform::file_attributes(path);
-        if (attributes < 0 || (attributes & platform::attr_read_only) != 0) return 1;
-        return safe_unlink(path) == 0 && safe_access(path) == -1 ? 0 : 1;
+        if (attributes < 0 || (attributes & platform::attr_read_only) != 0) return RewriteResult::failed;
+        written = safe_unlink(path) == 0 && safe_access(path) == -1;
+    } else if (kept != old) {
+        written = safe_rewrite(path, {kept.data(), kept.size()});
     }
-    if (kept == old) return 0;
-    // Repeated while the drive prompt asks for a retry, as the safe file operations are.
-    bool written;
-    do {
-        drive_error_set_state(0);
-        written = platform::file_rewrite(path, {kept.data(), kept.size()});
-    } while (!written && drive_error_state() == 1);
-    return written ? 0 : 1;
+    if (!written) return RewriteResult::failed;
+    if (then) then();
+    return RewriteResult::done;
 }
 
 long catalogue_count(const std::string& directory) {
-    Stream* s = safe_fopen(catalogue_path(directory), "rb");
+    const platform::OpenStream opened(safe_fopen(catalogue_path(directory), "rb"));
+    Stream* s = opened.get();
     if (s == nullptr) return 0;
-    Closer closer{s};
     const long length = platform::stream_length(s);
     return length < 0 ? 0 : length / static_cast<long>(record_size);
 }
+
+}  // namespace catalogue

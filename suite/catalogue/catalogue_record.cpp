@@ -3,8 +3,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/bytes.h"
-#include "screen/text.h"
+
+using namespace common;
+
+namespace catalogue {
 
 int record_int16(const uint8_t* bytes, std::size_t at) {
     return static_cast<int16_t>(platform::read_le16(bytes + at));
@@ -113,3 +117,5 @@ CatalogueRecord record_new(const std::string& name, int lines, unsigned width, c
         std::memset(r.bytes + record_fields_at + i * record_field_entry, 0xFF, 4);
     return r;
 }
+
+}  // namespace catalogue

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace catalogue {
+
 constexpr std::size_t record_size = 799;
 // Name to date changed: what one row of the forms list shows.
 constexpr std::size_t record_head_size = 89;
@@ -85,3 +87,5 @@ void measure_form_text(const std::string& text, int& lines, unsigned& width);
 // the two YY/MM/DD dates, ten blank categories and an empty field table.
 CatalogueRecord record_new(const std::string& name, int lines, unsigned width, const std::string& created,
                            const std::string& changed);
+
+}  // namespace catalogue

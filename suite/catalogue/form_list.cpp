@@ -6,16 +6,20 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/disk.h"
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_find.h"
 #include "platform/dos_path.h"
 #include "platform/memory.h"
-#include "screen/dates.h"
-#include "screen/disk.h"
-#include "screen/safe_file.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/list_rows.h"
+
+using namespace common;
+
+namespace catalogue {
 
 namespace {
 
@@ -54,6 +58,10 @@ std::vector<DiskForm> disk_forms(const std::string& directory) {
 }
 
 }  // namespace
+
+bool form_catalogued(const FormEntry& entry) {
+    return entry.status == status_both || entry.status == status_catalogue_only;
+}
 
 bool filter_matches(const ListSettings& settings, const std::string& name) {
     std::string filter = settings.filter;
@@ -97,14 +105,22 @@ int forms_load(ListSettings& settings, FormList& list) {
     int count = 0;
     std::unordered_set<std::string> catalogued;
     const std::string path = catalogue_path(directory);
+    list.settings = &settings;
+    // Taken before the catalogue is read: a change made meanwhile shows at the next look.
+    list.stamp = platform::file_stamp(path);
     list.catalogue = safe_fopen(path, "r+b");
     // A catalogue that may not be written (a read-only file, a protected diskette) still lists.
     if (list.catalogue == nullptr && safe_access(path) == 0) list.catalogue = safe_fopen(path, "rb");
     if (list.catalogue != nullptr) {
         if (platform::stream_length(list.catalogue) == 0) {
-            platform::stream_close(list.catalogue);
+            static_cast<void>(platform::stream_close(list.catalogue));  // only read
             list.catalogue = nullptr;
-            safe_unlink(path);
+            // Deleted only while it is still empty under the lock: another user may be adding.
+            // One that cannot be deleted is empty still, and lists nothing.
+            const platform::FileLock lock = catalogue_lock(directory);
+            const platform::FileStamp now = platform::file_stamp(path);
+            if (!lock.given_up() && now.exists && now.size == 0) static_cast<void>(safe_unlink(path));
+            list.stamp = platform::file_stamp(path);
         } else {
             CatalogueRecord record;
             for (long n = 0; safe_fread(record.bytes, 1, record_size, list.catalogue) == record_size; ++n) {
@@ -164,8 +180,13 @@ void forms_release(FormList& list) {
     }
     list.first = list.last = nullptr;
     list_free_rows(list);
-    if (list.catalogue != nullptr) platform::stream_close(list.catalogue);
+    if (list.catalogue != nullptr) static_cast<void>(platform::stream_close(list.catalogue));  // only read
     list.catalogue = nullptr;
+}
+
+bool forms_changed(const FormList& list) {
+    if (list.settings == nullptr) return false;
+    return platform::file_stamp(catalogue_path(list.settings->directory)) != list.stamp;
 }
 
 int directory_exists(const std::string& path) {
@@ -184,3 +205,5 @@ int form_companions(const std::string& form_path) {
     if (safe_access(stem + ".TAB") != 0) return 0;
     return safe_access(stem + ".LST") == 0 ? 2 : 1;
 }
+
+}  // namespace catalogue

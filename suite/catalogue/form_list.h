@@ -6,9 +6,15 @@
 #include <string>
 
 #include "platform/dos_stream.h"
+#include "platform/file_lock.h"
+
+namespace screen {
+struct Window;
+}
+
+namespace catalogue {
 
 struct ListRow;
-struct Window;
 
 // Status of a form.
 constexpr uint8_t status_both = 15;             // in the catalogue and on disk
@@ -54,8 +60,13 @@ struct FormList {
     int row_count = 0;
     int top = 0;               // first visible row
     int current = -1;          // selected form row, -1 for none
-    Window* window = nullptr;  // the Form Listing window, owned by the forms manager
+    screen::Window* window = nullptr;  // the Form Listing window, owned by the forms manager
+    ListSettings* settings = nullptr;  // what the list was loaded with (for loading it again)
+    platform::FileStamp stamp;         // of the catalogue, taken before it was read
 };
+
+// True for a form in the catalogue (status 15 or 75).
+bool form_catalogued(const FormEntry& entry);
 
 // True when the filter (trimmed) is "ANY", else wildcard_match of the name against the filter.
 bool filter_matches(const ListSettings& settings, const std::string& name);
@@ -75,10 +86,14 @@ bool form_name_is_plain(const std::string& name);
 // else 75), then the .FRM files matching the pattern that no record names (status 45). An empty
 // catalogue is deleted. The directory is read once, whatever the number of records. Sets the
 // group flags and the form count. When memory runs out the pass in progress stops with the entries
-// made so far. 0 (nothing fails the load as a whole).
+// made so far. The list keeps the settings (for loading it again) and the catalogue's stamp. 0
+// (nothing fails the load as a whole).
 int forms_load(ListSettings& settings, FormList& list);
 // Frees the entries and the row table and closes the catalogue; the window stays.
 void forms_release(FormList& list);
+// True when the catalogue is no longer the one the list was loaded from (another user changed,
+// replaced or deleted it: its identity, size or change time differ).
+bool forms_changed(const FormList& list);
 
 // Whether a directory (not a file, not a device such as NUL or PRN) of that path exists: 0 yes,
 // -1 no, 27 when the user gave up at the drive-error prompt.
@@ -86,3 +101,5 @@ int directory_exists(const std::string& path);
 
 // Companions of a form file D\NAME.FRM: 0 no NAME.TAB, 1 NAME.TAB without NAME.LST, 2 both.
 int form_companions(const std::string& form_path);
+
+}  // namespace catalogue

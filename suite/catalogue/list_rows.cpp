@@ -5,9 +5,13 @@
 #include <cstring>
 #include <new>
 
+#include "common/dates.h"
+#include "common/text.h"
 #include "platform/memory.h"
-#include "screen/dates.h"
-#include "screen/text.h"
+
+using namespace common;
+
+namespace catalogue {
 
 namespace {
 
@@ -184,3 +188,5 @@ void list_free_rows(FormList& list) {
     list.top = 0;
     list.current = -1;
 }
+
+}  // namespace catalogue

@@ -8,6 +8,8 @@
 #include "suite/catalogue/catalogue_record.h"
 #include "suite/catalogue/form_list.h"
 
+namespace catalogue {
+
 constexpr int row_width = 56;
 constexpr uint8_t status_no_row = 255;
 
@@ -42,3 +44,5 @@ const std::string& column_titles_text();
 void list_build_rows(FormList& list, const ListSettings& settings);
 // Frees the row table.
 void list_free_rows(FormList& list);
+
+}  // namespace catalogue

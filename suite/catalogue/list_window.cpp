@@ -2,14 +2,18 @@
 
 #include <cstdio>
 
-#include "screen/field.h"
+#include "common/text.h"
 #include "screen/help.h"
+#include "screen/message.h"
 #include "screen/msgline.h"
 #include "screen/popup.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
-#include "suite/catalogue/message.h"
+
+using namespace common;
+using namespace screen;
+
+namespace catalogue {
 
 namespace {
 
@@ -160,9 +164,32 @@ void status_panel_values(const ListSettings& settings) {
     put_text(21, 69, number, 0x1F);
 }
 
+bool list_refresh(FormList& list) {
+    if (list.settings == nullptr || !forms_changed(list)) return true;
+    std::string name;
+    if (has_rows(list) && list.current >= 0 && list.rows[list.current].entry != nullptr)
+        name = copy_upper_trim(list.rows[list.current].entry->name);
+    const int top = list.top;
+    ListSettings& settings = *list.settings;
+    forms_load(settings, list);
+    list_build_rows(list, settings);
+    list_home(list);
+    int found = -1;
+    for (int i = 0; has_rows(list) && i < list.row_count && found < 0; ++i)
+        if (is_form_status(list.rows[i].status) && copy_upper_trim(list.rows[i].entry->name) == name) found = i;
+    if (found >= 0) {
+        list.current = found;
+        list.top = found >= top && found < top + list_visible_rows ? top : found;
+    }
+    list_redraw(list);
+    status_panel_values(settings);
+    return found >= 0;
+}
+
 int list_browse(FormList& list, int mode, const BrowseActions& actions) {
     if (!has_rows(list) || list_next_form_row(list, -1) < 0) return 27;
     auto show = [&] {
+        if (mode == browse_view_categories) list_refresh(list);
         list_highlight(list);
         if (mode == browse_view_categories && actions.show_categories && list.current >= 0)
             actions.show_categories(list, *list.rows[list.current].entry);
@@ -184,7 +211,7 @@ int list_browse(FormList& list, int mode, const BrowseActions& actions) {
                 list_down(list);
             } else if (mode == browse_view_categories) {
                 list_down(list);
-            } else if (actions.enter && list.current >= 0) {
+            } else if (actions.enter && list.current >= 0 && list_refresh(list) && list.current >= 0) {
                 const int r = actions.enter(list, *list.rows[list.current].entry);
                 if (mode == browse_reorganize || mode == browse_load_edit) {
                     result = r;
@@ -217,8 +244,7 @@ int list_browse(FormList& list, int mode, const BrowseActions& actions) {
 }
 
 void list_scroll_view(FormList& list) {
-    MessageLine* line =
-        message_show(" \x18=UP  \x19=Down CTRL+HOME=Top of List  CTRL+END=End of List  ESC=Exit");
+    const ShownMessage line(" \x18=UP  \x19=Down CTRL+HOME=Top of List  CTRL+END=End of List  ESC=Exit");
     for (int key = wait_key(); key != key_esc; key = wait_key()) {
         if (key == key_up) {
             if (list.top > 0) scroll_one(list, 1);
@@ -239,16 +265,12 @@ void list_scroll_view(FormList& list) {
         const int first = list_next_form_row(list, list.top - 1);
         list.current = first >= 0 && first < list.top + list_visible_rows ? first : -1;
     }
-    message_remove(line);
 }
 
 int filter_prompt(ListSettings& settings) {
     const std::string text = blank_fill(15) + "Enter new forms filter : ";
-    MessageLine* line = message_show(text);
     std::string value = blank_fill(8);
-    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "aaaaaaaa", {key_enter, key_esc},
-                               message_colour(), message_colour(), -1);
-    message_remove(line);
+    const int key = message_field(text, value, "aaaaaaaa", {key_enter, key_esc}, -1);
     if (key == key_esc) return 27;
     trim(value, 3);
     if (value.empty()) value = "ANY";
@@ -264,11 +286,8 @@ int sort_prompt(ListSettings& settings) {
     static const char* const keys[] = {"NAME", "PAGE", "DATE", "CATEGORY", "UNSORTED"};
     const std::string text = blank_fill(5) + "Sort List by 1=Name  2=Page  3=Date  4=Category  5=Unsorted : ";
     for (;;) {
-        MessageLine* line = message_show(text);
         std::string value = " ";
-        const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "9", {key_enter, key_esc},
-                                   message_colour(), message_colour(), -1);
-        message_remove(line);
+        const int key = message_field(text, value, "9", {key_enter, key_esc}, -1);
         if (key == key_esc || is_blank(value)) return 27;
         const int digit = value[0] - '0';
         if (digit < 1 || digit > 5) continue;
@@ -277,3 +296,5 @@ int sort_prompt(ListSettings& settings) {
         return 0;
     }
 }
+
+}  // namespace catalogue

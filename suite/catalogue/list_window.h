@@ -9,6 +9,8 @@
 #include "suite/catalogue/form_list.h"
 #include "suite/catalogue/list_rows.h"
 
+namespace catalogue {
+
 constexpr int list_visible_rows = 19;
 constexpr int list_form_attribute = 0x1F;
 constexpr int list_group_attribute = 0x1B;
@@ -16,7 +18,7 @@ constexpr int list_window_attribute = 0x19;
 
 // The Form Listing window: 22 rows by 58 columns, double frame, attribute 0x19, titled; hidden.
 // Null when memory runs out.
-Window* list_window_create();
+screen::Window* list_window_create();
 
 // The next form row after row i, or the previous one before it; -1 when there is none.
 int list_next_form_row(const FormList& list, int i);
@@ -62,8 +64,16 @@ struct BrowseActions {
     std::function<void(FormList&)> clear_categories;
 };
 
-// The keyboard loop on the list. 27 for Esc (and at once for an empty list), 315 when F1 ends the
-// tagging mode, or the result of the Enter action of modes 3 and 5.
+// When another user changed the catalogue since the list was loaded (forms_changed), loads the
+// list again from its settings and keeps the selection on the same form when it is still listed
+// (the list redrawn). True when the selected row stands for the form it stood for before.
+bool list_refresh(FormList& list);
+
+// The keyboard loop on the list. Before the Enter action of modes 1, 2, 3 and 5 and before the
+// categories of mode 4 are shown, the list is refreshed (list_refresh): a form that is gone is
+// not acted on, and one that moved is acted on where it is now. 27 for Esc (and at once for an
+// empty list), 315 when F1 ends the tagging mode, or the result of the Enter action of modes 3
+// and 5.
 int list_browse(FormList& list, int mode, const BrowseActions& actions = {});
 
 // Scrolls the view until Esc, with no row highlighted; the key legend on row 24.
@@ -75,3 +85,5 @@ int filter_prompt(ListSettings& settings);
 // The sort prompt: 1 to 5 choose NAME, PAGE, DATE, CATEGORY or UNSORTED; other digits ask again, a
 // blank entry or Esc cancels. 0 changed (status values redrawn), 27 cancelled.
 int sort_prompt(ListSettings& settings);
+
+}  // namespace catalogue

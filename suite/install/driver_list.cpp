@@ -19,7 +19,7 @@ std::string driver_display_name(const std::string& path) {
     if (s == nullptr) return name;
     char buffer[display_name_length];
     std::size_t got = platform::stream_read(buffer, 1, sizeof buffer, s);
-    platform::stream_close(s);
+    static_cast<void>(platform::stream_close(s));  // only read
     for (std::size_t i = 0; i < got && buffer[i] != '\n' && buffer[i] != '\r'; ++i) name[i] = buffer[i];
     return name;
 }

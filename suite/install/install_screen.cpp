@@ -13,6 +13,8 @@
 #include "suite/install/driver_list.h"
 #include "suite/install/merge.h"
 
+using namespace screen;
+
 namespace install {
 
 namespace {

@@ -205,6 +205,13 @@ bool read_printer_file(const char* path, bool& exists, std::vector<uint8_t>& byt
 
 int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& report) {
     report = MergeReport{};
+    // The printer files are read and replaced under their lock: another user's installer or
+    // drvdesk neither loses this merge's printers nor has its own lost.
+    const platform::FileLock lock = pf::printer_files_lock();
+    if (lock.given_up()) {
+        report.messages.push_back(pf::printer_files_message(pf::pf_in_use));
+        return merge_nothing;
+    }
     pf::printer_files_recover();
     // Read in either mode: a printer file that is there but cannot be read whole stops the merge.
     PrinterFileBytes old;

@@ -53,8 +53,10 @@ struct MergeReport {
 int merge_bytes(int mode, PrinterFileBytes& files, const std::vector<DriverSource>& drivers, MergeReport& report);
 
 // The merge on quillpad.tbl and quillpad.cfg in the current directory, reading the drivers from
-// their paths. Nothing is written unless a printer was installed; then both files are replaced
-// together through scratch files, and a failure leaves both as they were.
+// their paths. The files are read and replaced under their lock (printer_files_lock; a wait given
+// up installs nothing, with the store's pf_in_use message). Nothing is written unless a printer
+// was installed; then both files are replaced together through scratch files, and a failure
+// leaves both as they were.
 int install_merge(int mode, const std::vector<std::string>& paths, MergeReport& report);
 
 }  // namespace install

@@ -6,6 +6,8 @@
 
 #include "platform/dos_case.h"
 
+namespace manager {
+
 bool cut_on_restore(const uint8_t* data, std::size_t size) {
     // The marker's only border is its 0 at both ends, so these are the only ways.
     const std::size_t head = sizeof backup_file_end - 1;
@@ -104,3 +106,5 @@ StreamEvent restore_take(RestoreParser& p, const uint8_t* data, std::size_t size
     }
     return StreamEvent::none;
 }
+
+}  // namespace manager

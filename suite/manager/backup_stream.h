@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace manager {
+
 constexpr uint8_t backup_file_end[8] = {0, 0xFA, 'X', 'a', 'N', '_', 0xFA, 0};
 constexpr const char* backup_end_name = "@END@";
 constexpr std::size_t backup_name_max = 64;  // a longer name is a damaged stream
@@ -43,3 +45,5 @@ enum class StreamEvent { none, name_read, file_ended, damaged };
 // Where the stream is cut into pieces makes no difference.
 StreamEvent restore_take(RestoreParser& parser, const uint8_t* data, std::size_t size, std::size_t& used,
                          std::vector<uint8_t>& out);
+
+}  // namespace manager

@@ -2,135 +2,34 @@
 
 #include <cstring>
 
-#include "platform/dos_file.h"
+#include "common/safe_file.h"
+#include "platform/dos_stream.h"
 
-#include "screen/field.h"
-#include "screen/msgline.h"
-#include "screen/popup.h"
-#include "screen/safe_file.h"
-#include "screen/screen.h"
-#include "screen/text.h"
-#include "suite/catalogue/message.h"
+using namespace common;
+using namespace catalogue;
 
-namespace {
+namespace manager {
 
-constexpr int window_rows = 14, window_columns = 12;
-constexpr int window_top = 1, window_left = 59;
-constexpr int first_category_row = 3;
-constexpr int category_width = 10;
-
-Window* categories_window() {
-    return popup_create(window_rows, window_columns, 1, screen_colour(2), nullptr, screen_colour(2));
-}
-
-bool catalogued(const FormEntry& entry) {
-    return entry.status == status_both || entry.status == status_catalogue_only;
-}
-
-std::string padded(const std::string& text) {
-    std::string field = blank_fill(category_width);
-    overlay_text(field, text);
-    return field;
-}
-
-// The name and the ten categories, the window shown, and the divider under the name over the frame.
-void draw(Window* w, const std::string& name, const CategoryTexts& categories) {
-    const int a = screen_colour(2);
-    std::string shown_name = blank_fill(8);
-    overlay_text(shown_name, name);
-    popup_print(w, 1, 2, shown_name, a);
-    for (std::size_t i = 0; i < record_category_count; ++i)
-        popup_print(w, first_category_row + static_cast<int>(i), 1, padded(categories[i]), a);
-    popup_show(w, window_top, window_left);
-    popup_print(w, 2, 0, "\xC3" + char_fill('\xC4', category_width) + "\xB4", a);
-}
-
-}  // namespace
-
-int edit_categories(const std::string& directory, FormEntry& entry) {
-    if (!catalogued(entry)) return 1;
-    platform::Stream* s = safe_fopen(catalogue_path(directory), "r+b");
-    if (s == nullptr) return 1;
+CategoriesResult update_categories(const std::string& directory, FormEntry& entry, const CategoryEditor& editor) {
+    if (!form_catalogued(entry)) return CategoriesResult::not_saved;
     CategoryTexts categories;
-    const std::string name = std::string(entry.name, strnlen(entry.name, sizeof entry.name));
-    const long offset = catalogue_find(s, name, &categories);
-    if (offset < 0) {
-        platform::stream_close(s);
-        return 1;
+    const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
+    long offset;
+    {
+        // Only read here: the categories are written under the catalogue's lock once edited, their
+        // record looked for again there.
+        const platform::OpenStream catalogue(safe_fopen(catalogue_path(directory), "r+b"));
+        if (!catalogue) return CategoriesResult::not_saved;
+        offset = catalogue_find(catalogue.get(), name, &categories);
     }
-    Window* w = categories_window();
-    if (w == nullptr) {
-        platform::stream_close(s);
-        return 1;
-    }
-    MessageLine* legend =
-        message_show(" ALT+H=Help     Type in user defined category (10 chars. Max.)       ESC=Exit");
-    draw(w, name, categories);
-
-    CategoryTexts edited = categories;
-    const int a = screen_colour(2);
-    for (int n = 0;;) {
-        std::string value = padded(edited[static_cast<std::size_t>(n)]);
-        // Esc ends the editing and saves, the field it ends included.
-        const int key = edit_field_kept(w->top + first_category_row + n, w->left + 1, value, "bbbbbbbbbb",
-                                        {key_esc, key_enter, key_down, key_up}, a, a, 22);
-        // An untouched field keeps its text as stored, without the field's padding.
-        if (value != padded(edited[static_cast<std::size_t>(n)])) edited[static_cast<std::size_t>(n)] = value;
-        if (key == key_esc) break;
-        if (key == key_up) n = n > 0 ? n - 1 : 0;
-        else n = n < 9 ? n + 1 : 9;
-    }
-
-    const int result = catalogue_set_categories(s, offset, edited);
-    if (result == 0) {
+    if (offset < 0 || !editor.edit(name, categories)) return CategoriesResult::not_saved;
+    const bool saved = catalogue_set_categories(directory, name, categories) == CatalogueWrite::ok;
+    if (saved) {
         std::memset(entry.category, 0, sizeof entry.category);
-        std::strncpy(entry.category, edited[0].c_str(), 8);
+        std::strncpy(entry.category, categories[0].c_str(), 8);
     }
-    platform::stream_close(s);
-    popup_hide(w);
-    popup_free(w);
-    message_remove(legend);
-    return result;
+    editor.close();
+    return saved ? CategoriesResult::saved : CategoriesResult::not_saved;
 }
 
-void categories_view_start(CategoriesView& view, const std::string& directory) {
-    view.index = catalogue_index_load(directory);
-    if (view.index == nullptr) {
-        // A directory without a catalogue simply has no categories to show.
-        if (safe_access(catalogue_path(directory)) == 0)
-            message_wait(" Not enough memory to perform this function... Press any key to continue");
-        return;
-    }
-    view.catalogue = safe_fopen(catalogue_path(directory), "rb");
-    view.window = categories_window();
-}
-
-void categories_view_show(CategoriesView& view, const FormEntry& entry) {
-    if (view.index == nullptr || view.catalogue == nullptr || view.window == nullptr || !catalogued(entry)) return;
-    const std::string name = std::string(entry.name, strnlen(entry.name, sizeof entry.name));
-    const CatalogueIndexEntry* found = catalogue_index_find(*view.index, name);
-    if (found == nullptr) return;
-    uint8_t bytes[record_categories_size];
-    if (platform::stream_seek(view.catalogue, found->offset + static_cast<long>(record_categories_at),
-                              platform::seek_set) != 0 ||
-        safe_fread(bytes, 1, sizeof bytes, view.catalogue) != sizeof bytes)
-        return;
-    CategoryTexts categories;
-    for (std::size_t i = 0; i < record_category_count; ++i)
-        categories[i] = record_text(bytes, i * record_category_width, record_category_width);
-    draw(view.window, name, categories);
-}
-
-void categories_view_clear(CategoriesView& view) {
-    if (view.window != nullptr) popup_hide(view.window);
-}
-
-void categories_view_end(CategoriesView& view) {
-    if (view.catalogue != nullptr) platform::stream_close(view.catalogue);
-    catalogue_index_free(view.index);
-    if (view.window != nullptr) {
-        popup_hide(view.window);
-        popup_free(view.window);
-    }
-    view = CategoriesView{};
-}
+}  // namespace manager

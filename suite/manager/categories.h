@@ -1,34 +1,31 @@
-// The ten user-defined categories of a catalogued form: editing them, and showing them beside the
-// forms list as the selection moves.
+// Updating the ten user-defined categories of a catalogued form, apart from the window the user
+// edits them in (categories_screen.h).
 #pragma once
 
+#include <functional>
 #include <string>
 
-#include "platform/dos_stream.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 
-struct Window;
+namespace manager {
 
-// Edits the categories of the entry's record in the directory's catalogue in a 14 by 12 window at
-// row 1, column 59: Enter and Down go to the next field, Up to the previous (the first and the last
-// field stay where they are), Esc saves all ten, the field it ends included (there is no leaving
-// without saving), and the entry's category becomes the first 8 characters of category 1. Forms not
-// in the catalogue are left alone. 0 saved, 1 not.
-int edit_categories(const std::string& directory, FormEntry& entry);
-
-// The categories view of one browse: the index and the catalogue open for reading.
-struct CategoriesView {
-    CatalogueIndex* index = nullptr;
-    platform::Stream* catalogue = nullptr;
-    Window* window = nullptr;
+// The editing of one form's categories.
+struct CategoryEditor {
+    // Shows the form's name and categories and lets the user change them in place; false when they
+    // cannot be shown (nothing is then saved).
+    std::function<bool(const std::string& name, catalogue::CategoryTexts& categories)> edit;
+    // Takes the editing away again once the categories were saved or could not be.
+    std::function<void()> close;
 };
 
-// Starts the view on the directory's catalogue. A catalogue that exists but cannot be indexed
-// reports " Not enough memory to perform this function... Press any key to continue"; the view
-// then shows nothing.
-void categories_view_start(CategoriesView& view, const std::string& directory);
-// Shows the categories of a catalogued entry (nothing for forms on disk only or names not indexed).
-void categories_view_show(CategoriesView& view, const FormEntry& entry);
-void categories_view_clear(CategoriesView& view);
-void categories_view_end(CategoriesView& view);
+enum class [[nodiscard]] CategoriesResult : int { saved = 0, not_saved = 1 };
+
+// Finds the entry's record in the directory's catalogue, has the editor change its categories, and
+// writes all ten back (the record's other bytes untouched); the entry's category becomes the first
+// 8 characters of category 1. Forms not in the catalogue (status 45, or a name the catalogue does
+// not hold) are left alone, without the editor.
+CategoriesResult update_categories(const std::string& directory, catalogue::FormEntry& entry,
+                                   const CategoryEditor& editor);
+
+}  // namespace manager

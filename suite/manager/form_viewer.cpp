@@ -2,13 +2,19 @@
 
 #include <algorithm>
 
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_stream.h"
-#include "screen/msgline.h"
+#include "screen/message.h"
 #include "screen/popup.h"
-#include "screen/safe_file.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/form_list.h"
+
+using namespace common;
+using namespace screen;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -59,12 +65,8 @@ struct Viewer {
 };
 
 std::vector<std::string> read_lines(const std::string& path) {
-    platform::Stream* s = safe_fopen(path, "rt");
-    if (s == nullptr) return {};
     std::string text;
-    char piece[4096];
-    for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s)) > 0;) text.append(piece, n);
-    platform::stream_close(s);
+    safe_read_text(path, text);  // one that cannot be read shows nothing
     return form_text_lines(text);
 }
 
@@ -95,18 +97,14 @@ void view_form(const std::string& directory, const std::string& name) {
     if (lines.empty()) return;
 
     const int attribute = screen_colour(2);
-    Window* window = popup_create(22, 78, 2, attribute, nullptr, attribute);
-    if (window == nullptr) return;
-    MessageLine* legend = msgline_create(24, 80, 0x1B);
-    if (legend != nullptr) {
-        msgline_set(legend, " Use the arrow keys to scroll form...                                ESC=Exit");
-        msgline_show(legend);
-    }
+    const PopupWindow window(22, 78, 2, attribute, nullptr, attribute);
+    if (!window) return;
+    const ShownMessage legend(" Use the arrow keys to scroll form...                                ESC=Exit", 0x1B);
     std::size_t longest = 0;
     for (const std::string& l : lines) longest = std::max(longest, l.size());
-    Viewer v{window, lines, 0, 0, std::max(0, static_cast<int>(longest) - text_columns), attribute};
+    Viewer v{window.get(), lines, 0, 0, std::max(0, static_cast<int>(longest) - text_columns), attribute};
     v.redraw();
-    popup_show(window, 1, 1);
+    popup_show(window.get(), 1, 1);
 
     for (int key = wait_key(); key != key_esc; key = wait_key()) {
         switch (key) {
@@ -127,10 +125,6 @@ void view_form(const std::string& directory, const std::string& name) {
         default: break;
         }
     }
-    popup_hide(window);
-    popup_free(window);
-    if (legend != nullptr) {
-        msgline_hide(legend);
-        msgline_free(legend);
-    }
 }
+
+}  // namespace manager

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace manager {
+
 // The lines of a form text as the viewer shows them: line feeds end lines (and are dropped), a line
 // longer than 254 characters continues as the next line.
 std::vector<std::string> form_text_lines(const std::string& text);
@@ -13,3 +15,5 @@ std::vector<std::string> form_text_lines(const std::string& text);
 // A form file that is missing or empty, or a name that is no plain form name (form_name_is_plain),
 // shows nothing.
 void view_form(const std::string& directory, const std::string& name);
+
+}  // namespace manager

@@ -3,17 +3,23 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/video.h"
-#include "screen/field.h"
+#include "screen/drive_prompt.h"
 #include "screen/help.h"
 #include "screen/menu.h"
-#include "screen/safe_file.h"
+#include "screen/message.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"
-#include "suite/catalogue/message.h"
 #include "suite/manager/commands.h"
+
+using namespace common;
+using namespace screen;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -71,18 +77,16 @@ int menu(const FormsManager& m) {
 
 // " Exit the Quillpad's Forms Manager (Y/N) ? " with Y preset: true to leave.
 bool exit_question() {
-    const std::string text = " Exit the Quillpad's Forms Manager (Y/N) ? ";
-    MessageLine* line = message_show(text);
     std::string value = "Y";
-    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "A", {key_enter, key_esc, 'Y'}, 0x70,
-                               0x70, -1);
-    message_remove(line);
+    const int key =
+        message_field(" Exit the Quillpad's Forms Manager (Y/N) ? ", value, "A", {key_enter, key_esc, 'Y'}, -1, 0x70);
     return key != key_esc && (value == "Y" || value == "y");
 }
 
 void start(FormsManager& m) {
     m.categories = popup_create(22, 22, 0, screen_colour(2), nullptr, screen_colour(2));
     drive_error_install();
+    lock_wait_install();
     screen_init();
     clear_screen();
     help_set_file("forg.kst");
@@ -167,3 +171,5 @@ int forms_manager() {
     finish(m);
     return result;
 }
+
+}  // namespace manager

@@ -8,16 +8,18 @@
 #include "screen/popup.h"
 #include "suite/catalogue/form_list.h"
 
+namespace manager {
+
 // Result when the user chose a form for the forms designer (named in qptrn.$$$ of the current
 // directory).
 constexpr int forms_manager_load = 1000;
 
 // What the commands work on while the forms manager runs.
 struct FormsManager {
-    ListSettings settings;
-    FormList list;              // list.window is the Form Listing window
-    MessageLine* legend = nullptr;  // the key legend on row 24
-    Window* categories = nullptr;   // the categories side window (22 x 22, no frame)
+    catalogue::ListSettings settings;
+    catalogue::FormList list;   // list.window is the Form Listing window
+    screen::MessageLine* legend = nullptr;  // the key legend on row 24
+    screen::Window* categories = nullptr;   // the categories side window (22 x 22, no frame)
     int page = 0;                   // menu page 0 or 1
     int item = 0;                   // item the menu starts at
 };
@@ -33,3 +35,5 @@ const std::string& forms_manager_last_directory();
 // Loads the list again and redraws it with the status values: forms_load, list_build_rows,
 // list_home, list_redraw, refresh_disk_figures.
 void reload_list(FormsManager& m);
+
+}  // namespace manager

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <memory>
 
+#include "common/text.h"
 #include "platform/bytes.h"
 #include "platform/dos_case.h"
 #include "platform/dos_find.h"
-#include "screen/text.h"
 #include "suite/manager/byte_blocks.h"
+
+using namespace common;
+
+namespace manager {
 
 namespace {
 
@@ -432,3 +436,5 @@ std::string form_file_name(const std::string& stored) {
     const std::string extension = platform::dos_upper(name.substr(dot));
     return extension == ".FRM" || extension == ".TAB" || extension == ".LST" ? name : std::string();
 }
+
+}  // namespace manager

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace manager {
+
 constexpr std::size_t formset_head_size = 10;
 constexpr const char* formset_marker = "XaN_";
 constexpr std::size_t member_data_max = 65535;    // the data length is a 16-bit word
@@ -85,3 +87,5 @@ std::string member_file_name(const std::string& stored);
 // FormSet or a backup holds beside the catalogue: an archive from elsewhere can never replace the
 // programs, settings or printer files that may share the forms directory.
 std::string form_file_name(const std::string& stored);
+
+}  // namespace manager

@@ -6,28 +6,27 @@
 #include <map>
 #include <vector>
 
+#include "common/dates.h"
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_case.h"
 #include "platform/dos_error.h"
 #include "platform/dos_file.h"
 #include "platform/end_deferral.h"
+#include "platform/file_lock.h"
 #include "platform/parallel.h"
-#include "screen/dates.h"
-#include "screen/disk.h"
-#include "screen/popup.h"
-#include "screen/safe_file.h"
-#include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
-#include "suite/catalogue/message.h"
-#include "suite/manager/archive_prompts.h"
 #include "suite/manager/formset_codec.h"
+
+using namespace common;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
-constexpr int listing_max = 199;
-constexpr int listing_visible = 16;
-constexpr int listing_first_row = 5;
+constexpr std::size_t listing_max = 199;
 constexpr const char* disk_full_text = "Disk is full. Function Aborted... Press any key to continue";
 // A form's files by companion number (form_companions): .FRM, .TAB, .LST.
 constexpr const char* const form_extensions[] = {".FRM", ".TAB", ".LST"};
@@ -44,14 +43,6 @@ std::string formset_file(const std::string& name) {
     trim(n, 3);
     if (n.empty() || n.size() > 8 || !name_is_valid(n)) return {};
     return member_file_name(platform::dos_upper(n) + ".SET");
-}
-
-// "Closing Current FormSet now ...." with the path, then each file's name after "->".
-ProgressLine formset_progress(const std::string& text, const std::string& path) {
-    const int at = static_cast<int>(text.size() + 1 + path.size());
-    ProgressLine p = progress_show(text, at + 1, "->                      ", at + 4);
-    if (p.line != nullptr) put_text(24, static_cast<int>(text.size()) + 1, path, message_colour());
-    return p;
 }
 
 // One file going into a new FormSet: read from the directory, or carried from the FormSet file
@@ -144,7 +135,7 @@ int companions_seen(const std::string& base, std::string& unseen) {
 }
 
 // Deletes a file: true when it is gone afterwards (also when it was not there).
-bool removed(const std::string& path) {
+[[nodiscard]] bool removed(const std::string& path) {
     return safe_unlink(path) == 0 && file_presence(path) == 0;
 }
 
@@ -163,87 +154,92 @@ std::string openset_name(const std::string& directory) {
     return formset_file(name).empty() ? std::string() : name;
 }
 
-int formset_close(const std::string& directory) {
+CloseResult formset_close(const std::string& directory, const Prompts& p) {
     const std::string catalogue = catalogue_path(directory);
     if (safe_access(catalogue) != 0) {
-        message_wait("No Open FormSets found... Press any key to continue");
-        return 0;
+        p.message("No Open FormSets found... Press any key to continue");
+        return CloseResult::done;
     }
     std::string file;
     for (;;) {
         std::string value = openset_name(directory);
         if (value.empty()) value = blank_fill(9);
-        if (ask_text("Enter the name of the Closed FormSet : ", value, "AAAAAAAA", 0) == key_esc) return 1;
+        if (!p.ask_text("Enter the name of the Closed FormSet : ", value, "AAAAAAAA", 0)) return CloseResult::cancelled;
         trim(value, 3);
         file = formset_file(value);
         if (!file.empty()) break;
     }
     const std::string path = in_dir(directory, file);
     const int presence = file_presence(path);
-    if (presence < 0) return 5;
+    if (presence < 0) return CloseResult::refused;
     const bool overwriting = presence == 1;
-    if (overwriting && !ask_yes("Compress FormSet already exists, Overwrite (Y/N) ? ")) return 5;
+    if (overwriting && p.ask_answer("Compress FormSet already exists, Overwrite (Y/N) ? ", -1) != Answer::yes)
+        return CloseResult::refused;
+    // The directory is locked for the whole close, its catalogue read under the lock: no other
+    // user changes a form or the catalogue meanwhile.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up()) return CloseResult::cancelled;
     // The questions are answered: an end asked for from here on waits until the close is through.
     platform::EndDeferral hold;
 
     std::vector<uint8_t> catalogue_bytes;
-    if (safe_read_file(catalogue, catalogue_bytes) != 0) return 5;
+    if (safe_read_file(catalogue, catalogue_bytes) != 0) return CloseResult::refused;
 
-    ProgressLine progress = formset_progress("Closing Current FormSet now ....", path);
+    p.progress_show("Closing Current FormSet now ....", path);
     std::vector<SetFile> files;
     OldSet old;
     long forms = 0, carried = 0;
-    int result = 0;
+    CloseResult result = CloseResult::done;
     const std::size_t records = catalogue_bytes.size() / record_size;
-    for (std::size_t r = 0; r < records && result != 3; ++r) {
+    for (std::size_t r = 0; r < records && result != CloseResult::not_packed; ++r) {
         const std::string form = record_plain_name(catalogue_bytes.data() + r * record_size);
         if (!form_name_is_plain(form)) continue;  // never looked up: not a file of this directory
         const std::string base = in_dir(directory, form);
         if (overwriting && file_presence(base + ".FRM") == 0) {
             if (!old_set_load(path, old)) {
-                progress_remove(progress);
-                message_wait(" Error reading " + file + ". Function Aborted... Press any key to continue");
-                return 3;
+                p.progress_remove();
+                p.message(" Error reading " + file + ". Function Aborted... Press any key to continue");
+                return CloseResult::not_packed;
             }
             if (carry_form(old, form, files)) {
-                progress_name(progress, form + ".FRM");
+                p.progress_name(form + ".FRM");
                 ++forms;
                 ++carried;
-                result = 0;
+                result = CloseResult::done;
                 continue;
             }
         }
         std::string unseen;
         const int companions = companions_seen(base, unseen);
         if (companions < 0) {
-            progress_remove(progress);
-            message_wait(" Error reading " + form + unseen + ". Function Aborted... Press any key to continue");
-            return 3;
+            p.progress_remove();
+            p.message(" Error reading " + form + unseen + ". Function Aborted... Press any key to continue");
+            return CloseResult::not_packed;
         }
         for (int k = companions; k >= 0; --k) {
             SetFile f;
             f.name = form + form_extensions[k];
             f.loose = true;
-            progress_name(progress, f.name);
+            p.progress_name(f.name);
             int read = safe_read_file(base + form_extensions[k], f.bytes);
             if (read < 0 && file_presence(base + form_extensions[k]) != 0) read = 1;  // there, but unreadable
             if (read < 0) {
-                result = -1;
+                result = CloseResult::last_file_missing;
                 break;
             }
             if (read > 0) {
-                progress_remove(progress);
-                message_wait(" Error reading " + f.name + ". Function Aborted... Press any key to continue");
-                result = 3;
+                p.progress_remove();
+                p.message(" Error reading " + f.name + ". Function Aborted... Press any key to continue");
+                result = CloseResult::not_packed;
                 break;
             }
             if (k == 0) ++forms;
             files.push_back(std::move(f));
-            result = 0;
+            result = CloseResult::done;
         }
     }
     std::vector<uint8_t> set;
-    if (result != 3) {
+    if (result != CloseResult::not_packed) {
         // The members are packed apart, several at a time, and joined in catalogue order.
         std::vector<std::vector<uint8_t>> members(files.size());
         std::vector<char> fits(files.size());
@@ -257,40 +253,40 @@ int formset_close(const std::string& directory) {
         set.insert(set.end(), catalogue_bytes.begin(), catalogue_bytes.end());
         for (std::size_t i = 0; i < members.size(); ++i) {
             if (!fits[i]) {
-                progress_remove(progress);
-                message_wait(" " + files[i].name + " is too large for a FormSet... Press any key to continue");
-                result = 3;
+                p.progress_remove();
+                p.message(" " + files[i].name + " is too large for a FormSet... Press any key to continue");
+                result = CloseResult::not_packed;
                 break;
             }
             set.insert(set.end(), members[i].begin(), members[i].end());
         }
     }
-    if (result != 3 && forms > static_cast<long>(formset_forms_max)) {
-        progress_remove(progress);
-        message_wait(" More than 65535 forms for one FormSet... Press any key to continue");
-        result = 3;
+    if (result != CloseResult::not_packed && forms > static_cast<long>(formset_forms_max)) {
+        p.progress_remove();
+        p.message(" More than 65535 forms for one FormSet... Press any key to continue");
+        result = CloseResult::not_packed;
     }
-    if (result == 3) {
-        progress_remove(progress);
-        return 3;
+    if (result == CloseResult::not_packed) {
+        p.progress_remove();
+        return CloseResult::not_packed;
     }
     formset_put_head(set, static_cast<uint16_t>(forms), static_cast<uint32_t>(catalogue_bytes.size()));
 
     const bool written = formset_reads_back(set, files) && safe_rewrite(path, {set.data(), set.size()}) &&
                          safe_file_holds(path, {set.data(), set.size()});
     if (!written) {
-        progress_remove(progress);
-        message_wait(disk_full_text);
-        return 5;
+        p.progress_remove();
+        p.message(disk_full_text);
+        return CloseResult::refused;
     }
     // Out of the open state before the loose files go: a close stopped from here on leaves a closed
     // directory whose spare files the FormSet holds, never an open one with forms missing.
     for (const std::string& control : {in_dir(directory, openset_file_name), catalogue}) {
         if (!removed(control)) {
-            progress_remove(progress);
-            message_wait(" Error deleting " + control.substr(control.find_last_of('\\') + 1) +
+            p.progress_remove();
+            p.message(" Error deleting " + control.substr(control.find_last_of('\\') + 1) +
                          ". Function Aborted... Press any key to continue");
-            return 5;
+            return CloseResult::refused;
         }
     }
     // A loose file goes only while it is what the set holds: one changed meanwhile stays.
@@ -300,28 +296,26 @@ int formset_close(const std::string& directory) {
         const std::string loose = in_dir(directory, f.name);
         if (!safe_file_holds(loose, {f.bytes.data(), f.bytes.size()}) || !removed(loose)) ++kept;
     }
-    progress_remove(progress);
+    p.progress_remove();
     if (kept > 0)
-        message_wait(" " + count_of(kept, " file was", " files were") +
+        p.message(" " + count_of(kept, " file was", " files were") +
                      " left in the directory... Press any key to continue");
     if (carried > 0)
-        message_wait(" " + count_of(carried, " form", " forms") + " came from the old " + file +
+        p.message(" " + count_of(carried, " form", " forms") + " came from the old " + file +
                      "... Press any key to continue");
     return result;
 }
-
-namespace {
 
 std::vector<FormSetEntry> formset_entries(const std::string& directory) {
     std::vector<FormSetEntry> entries;
     platform::FindData found;
     for (int rc = safe_find_first(in_dir(directory, "*.SET"), 0, found);
-         rc == 0 && static_cast<int>(entries.size()) < listing_max; rc = platform::find_next(found)) {
-        const int handle = safe_open(in_dir(directory, found.name), platform::open_read);
-        if (handle < 0) continue;
+         rc == 0 && entries.size() < listing_max; rc = platform::find_next(found)) {
+        platform::OpenFile set(safe_open(in_dir(directory, found.name), platform::open_read));
+        if (!set.is_open()) continue;
         uint8_t head[6];
-        const long got = safe_read(handle, head, sizeof head);
-        platform::file_close(handle);
+        const long got = safe_read(set.get(), head, sizeof head);
+        set.reset();  // only read
         if (got != static_cast<long>(sizeof head) || !formset_has_marker(head, sizeof head)) continue;
         FormSetEntry e;
         e.name = found.name.substr(0, found.name.find('.'));
@@ -335,120 +329,29 @@ std::vector<FormSetEntry> formset_entries(const std::string& directory) {
     return entries;
 }
 
-std::string listing_row(const FormSetEntry& e) {
-    char text[80];
-    std::snprintf(text, sizeof text, "%14s%8.8s   \xB3%4u \xB3%8s\xB3%6ld%9s", "", e.name.c_str(),
-                  static_cast<unsigned>(e.forms), number_to_date(e.date).c_str(), e.size, "");
-    return std::string(text).substr(0, 56);
-}
-
-void draw_listing_row(Window* w, const std::vector<FormSetEntry>& entries, int top, int i, bool selected) {
-    // A row's last column is a blank that would stand on the right frame: a shown window does not
-    // clip what is printed into it.
-    popup_print(w, listing_first_row + i - top, 2, listing_row(entries[static_cast<std::size_t>(i)]).substr(0, 55),
-                screen_colour(selected ? 7 : 2));
-}
-
-}  // namespace
-
-std::optional<std::string> formset_listing(const std::string& directory) {
-    const std::vector<FormSetEntry> entries = formset_entries(directory);
-    Window* w = popup_create(22, 58, 2, screen_colour(2), "FormSet Listing", screen_colour(2));
-    Window* figures = popup_create(11, 22, 0, screen_colour(1), nullptr, screen_colour(1));
-    if (w == nullptr || figures == nullptr) {
-        popup_free(w);
-        popup_free(figures);
-        return std::nullopt;
-    }
-    const WindowLabel labels[] = {
-        {1, 2, "      Compressed FormSets in Current Directory        ", 2},
-        {2, 2, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2"
-               "\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-               "\xC4\xC4\xC4",
-         2},
-        {3, 2, "               Set Name  \xB3" "Forms\xB3" "Created \xB3  Size         ", 2},
-        {4, 2, "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5"
-               "\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC5\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-               "\xC4\xC4\xC4",
-         2},
-        {3, 1, nullptr, 0}};
-    popup_print_list(w, labels);
-    char value[32];
-    popup_print(figures, 3, 1, "FormSets:", screen_colour(1));
-    popup_print(figures, 5, 1, "Disksize:", screen_colour(1));
-    popup_print(figures, 7, 1, "Free:", screen_colour(1));
-    std::snprintf(value, sizeof value, "%9d", static_cast<int>(entries.size()));
-    popup_print(figures, 3, 11, value, screen_colour(1));
-    std::snprintf(value, sizeof value, "%9lu", static_cast<unsigned long>(disk_size('@')));
-    popup_print(figures, 5, 11, value, screen_colour(1));
-    std::snprintf(value, sizeof value, "%9lu", static_cast<unsigned long>(disk_free_retry('@')));
-    popup_print(figures, 7, 11, value, screen_colour(1));
-    const int count = static_cast<int>(entries.size());
-    for (int i = 0; i < count && i < listing_visible; ++i) draw_listing_row(w, entries, 0, i, false);
-    popup_show(w, 1, 0);
-    popup_show(figures, 13, 58);
-
-    std::optional<std::string> chosen;
-    if (count == 0) {
-        message_wait("No Closed FormSets found... Press any key to continue");
-    } else {
-        int top = 0, current = 0;
-        // Moves the selection to i, scrolling one line at a time until it is visible.
-        auto go = [&](int i) {
-            draw_listing_row(w, entries, top, current, false);
-            while (i < top) {
-                popup_scroll(w, 1, screen_colour(2), listing_first_row, 1, listing_first_row + listing_visible - 1, 56, 1);
-                --top;
-                draw_listing_row(w, entries, top, top, false);
-            }
-            while (i >= top + listing_visible) {
-                popup_scroll(w, 1, screen_colour(2), listing_first_row, 1, listing_first_row + listing_visible - 1, 56, 0);
-                ++top;
-                draw_listing_row(w, entries, top, top + listing_visible - 1, false);
-            }
-            current = i;
-            draw_listing_row(w, entries, top, current, true);
-        };
-        go(0);
-        for (;;) {
-            const int key = wait_key();
-            if (key == key_esc) break;
-            if (key == key_enter) {
-                chosen = entries[static_cast<std::size_t>(current)].name;
-                break;
-            }
-            if (key == key_up && current > 0) go(current - 1);
-            if (key == key_down && current + 1 < count) go(current + 1);
-            if (key == key_ctrl_home) go(0);
-            if (key == key_ctrl_end) go(count - 1);
-        }
-    }
-    popup_hide(figures);
-    popup_hide(w);
-    popup_free(figures);
-    popup_free(w);
-    return chosen;
-}
-
-int formset_open(const std::string& directory, const std::string& name) {
+OpenResult formset_open(const std::string& directory, const std::string& name, const Prompts& p) {
     std::string trimmed = name;
     trim(trimmed, 3);
-    if (trimmed.empty()) return 0;
+    if (trimmed.empty()) return OpenResult::done;
     if (safe_access(catalogue_path(directory)) == 0) {
-        if (!ask_close_open_formset()) return 1;
-        if (formset_close(directory) != 0) return 1;
+        if (p.ask_answer(close_open_formset_question, -1) != Answer::yes) return OpenResult::not_opened;
+        if (formset_close(directory, p) != CloseResult::done) return OpenResult::not_opened;
     }
     const std::string file = formset_file(trimmed);
-    if (file.empty()) return 4;
+    if (file.empty()) return OpenResult::not_a_formset;
     const std::string path = in_dir(directory, file);
+    // The directory is locked for the whole open; a set another user opened meanwhile stays.
+    const platform::FileLock lock = catalogue_lock(directory);
+    if (lock.given_up() || safe_access(catalogue_path(directory)) == 0) return OpenResult::not_opened;
     std::vector<uint8_t> set;
     FormSetHead head;
-    if (safe_read_file(path, set) != 0 || !formset_read_head(set.data(), set.size(), head)) return 4;
+    if (safe_read_file(path, set) != 0 || !formset_read_head(set.data(), set.size(), head))
+        return OpenResult::not_a_formset;
     // An end asked for from here on waits until the open is through or undone.
     platform::EndDeferral hold;
 
-    ProgressLine progress = formset_progress("Opening Current FormSet now ....", path);
-    int result = 0;
+    p.progress_show("Opening Current FormSet now ....", path);
+    OpenResult result = OpenResult::done;
     std::vector<std::string> made;  // the files this open made, removed again when it fails
     std::vector<uint8_t> bytes, there;
     for (std::size_t at = formset_head_size + head.catalogue_size;;) {
@@ -457,15 +360,15 @@ int formset_open(const std::string& directory, const std::string& name) {
         if (read == MemberRead::end) break;
         const bool decoded = read == MemberRead::ok && member_decode(set.data(), m, bytes);
         if (!decoded) {
-            message_wait(" " + file + " is damaged; opening stopped... Press any key to continue");
-            result = 1;
+            p.message(" " + file + " is damaged; opening stopped... Press any key to continue");
+            result = OpenResult::not_opened;
             break;
         }
         at = m.end;
         const std::string member = form_file_name(m.name);
-        progress_name(progress, member.empty() ? std::string("?") : member);
+        p.progress_name(member.empty() ? std::string("?") : member);
         if (member.empty()) {
-            message_wait(" A member with a bad file name was skipped... Press any key to continue");
+            p.message(" A member with a bad file name was skipped... Press any key to continue");
             continue;
         }
         const std::string target = in_dir(directory, member);
@@ -481,30 +384,35 @@ int formset_open(const std::string& directory, const std::string& name) {
         if (taken && safe_read_file(target, there) == 0 && there == bytes) continue;
         const bool ours = std::find(made.begin(), made.end(), target) != made.end();
         if (ours && safe_rewrite(target, contents)) continue;
-        message_wait((taken && !ours ? " " + member + " is in the way" : " Error writing " + member) +
+        p.message((taken && !ours ? " " + member + " is in the way" : " Error writing " + member) +
                      ". Function Aborted... Press any key to continue");
-        result = 1;
+        result = OpenResult::not_opened;
         break;
     }
     bool catalogue_made = false;
-    if (result == 0) {
+    if (result == OpenResult::done) {
         // The catalogue makes the directory open, OPENSET.DAT names the set: both come last.
         const std::string open_name = platform::dos_upper(trimmed);
         catalogue_made =
             safe_write_new(catalogue_path(directory), {set.data() + formset_head_size, head.catalogue_size});
         if (!catalogue_made) {
-            message_wait(" Error writing QUILLPAD.DAT. Function Aborted... Press any key to continue");
-            result = 4;
+            p.message(" Error writing QUILLPAD.DAT. Function Aborted... Press any key to continue");
+            result = OpenResult::not_a_formset;
         } else if (!safe_rewrite(in_dir(directory, openset_file_name), {open_name.data(), open_name.size()})) {
-            message_wait(" Error writing OPENSET.DAT. Function Aborted... Press any key to continue");
-            result = 1;
+            p.message(" Error writing OPENSET.DAT. Function Aborted... Press any key to continue");
+            result = OpenResult::not_opened;
         }
     }
-    if (result != 0) {
-        // Undone: the directory as the open found it, the catalogue first so that it is closed.
-        if (catalogue_made) removed(catalogue_path(directory));
-        for (auto p = made.rbegin(); p != made.rend(); ++p) removed(*p);
+    if (result != OpenResult::done) {
+        // Undone: the directory as the open found it, the catalogue first so that it is closed. A
+        // file that cannot be removed again is one the set holds byte for byte, which the next open
+        // takes as it is (and a catalogue that stays leaves the directory open, its forms here or
+        // in the set, where a close finds them).
+        if (catalogue_made) static_cast<void>(removed(catalogue_path(directory)));
+        for (auto it = made.rbegin(); it != made.rend(); ++it) static_cast<void>(removed(*it));
     }
-    progress_remove(progress);
+    p.progress_remove();
     return result;
 }
+
+}  // namespace manager

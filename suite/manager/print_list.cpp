@@ -1,13 +1,19 @@
 #include "suite/manager/print_list.h"
 
+#include "common/disk.h"
 #include "platform/memory.h"
 #include "platform/printer.h"
-#include "screen/disk.h"
+#include "screen/message.h"
 #include "screen/screen.h"
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"
-#include "suite/catalogue/message.h"
 #include "suite/setup/settings_file.h"
+
+using namespace common;
+using namespace screen;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
@@ -77,9 +83,12 @@ void print_list(const FormList& list, const std::string& directory, const launch
         }
     }
     print_form_feed();
-    MessageLine* line = message_show(printing_message);
-    platform::printer_close(forms_list_title(directory));
-    message_remove(line);
+    {
+        ShownMessage line(printing_message);
+        platform::printer_close(forms_list_title(directory));
+    }
 
     if (loaded >= 0) run_postscript(runner, "-u", true);
 }
+
+}  // namespace manager

@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "launcher/launcher.h"
+#include "launcher/outside_programs.h"
 #include "suite/catalogue/form_list.h"
+
+namespace manager {
 
 // The printed text of a list row: the box-drawing characters, the tag mark and the half of the
 // page sizes replaced by plain ones ('|', '-', '+' and a blank).
@@ -19,4 +21,7 @@ std::string forms_list_title(const std::string& directory);
 // (a printer that is not ready shows the drive-error handler's printer message). When QP3.SYS is
 // read and holds a PostScript argument text, qpps.com is loaded with it first (behind the
 // program-disk prompt) and unloaded afterwards.
-void print_list(const FormList& list, const std::string& directory, const launcher::ProgramRunner& runner = {});
+void print_list(const catalogue::FormList& list, const std::string& directory,
+                const launcher::ProgramRunner& runner = {});
+
+}  // namespace manager

@@ -6,77 +6,37 @@
 #include <utility>
 #include <vector>
 
+#include "common/safe_file.h"
+#include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
-#include "platform/keyboard.h"
-#include "screen/field.h"
-#include "screen/safe_file.h"
-#include "screen/screen.h"
-#include "screen/text.h"
+#include "platform/file_lock.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
-#include "suite/catalogue/message.h"
 #include "suite/setup/handoff_files.h"
+
+using namespace common;
+using namespace catalogue;
+
+namespace manager {
 
 namespace {
 
 constexpr const char* full_message = " FormSet to copy to is full... Press any key to continue";
+constexpr const char* disk_full_message = "Disk is full. Function Aborted... Press any key to continue";
 constexpr const char* invalid_directory_message = "Invalid directory name.... Press any key to continue";
 constexpr int destination_limit = 100;
 
 // A file set's files, by companion number: 0 .FRM, 1 .TAB, 2 .LST.
 constexpr const char* set_extensions[] = {".FRM", ".TAB", ".LST"};
 
-// A message with the 8-character blank-padded name laid over the "[1234567" of its text.
-std::string with_name(std::string text, const std::string& name) {
-    std::string padded = blank_fill(8);
-    overlay_text(padded, name);
-    text.replace(text.find('['), 8, padded);
-    return text;
-}
-
-// A one-character answer on a message line (the field two columns after the text, mask "A"):
-// the key that ended it and the value.
-int ask(const std::string& text, std::string& value, std::initializer_list<int> ends, int help) {
-    MessageLine* line = message_show(text);
-    value = " ";
-    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "A", ends, message_colour(),
-                               message_colour(), help);
-    message_remove(line);
-    return key;
-}
-
-// Asks until Esc, or Enter with 1 or 2: '1', '2', or 27.
-int ask_one_or_two(const std::string& text) {
+// A one-character field (mask "A"), asked until Esc, or Enter with 1 or 2: '1', '2', or 27.
+int ask_one_or_two(const Prompts& p, const std::string& text) {
     for (;;) {
-        std::string value;
-        if (ask(text, value, {key_esc, key_enter}, 20) == key_esc) return key_esc;
+        std::string value = " ";
+        if (!p.ask_text(text, value, "A", 20)) return screen::key_esc;
         if (value == "1" || value == "2") return value[0];
     }
-}
-
-bool overwrite_question() {
-    std::string value;
-    const int key = ask("  File already exists, Overwrite (Y/N) ? ", value, {key_enter, key_esc}, 19);
-    return key == key_enter && (value == "Y" || value == "y");
-}
-
-// Esc typed while the forms are worked through: true when the user then chose to stop. An Esc
-// among the waiting keys is taken wherever it stands, the keys typed before it with it; without
-// one, the keys typed ahead stay for the questions they were meant for.
-bool stop_requested() {
-    if (!platform::key_take_waiting(key_esc)) return false;
-    MessageLine* line = message_show(" Press ESC to stop copying of 'C' to continue...");
-    int key;
-    do key = wait_key();
-    while (key != key_esc && key != 'C');
-    message_remove(line);
-    return key == key_esc;
-}
-
-void show_processing(const std::string& name) {
-    put_text(24, 25, "Processing File ->" + blank_fill(47), message_colour());
-    put_text(24, 45, name, message_colour());
 }
 
 // A directory path without its trailing backslash, except a drive's root ("A:\").
@@ -98,34 +58,31 @@ bool same_directory(const std::string& a, const std::string& b) {
 
 // The destination prompt and its checks: the destination with a trailing backslash, or nothing
 // (Esc: result 0; refused: result 1, reported).
-std::optional<std::string> destination_prompt(TransferKind kind, const std::string& directory, int& result) {
+std::optional<std::string> destination_prompt(const Prompts& p, TransferKind kind, const std::string& directory,
+                                              TransferResult& result) {
     const std::string text = kind == TransferKind::copy ? " Copy tagged forms to :" : " Move tagged forms to :";
-    MessageLine* line = message_show(text);
     std::string value = blank_fill(45);
-    const int key = edit_field(24, static_cast<int>(text.size()) + 2, value, "%45A", {key_esc, key_enter},
-                               message_colour(), message_colour(), 18);
-    message_remove(line);
-    result = 0;
-    if (key == key_esc) return std::nullopt;
-    result = 1;
+    result = TransferResult::done;
+    if (!p.ask_text(text, value, "%45A", 18)) return std::nullopt;
+    result = TransferResult::failed;
     dir_slash(value, true);
     if (value.empty()) {
-        message_wait(invalid_directory_message);
+        p.message(invalid_directory_message);
         return std::nullopt;
     }
     // A file or a device there is no directory: refused once, not as a full disk per file.
     const int exists = directory_exists(bare(value));
     if (exists == 27 || (exists != 0 && platform::make_directory(bare(value)) != 0)) {
-        message_wait(invalid_directory_message);
+        p.message(invalid_directory_message);
         return std::nullopt;
     }
     // A move there would copy each form onto itself and then delete it.
     if (same_directory(value, directory)) {
-        message_wait(" Forms cannot be copied onto themselves... Press any key to continue");
+        p.message(" Forms cannot be copied onto themselves... Press any key to continue");
         return std::nullopt;
     }
     if (catalogue_count(value) >= destination_limit) {
-        message_wait(full_message);
+        p.message(full_message);
         return std::nullopt;
     }
     return value;
@@ -138,24 +95,34 @@ struct SetCopy {
 };
 
 // Copies one form's file set, .LST, .TAB, .FRM, each with the form's record when it has one.
-SetCopy copy_file_set(const std::string& name, const std::string& directory, const std::string& destination,
-                      CatalogueIndex& index) {
+SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::string& directory,
+                      const std::string& destination, CatalogueIndex& index) {
     SetCopy r;
     const std::string base = directory + name;
     CatalogueIndexEntry* entry = catalogue_index_find(index, name);
     for (int n = form_companions(base + ".FRM"); n >= 0; --n) {
         if (safe_access(base + ".FRM") != 0) {
-            message_wait(with_name("File not found '[1234567' ... Press any key to continue", name));
+            p.message(text_with_name("File not found '[1234567' ... Press any key to continue", name));
             r.whole = false;
             continue;
         }
-        if (safe_access(destination + name + ".FRM") == 0 && !overwrite_question()) {
+        if (safe_access(destination + name + ".FRM") == 0 &&
+            p.ask_answer("  File already exists, Overwrite (Y/N) ? ", 19) != Answer::yes) {
             r.whole = false;
             continue;
+        }
+        // The file and its record reach the destination together, under both catalogues' locks,
+        // so no other user sees one without the other; the record copy's own locks nest.
+        const platform::FileLock lock = platform::lock_files(
+            {{catalogue_path(directory), catalogue_file_name}, {catalogue_path(destination), catalogue_file_name}});
+        if (lock.given_up()) {
+            r.failed = true;
+            r.whole = false;
+            break;
         }
         if (copy_file_to_dir(destination, base + set_extensions[n]) != 0 ||
-            (entry != nullptr && catalogue_copy_record(directory, *entry, destination) != 0)) {
-            message_wait("Disk is full. Function Aborted... Press any key to continue");
+            (entry != nullptr && catalogue_copy_record(directory, *entry, destination) != CatalogueWrite::ok)) {
+            p.message(disk_full_message);
             r.failed = true;
             r.whole = false;
         } else {
@@ -167,38 +134,39 @@ SetCopy copy_file_set(const std::string& name, const std::string& directory, con
     return r;
 }
 
+// A file that cannot be deleted stays: its form then shows as on disk only, nothing lost.
 void delete_files(const std::string& directory, const std::string& name, const std::vector<std::string>& extensions) {
-    for (const std::string& extension : extensions) safe_unlink(directory + name + extension);
+    for (const std::string& extension : extensions) static_cast<void>(safe_unlink(directory + name + extension));
 }
 
 }  // namespace
 
-int forms_transfer(TransferKind kind, const std::string& forms_directory) {
+TransferResult forms_transfer(TransferKind kind, const std::string& forms_directory, const Prompts& p) {
     std::string directory = forms_directory;
     dir_slash(directory, true);
     std::string destination;
     int delete_mode = 0;
     if (kind == TransferKind::erase) {
-        const int mode = ask_one_or_two(" 1=Confirm each form  2=Delete All  ESC=Exit");
-        if (mode == key_esc) return 0;
+        const int mode = ask_one_or_two(p, " 1=Confirm each form  2=Delete All  ESC=Exit");
+        if (mode == screen::key_esc) return TransferResult::done;
         delete_mode = mode - '0';
     } else {
-        int result;
-        const std::optional<std::string> d = destination_prompt(kind, directory, result);
+        TransferResult result;
+        const std::optional<std::string> d = destination_prompt(p, kind, directory, result);
         if (!d) return result;
         destination = *d;
     }
 
     CatalogueIndex* index = catalogue_index_load(directory);
-    if (index == nullptr) return 1;
+    if (index == nullptr) return TransferResult::failed;
     std::vector<std::string> names;
     if (setup::transfer_read_list(names) != 0) {
-        message_wait(" No tagged files exist for this operation... Press any key to continue");
+        p.message(" No tagged files exist for this operation... Press any key to continue");
         catalogue_index_free(index);
-        return 1;
+        return TransferResult::failed;
     }
 
-    int result = 0;
+    TransferResult result = TransferResult::done;
     long count = kind == TransferKind::erase ? 0 : catalogue_count(destination);
     // Forms whose whole set reached the destination, with the files that make it up.
     std::map<const CatalogueIndexEntry*, std::vector<std::string>> moved;
@@ -207,26 +175,26 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
         // A line that is not a plain form name would reach outside the forms directory.
         if (!form_name_is_plain(line)) continue;
         const std::string name = copy_upper_trim(line);
-        show_processing(name);
+        p.working_on(name);
         if (kind == TransferKind::erase) {
             if (CatalogueIndexEntry* entry = catalogue_index_find(*index, name)) entry->processed = 1;
         } else {
-            const SetCopy copied = copy_file_set(name, directory, destination, *index);
+            const SetCopy copied = copy_file_set(p, name, directory, destination, *index);
             if (copied.whole)
                 if (const CatalogueIndexEntry* entry = catalogue_index_find(*index, name)) {
                     moved[entry] = copied.copied;
                     for (const std::string& extension : copied.copied) copies.push_back(destination + name + extension);
                 }
             if (copied.failed) {
-                result = 1;
+                result = TransferResult::failed;
                 break;
             }
             if (++count >= destination_limit) {
-                message_wait(full_message);
+                p.message(full_message);
                 break;
             }
         }
-        if (stop_requested()) break;
+        if (p.stop_requested()) break;
     }
 
     // The copies were not forced one by one: before a source goes they reach the disk together,
@@ -234,9 +202,9 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
     if (kind == TransferKind::move && !copies.empty()) {
         copies.push_back(catalogue_path(destination));
         if (!safe_commit(copies)) {
-            message_wait("Disk is full. Function Aborted... Press any key to continue");
+            p.message(disk_full_message);
             moved.clear();
-            result = 1;
+            result = TransferResult::failed;
         }
     }
     if (kind != TransferKind::copy) {
@@ -251,9 +219,9 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
                 d = copied != moved.end() ? RewriteDecision::remove : RewriteDecision::keep;
             } else if (delete_mode == 1) {
                 const std::string question =
-                    with_name(" (FORM: [1234567) 1=Delete this file  2=Skip  ESC=Exit :", name);
-                const int answer = ask_one_or_two(question);
-                d = answer == key_esc ? RewriteDecision::stop
+                    text_with_name(" (FORM: [1234567) 1=Delete this file  2=Skip  ESC=Exit :", name);
+                const int answer = ask_one_or_two(p, question);
+                d = answer == screen::key_esc ? RewriteDecision::stop
                     : answer == '1'   ? RewriteDecision::remove
                                       : RewriteDecision::keep;
             }
@@ -261,15 +229,18 @@ int forms_transfer(TransferKind kind, const std::string& forms_directory) {
                 removed.emplace_back(name, kind == TransferKind::move ? copied->second : whole_set);
             return d;
         };
-        const int rewritten = catalogue_rewrite(directory, *index, decide);
-        if (rewritten == 0) {
+        // The files go under the catalogue's lock, once the catalogue without them is in place.
+        const RewriteResult rewritten = catalogue_rewrite(directory, *index, decide, [&] {
             for (const auto& [name, extensions] : removed)
                 if (form_name_is_plain(name)) delete_files(directory, name, extensions);
-        } else if (rewritten == 1) {
-            message_wait(" Error writing to quillpad.dat file ... Press any key to continue");
-            result = 1;
+        });
+        if (rewritten == RewriteResult::failed) {
+            p.message(catalogue_write_message);
+            result = TransferResult::failed;
         }
     }
     catalogue_index_free(index);
     return result;
 }
+
+}  // namespace manager

@@ -4,7 +4,13 @@
 
 #include <string>
 
+#include "suite/manager/prompts.h"
+
+namespace manager {
+
 enum class TransferKind { copy, move, erase };
+
+enum class [[nodiscard]] TransferResult : int { done = 0, failed = 1 };
 
 // Runs one operation on the tagged forms of the forms directory.
 //
@@ -16,6 +22,10 @@ enum class TransferKind { copy, move, erase };
 // and files change together: a move removes only forms whose whole file set and record reached the
 // destination, and Esc at a delete question deletes nothing at all.
 //
-// Tag-list lines that are not a plain form name are skipped. 0 done or cancelled, 1 error or
-// refused (reported on row 24, except a directory without catalogue, which does nothing).
-int forms_transfer(TransferKind kind, const std::string& forms_directory);
+// Tag-list lines that are not a plain form name are skipped. done also when cancelled; failed for
+// an error or a refusal (each said in a message, except a directory without catalogue, which does
+// nothing). Asks and tells through the prompts' ask_text, ask_answer, message, working_on and
+// stop_requested.
+TransferResult forms_transfer(TransferKind kind, const std::string& forms_directory, const Prompts& prompts);
+
+}  // namespace manager

@@ -2,10 +2,13 @@
 
 #include <climits>
 
+#include "screen/drive_prompt.h"
 #include "screen/screen.h"
 #include "suite/setup/settings_file.h"
 #include "suite/menu/main_menu.h"
 #include "suite/menu/suite_screens.h"
+
+using namespace screen;
 
 namespace menu {
 
@@ -33,6 +36,7 @@ int qpmain_run(int argc, const char* const* argv) {
     setup::settings_read(settings);
     setup::settings_apply_monitor(settings);
     screen_init();
+    lock_wait_install();
     switch (mode) {
         case mode_forms_manager:
             run_forms_manager();

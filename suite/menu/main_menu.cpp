@@ -3,14 +3,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "screen/dates.h"
-#include "screen/disk.h"
+#include "common/dates.h"
+#include "common/disk.h"
+#include "common/text.h"
 #include "screen/menu.h"
 #include "screen/screen.h"
-#include "screen/text.h"
 #include "suite/menu/product_info.h"
 #include "suite/menu/suite_screens.h"
 #include "suite/setup/handoff_files.h"
+
+using namespace common;
+using namespace screen;
 
 namespace menu {
 

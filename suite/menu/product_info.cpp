@@ -6,6 +6,8 @@
 #include "screen/screen.h"
 #include "suite/menu/product_list.h"
 
+using namespace screen;
+
 namespace menu {
 
 namespace {

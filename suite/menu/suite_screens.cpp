@@ -3,6 +3,8 @@
 #include "suite/manager/forms_manager.h"
 #include "suite/setup/config_screen.h"
 
+using namespace manager;
+
 // This file holds these functions and nothing else: the menu's tests link stand-ins in its
 // place.
 namespace menu {

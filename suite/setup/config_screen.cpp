@@ -13,6 +13,8 @@
 #include "suite/setup/printer_backup.h"
 #include "suite/setup/settings_file.h"
 
+using namespace screen;
+
 namespace setup {
 
 namespace {
@@ -209,7 +211,7 @@ std::string driver_count_text() {
     int handle = platform::file_open(printer_files::table_file, platform::open_read);
     if (handle < 0) return " 0";
     long length = platform::file_length(handle);
-    platform::file_close(handle);
+    static_cast<void>(platform::file_close(handle));  // only read
     std::string text = std::to_string(length < 0 ? 0 : length / static_cast<long>(printer_files::record_size));
     return text.size() == 1 ? text + " " : text;
 }

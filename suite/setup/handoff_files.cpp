@@ -21,7 +21,9 @@ constexpr long transfer_read_max = 65536;
 }  // namespace
 
 int qp3param_write() {
-    if (platform::file_exists(param_file_name)) platform::file_delete(param_file_name);
+    // An old file that cannot be deleted is replaced by the rewrite below (or stays, when the
+    // settings cannot be read).
+    if (platform::file_exists(param_file_name)) static_cast<void>(platform::file_delete(param_file_name));
 
     // The work buffer is 100 bytes; a longer file is read only that far.
     std::vector<uint8_t> buffer;
@@ -76,7 +78,7 @@ int transfer_read_list(std::vector<std::string>& names) {
         name = trim_blanks(name);
         if (!name.empty()) names.push_back(name);
     }
-    platform::stream_close(s);
+    static_cast<void>(platform::stream_close(s));  // only read
     return 0;
 }
 
@@ -86,12 +88,12 @@ int transfer_take_form(std::string& text, std::size_t max_length) {
     if (s == nullptr) return 1;
     long length = platform::stream_length(s);
     if (length < 0 || length > transfer_read_max) {
-        platform::stream_close(s);
+        static_cast<void>(platform::stream_close(s));  // only read
         return 1;
     }
     std::string buffer(static_cast<std::size_t>(length), '\0');
     std::size_t got = length > 0 ? platform::stream_read(buffer.data(), 1, buffer.size(), s) : 0;
-    platform::stream_close(s);
+    static_cast<void>(platform::stream_close(s));  // only read
     // CR LF pairs and a Ctrl-Z make the text-mode count fall short of the length: a list, not a
     // single form. It stays for the program that reads lists.
     if (got != static_cast<std::size_t>(length)) return 1;
@@ -99,7 +101,8 @@ int transfer_take_form(std::string& text, std::size_t max_length) {
     std::string trimmed = trim_blanks(buffer);
     if (trimmed.size() > max_length) return 2;
     text = std::move(trimmed);
-    platform::file_delete(transfer_file_name);
+    // Taken: a hand-off that cannot be deleted stays until the next one replaces it.
+    static_cast<void>(platform::file_delete(transfer_file_name));
     return 0;
 }
 

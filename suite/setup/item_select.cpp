@@ -5,6 +5,8 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 
+using namespace screen;
+
 namespace setup {
 
 int item_select(const ItemMenu& menu, int& current, std::initializer_list<int> extra_keys) {

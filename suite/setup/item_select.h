@@ -9,7 +9,7 @@
 namespace setup {
 
 struct ItemMenu {
-    Window* window;
+    screen::Window* window;
     const char* const* items;  // count texts, drawn at (first_row + i, column)
     int count;
     int first_row;

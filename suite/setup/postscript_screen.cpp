@@ -9,6 +9,8 @@
 #include "screen/screen.h"
 #include "suite/setup/item_select.h"
 
+using namespace screen;
+
 namespace setup {
 
 namespace {

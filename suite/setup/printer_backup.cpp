@@ -12,6 +12,9 @@ namespace setup {
 namespace pf = printer_files;
 
 int printer_files_backup() {
+    // Read under the printer files' lock, so the backups hold one moment of both.
+    const platform::FileLock lock = pf::printer_files_lock();
+    if (lock.given_up()) return 1;
     pf::printer_files_recover();
     std::vector<uint8_t> table, controls;
     auto read = [](const char* name, std::vector<uint8_t>& bytes) {

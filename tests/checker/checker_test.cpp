@@ -22,6 +22,8 @@
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
+using namespace catalogue;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,8 @@
 #include "screen/screen.h"
 #include "tests/harness/host_files.h"
 
+using namespace screen;
+
 namespace {
 
 std::string read_source(const std::string& name) {
@@ -113,7 +115,7 @@ TEST(HelpSource, TheLongestLineFitsTheHelpWindowOnTheScreen) {
     const int handle = platform::file_open("wide.kst", platform::open_read);
     ASSERT_GE(handle, 0);
     bytes.resize(static_cast<std::size_t>(platform::file_read(handle, bytes.data(), bytes.size())));
-    platform::file_close(handle);
+    EXPECT_EQ(platform::file_close(handle), 0);
     std::size_t width = 0, count = 0;
     for (char c : bytes) {
         if (c == '\0') {

@@ -8,6 +8,7 @@
 #include "tests/designer/keys.h"
 
 using namespace designer;
+using namespace screen;
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "designer/preview.h"
 
+using namespace screen;
+
 namespace {
 
 // A small form with box drawing: a double box with a single divider, a letter, an é (130) and a

@@ -3,11 +3,13 @@
 // of the widest width, and the command line.
 #include "tests/designer/fixture.h"
 
-#include "designer/designer_screen.h"
 #include "data/tools/help_source.h"
+#include "designer/designer_screen.h"
 #include "designer/form_store.h"
 #include "designer/help_topics.h"
 #include "platform/video.h"
+
+using namespace screen;
 
 using designer::help_line_editing;
 

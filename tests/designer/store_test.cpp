@@ -8,6 +8,8 @@
 
 #include "designer/form_store.h"
 #include "platform/faults.h"
+#include "platform/file_lock.h"
+#include "tests/harness/lock_holder.h"
 
 using namespace designer;
 
@@ -97,6 +99,29 @@ TEST_F(DesignerTest, AFormThatCannotBeReadOrWrittenIsNotSaved) {
     EXPECT_EQ(read("EDIT.FRM"), "old\r\n") << "put back";
     EXPECT_EQ(read("QUILLPAD.DAT"), catalogue);
     EXPECT_EQ(pt::scratch_files_left(), 0);
+}
+
+// Another user's program holds the catalogue's lock: the save waits for it, and giving the wait
+// up saves nothing.
+TEST_F(DesignerTest, ASaveWaitsForAnotherUsersLockAndGivingUpSavesNothing) {
+    const std::string catalogue = odd_record(std::string("EDIT\0\0\0\0\0", 9));
+    write("QUILLPAD.DAT", catalogue);
+    write("EDIT.FRM", "old\r\n");
+    harness::LockHolder other(QP_LOCK_HOLDER, {form_host("QUILLPAD.DAT")});
+    ASSERT_TRUE(other.holding());
+    std::vector<std::string> waits;
+    platform::set_lock_wait_hook([&](platform::LockWait state, const std::string& shown) {
+        if (state == platform::LockWait::begin) waits.push_back(shown);
+        return state != platform::LockWait::poll;
+    });
+    EXPECT_EQ(form_save(place, {"new"}, PageSettings{}), SaveResult::in_use);
+    platform::set_lock_wait_hook({});
+    EXPECT_EQ(waits, std::vector<std::string>{"QUILLPAD.DAT"});
+    EXPECT_EQ(read("EDIT.FRM"), "old\r\n");
+    EXPECT_EQ(read("QUILLPAD.DAT"), catalogue);
+    other.release();
+    EXPECT_EQ(form_save(place, {"new"}, PageSettings{}), SaveResult::saved);
+    EXPECT_EQ(read("EDIT.FRM"), "new\r\n");
 }
 
 // Each file call of a save failed in turn, once and from then on, and a real kill of the process

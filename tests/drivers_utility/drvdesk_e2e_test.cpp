@@ -8,6 +8,7 @@
 
 #include "tests/drivers_utility/five_printers.h"
 #include "tests/drivers_utility/printer_fixture.h"
+#include "tests/harness/lock_holder.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
 
@@ -366,3 +367,39 @@ TEST_F(DrvdeskPrintersE2e, ACopiedPrinterIsFoundAtTheEndOfTheList) {
 }
 
 }  // namespace
+
+// Another user's program holds the printer files: the status line says so while drvdesk waits,
+// Esc gives the deletion up with both files as they were, and once the other program is gone the
+// same deletion goes through.
+TEST_F(DrvdeskPrintersE2e, AnotherUsersLockShowsTheWaitAndEscKeepsThePrinters) {
+    harness::LockHolder other(QP_LOCK_HOLDER, {(dir_ / "quillpad.tbl").string()});
+    ASSERT_TRUE(other.holding());
+    auto& s = start("");
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    auto delete_two = [&] {
+        s.send_keys({"F7"});
+        ASSERT_TRUE(s.wait_for_text("[Enter]:Tag Printer to DELETE")) << s.dump();
+        s.send_keys({"Enter", "Down", "Enter"});
+        ASSERT_TRUE(harness::wait_until([&] { return list_row(s, 4).substr(0, 3) == "*4."; })) << s.dump();
+        s.send_keys({"Escape"});
+        ASSERT_TRUE(s.wait_for_text("Are you sure you want to DELETE tagged printers ? (Y/N)")) << s.dump();
+        s.send_text("y");
+    };
+    delete_two();
+    ASSERT_TRUE(s.wait_for_text_at(24, 1, "Quillpad.tbl is in use by another user - waiting... (Esc stops)"))
+        << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text(" Quillpad.tbl is in use by another user - not changed ")) << s.dump();
+    s.send_keys({"Space"});
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    EXPECT_EQ(bytes("quillpad.tbl"), five_printers::table());
+    EXPECT_EQ(bytes("quillpad.cfg"), five_printers::controls());
+
+    other.release();
+    delete_two();
+    ASSERT_TRUE(s.wait_for_text_at(8, 22, " Quillpad DriverDesk Menu ")) << s.dump();
+    ASSERT_TRUE(harness::wait_until([&] { return bytes("quillpad.tbl").size() == 3 * 129u; })) << s.dump();
+    five_printers::expect_pair_of(bytes("quillpad.tbl"), bytes("quillpad.cfg"), {1, 3, 5});
+    s.send_keys({"Escape"});
+    EXPECT_EQ(s.wait_for_exit(), 0);
+}

@@ -93,9 +93,11 @@ TEST_F(LimitPrinterList, TheSpaceMarginIsAThousandBytesBeyondThePair) {
     const long needed = pair - old_size;
     for (long spare : {0L, -1L}) {
         SCOPED_TRACE(spare);
-        platform::file_delete("A:quillpad.tbl");
+        EXPECT_EQ(platform::file_delete("A:quillpad.tbl"), 0);
         pf_test::put_file("A:quillpad.cfg", Bytes(static_cast<std::size_t>(old_size), 'o'));
-        if (old_size == 0) platform::file_delete("A:quillpad.cfg");
+        if (old_size == 0) {
+            EXPECT_EQ(platform::file_delete("A:quillpad.cfg"), 0);
+        }
         statuses_.clear();
         platform::FaultPlan plan;
         plan.small_disk = platform::FaultPlan::SmallDisk{env_.host_dir('A'), 1 << 20,

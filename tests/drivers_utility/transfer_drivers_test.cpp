@@ -29,10 +29,12 @@ using five_printers::Bytes;
 
 using TransferDrivers = five_printers::Screen;
 
-// The names in a host directory, hidden ones too, sorted.
+// The names in a host directory, hidden ones too (but for lock companions), sorted.
 std::vector<std::string> names_in(const std::string& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        if (!platform::testing::is_lock_companion(entry.path().filename().string()))
+            names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -118,8 +120,9 @@ TEST_F(TransferDrivers, TheSpaceMarginIsFiveHundredAndTwelveBytesBeyondThePair) 
     for (long spare : {0L, -1L}) {
         SCOPED_TRACE(spare);
         statuses_.clear();
-        platform::file_delete("A:quillpad.tbl");
-        platform::file_delete("A:quillpad.cfg");
+        // What the case before copied.
+        static_cast<void>(platform::file_delete("A:quillpad.tbl"));
+        static_cast<void>(platform::file_delete("A:quillpad.cfg"));
         platform::FaultPlan plan;
         plan.small_disk = platform::FaultPlan::SmallDisk{env_.host_dir('A'), 1 << 20, static_cast<uint64_t>(2048 + spare)};
         platform::faults_set(plan);

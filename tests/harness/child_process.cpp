@@ -1,5 +1,6 @@
 #include "tests/harness/child_process.h"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +41,57 @@ ChildEnd run_in_child(const std::function<int(int)>& f) {
     if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) end.signal = WTERMSIG(status);
     return end;
+}
+
+std::vector<ChildEnd> run_in_children(int n, const std::function<int(int, int)>& f) {
+    std::vector<ChildEnd> ends(static_cast<std::size_t>(n));
+    std::vector<pid_t> pids;
+    std::vector<pollfd> reading;
+    std::fflush(nullptr);
+    for (int i = 0; i < n; ++i) {
+        int pipe_fds[2];
+        if (::pipe(pipe_fds) != 0) break;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(pipe_fds[0]);
+            for (const pollfd& p : reading) ::close(p.fd);
+            ::_exit(f(i, pipe_fds[1]));
+        }
+        ::close(pipe_fds[1]);
+        if (pid < 0) {
+            ::close(pipe_fds[0]);
+            break;
+        }
+        pids.push_back(pid);
+        reading.push_back({pipe_fds[0], POLLIN, 0});
+    }
+    // Every pipe is read while the children run, so none waits on a full pipe.
+    for (std::size_t open = reading.size(); open > 0;) {
+        if (::poll(reading.data(), reading.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (std::size_t i = 0; i < reading.size(); ++i) {
+            if (reading[i].fd < 0 || reading[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t got = ::read(reading[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                ends[i].said.append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                ::close(reading[i].fd);
+                reading[i].fd = -1;
+                --open;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        int status = 0;
+        while (::waitpid(pids[i], &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) ends[i].exit_code = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) ends[i].signal = WTERMSIG(status);
+    }
+    return ends;
 }
 
 void tell_parent(int descriptor, const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace harness {
 
@@ -17,6 +18,9 @@ struct ChildEnd {
 
 // Forks, runs f(descriptor) in the child and waits for it.
 ChildEnd run_in_child(const std::function<int(int)>& f);
+// Forks n children at once, runs f(i, descriptor) in child i (0-based) and waits for them all:
+// several processes working side by side, as several users would.
+std::vector<ChildEnd> run_in_children(int n, const std::function<int(int, int)>& f);
 // Writes the text to a descriptor of run_in_child (in the child).
 void tell_parent(int descriptor, const std::string& text);
 

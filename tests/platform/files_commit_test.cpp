@@ -15,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
 #include "platform/faults.h"
+#include "platform/file_lock.h"
 #include "tests/platform/files_fixture.h"
 
 using namespace platform;
@@ -43,12 +44,15 @@ protected:
     }
     Snapshot snapshot() const {
         Snapshot s;
-        for (const auto& e : std::filesystem::directory_iterator(c())) s[e.path().filename()] = read_file(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(c()))
+            if (!platform::testing::is_lock_companion(e.path().filename()))
+                s[e.path().filename()] = read_file(e.path());
         return s;
     }
     void restore(const Snapshot& s) const {
         for (const auto& e : std::filesystem::directory_iterator(c()))
-            if (!s.count(e.path().filename())) std::filesystem::remove(e.path());
+            if (!s.count(e.path().filename()) && !platform::testing::is_lock_companion(e.path().filename()))
+                std::filesystem::remove(e.path());
         for (const auto& [name, bytes] : s) write_file(c(name), bytes);
     }
     std::set<std::string> names() const {
@@ -219,7 +223,7 @@ TEST_F(CommitTest, TwoCommitRecordsInOneDirectoryAreBothDealtWith) {
     Snapshot left = snapshot();
     restore({{"C.DAT", old_a}, {"D.DAT", old_b}});
     ASSERT_TRUE(platform::testing::run_killed_at(calls - 5, [] {  // the second scratch file half made
-        commit_pair("c.dat", bytes_of(new_a), "d.dat", bytes_of(new_b));
+        static_cast<void>(commit_pair("c.dat", bytes_of(new_a), "d.dat", bytes_of(new_b)));  // killed on the way
     }));
     left.merge(snapshot());
     restore(left);
@@ -261,7 +265,10 @@ TEST_F(CommitTest, ACommitOfAProgramStillRunningIsLeftToIt) {
     const std::set<std::string> held = names();
     EXPECT_EQ(held.size(), 5u);
     EXPECT_FALSE(commit_recover("a.dat"));
+    // The stopped program holds the pair's lock: a new commit waits for it, here given up at once.
+    platform::set_lock_wait_hook([](platform::LockWait, const std::string&) { return false; });
     EXPECT_EQ(commit_pair("a.dat", bytes_of("x"), "b.dat", bytes_of("y")), 1);
+    platform::set_lock_wait_hook({});
     EXPECT_TRUE(file_rewrite("e.dat", bytes_of("a write here sweeps the directory")));
     EXPECT_EQ(pair(), "old");
     std::set<std::string> now = names();

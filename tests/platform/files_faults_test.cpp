@@ -58,7 +58,7 @@ TEST_F(FilesTest, CriticalErrorRetryAndFail) {
     EXPECT_EQ(asked, 2);
     char buf[32] = {};
     EXPECT_EQ(stream_read(buf, 1, sizeof buf - 1, s), 15u);
-    stream_close(s);
+    EXPECT_EQ(stream_close(s), 0);
 
     // Each kind of call goes through the hook; no hook means fail.
     set_critical_hook({});
@@ -137,8 +137,10 @@ TEST_F(FilesTest, EveryCallOnADriveThatIsNotReadyAsksTheHook) {
                 << what << (retry ? " retry" : " fail");
             faults_clear();
             set_critical_hook({});
-            file_close(handle);
-            if (stream) stream_close(stream);
+            EXPECT_EQ(file_close(handle), 0);
+            if (stream) {
+                EXPECT_EQ(stream_close(stream), 0);
+            }
         }
     }
     // The current directory is kept in memory: a drive that is not ready still reports it.
@@ -180,7 +182,7 @@ TEST_F(FilesTest, MissingHostDirectoryAndWriteProtect) {
     });
     int h = file_create("B:\\NEW.DAT");
     EXPECT_GE(h, 5);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(seen, std::vector<CriticalError>{CriticalError::drive_not_ready});
 
     FaultPlan plan;
@@ -220,7 +222,7 @@ TEST_F(FilesTest, InjectedWriteFaults) {
         faults_clear();
         EXPECT_EQ(got, k.expected);
         EXPECT_EQ(file_length(h), got[0] + got[1] + got[2]);
-        file_close(h);
+        EXPECT_EQ(file_close(h), 0);
     }
 }
 
@@ -234,7 +236,7 @@ TEST_F(FilesTest, FailedCreateRenameAndNthCall) {
     EXPECT_EQ(stream_open("N.DAT", "w"), nullptr);
     Stream* reading = stream_open("OLD.DAT", "r");
     EXPECT_NE(reading, nullptr) << "reading is not creating";
-    stream_close(reading);
+    EXPECT_EQ(stream_close(reading), 0);
     plan = {};
     plan.fail_rename = true;
     faults_set(plan);
@@ -268,7 +270,7 @@ TEST_F(FilesTest, FailedCreateRenameAndNthCall) {
                 EXPECT_EQ(last_error(), err_general_failure);
             }
             faults_clear();
-            file_delete("OLD.$$$");
+            static_cast<void>(file_delete("OLD.$$$"));  // there only when the test's rewrite made it
         }
     }
 }
@@ -370,7 +372,7 @@ TEST_F(FilesTest, SmallTmpfsReportsItsRealFigures) {
     int h = file_create("A:\\FILL.DAT");
     std::string block(40960, 'f');
     EXPECT_EQ(file_write(h, block.data(), block.size()), 40960);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     ASSERT_EQ(disk_free('A', df), 0);
     EXPECT_EQ(df.free_clusters, 720 - 80);
     EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
@@ -413,8 +415,8 @@ TEST_F(FilesTest, FixedClockAndPrinterFile) {
     EXPECT_EQ(env.printed(), "line\n\r\f");
     Stream* s = stream_open("PRN", "wb");
     ASSERT_NE(s, nullptr);
-    stream_puts("more", s);
-    stream_close(s);
+    EXPECT_EQ(stream_puts("more", s), 0);
+    EXPECT_EQ(stream_close(s), 0);
     EXPECT_EQ(env.printed(), "line\n\r\f") << "a printout goes to the printer at its end";
     printer_close();
     EXPECT_EQ(env.printed(), "line\n\r\fmore");

@@ -151,7 +151,7 @@ TEST_F(FilesTest, ListingAndOpenAgreeOnEveryTwin) {
         int h = file_open("FORMS\\" + f.name, open_read);
         ASSERT_GE(h, 5) << f.name;
         EXPECT_EQ(file_length(h), static_cast<long>(f.size)) << f.name;
-        file_close(h);
+        EXPECT_EQ(file_close(h), 0);
         EXPECT_EQ(read_file(resolve_path("forms\\" + f.name).value_or("?")).size(), f.size) << f.name;
     }
     EXPECT_EQ(found, 4);
@@ -162,7 +162,7 @@ TEST_F(FilesTest, ListingAndOpenAgreeOnEveryTwin) {
     // Creating over a listed name rewrites that file, and no new spelling appears.
     int h = file_create("FORMS\\ef.TXT");
     ASSERT_GE(h, 5);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(read_file(c("Forms/Ef.Txt")), "");
     EXPECT_EQ(read_file(c("Forms/eF.tXt")).size(), 6u);
 }

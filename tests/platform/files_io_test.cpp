@@ -38,7 +38,7 @@ TEST_F(FilesTest, HandleReadWriteSeekLengthTruncate) {
     ASSERT_GE(h, 5);
     EXPECT_EQ(file_write(h, "x", 1), -1);
     EXPECT_EQ(last_error(), err_access_denied);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(file_open("data.bin", 7), -1);
     EXPECT_EQ(file_open("nothere", open_read), -1);
     EXPECT_EQ(last_error(), err_file_not_found);
@@ -55,7 +55,7 @@ TEST_F(FilesTest, ReadOnlyFileRefusesWriteAccess) {
     }
     int h = file_open("ro.dat", open_read);
     ASSERT_GE(h, 5);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(read_file(c("RO.DAT")), "keep");
 }
 
@@ -65,11 +65,11 @@ TEST_F(FilesTest, FileTimesRoundTripThroughPackedForm) {
     uint16_t date = static_cast<uint16_t>(((2001 - 1980) << 9) | (1 << 5) | 3);
     uint16_t time = static_cast<uint16_t>((13 << 11) | (7 << 5) | 21);
     EXPECT_EQ(file_set_time(h, date, time), 0);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     h = file_open("T.DAT", open_read);
     uint16_t d2 = 0, t2 = 0;
     EXPECT_EQ(file_get_time(h, d2, t2), 0);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(d2, date);
     EXPECT_EQ(t2, time);
 }
@@ -160,7 +160,7 @@ TEST_F(FilesTest, RealDiskFullGivesShortCounts) {
     EXPECT_GE(w, 0) << "a full disk is a short count, not an error";
     EXPECT_EQ(file_write(h, block.data(), block.size()), 0);
     total += w;
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(total, 64 * 1024);
     EXPECT_EQ(std::system(("umount " + dir).c_str()), 0);
 }

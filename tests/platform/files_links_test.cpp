@@ -72,7 +72,7 @@ FileBytes bytes_of(const std::string& s) { return {s.data(), s.size()}; }
 
 bool opened(int handle) {
     if (handle < 0) return false;
-    file_close(handle);
+    EXPECT_EQ(file_close(handle), 0);
     return true;
 }
 
@@ -139,7 +139,7 @@ TEST_F(LinksTest, LinksInsideTheDriveAreFollowed) {
     ASSERT_GE(h, 5);
     char buf[16] = {};
     EXPECT_EQ(file_read(h, buf, sizeof buf), 6);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(std::string(buf), "inside");
 
     // A rewrite replaces the file the link names; the link stays a link.
@@ -148,7 +148,7 @@ TEST_F(LinksTest, LinksInsideTheDriveAreFollowed) {
     EXPECT_TRUE(is_link("INFILE.TXT"));
     h = file_create("INDIR\\NEW.TXT");
     ASSERT_GE(h, 5);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_TRUE(fs::is_regular_file(c("REAL/NEW.TXT")));
     ASSERT_EQ(change_directory("INDIR"), 0);
     EXPECT_EQ(current_directory().value_or(""), "REAL") << "the directory the link names";

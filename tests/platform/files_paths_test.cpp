@@ -81,7 +81,7 @@ TEST_F(FilesTest, ResolutionChoosesTwinsDeterministically) {
         ASSERT_GE(h, 5) << k.dos;
         char buf[32] = {};
         file_read(h, buf, sizeof buf - 1);
-        file_close(h);
+        EXPECT_EQ(file_close(h), 0);
         EXPECT_EQ(std::string(buf), read_file(c(k.host))) << k.dos;
     }
     EXPECT_FALSE(resolve_path("MISSING.TXT"));
@@ -97,7 +97,7 @@ TEST_F(FilesTest, CreateReusesTwinAndNewNamesAreUpperCase) {
     int h = file_create("QUILL.CFG");
     ASSERT_GE(h, 5);
     EXPECT_EQ(file_write(h, "new", 3), 3);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(read_file(c("Quill.Cfg")), "new");
     struct stat st;
     EXPECT_NE(::stat(c("QUILL.CFG").c_str(), &st), 0) << "no sibling differing only in case";
@@ -107,7 +107,7 @@ TEST_F(FilesTest, CreateReusesTwinAndNewNamesAreUpperCase) {
 
     h = file_create("newfile.txt");
     ASSERT_GE(h, 5);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(::stat(c("NEWFILE.TXT").c_str(), &st), 0);
     ASSERT_EQ(make_directory("subdir"), 0);
     EXPECT_TRUE(S_ISDIR((::stat(c("SUBDIR").c_str(), &st), st.st_mode)));
@@ -147,17 +147,17 @@ TEST_F(FilesTest, DeviceNamesAreNeverFiles) {
     int h = file_create("NUL.DAT");
     ASSERT_GE(h, 5);
     EXPECT_EQ(file_write(h, "gone", 4), 4);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     h = file_create("lpt1");
     ASSERT_GE(h, 5);
     EXPECT_EQ(file_write(h, "to printer\f", 11), 11);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_TRUE(printer_close());
     EXPECT_EQ(env.printed(), "to printer\f");
     // A separator after the name does not make a host file of it.
     h = file_create("C:\\NUL\\");
     ASSERT_GE(h, 5);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(make_directory("C:\\CON\\"), -1);
     struct stat st;
     for (const char* n : {"NUL.DAT", "nul.dat", "LPT1", "lpt1", "NUL", "CON"}) EXPECT_NE(::stat(c(n).c_str(), &st), 0) << n;
@@ -204,8 +204,8 @@ TEST_F(FilesTest, ConfigurationFileSetsDrivesAndPrinter) {
     EXPECT_EQ(drive_host_dir('C').value_or(""), "/");
     int h = file_open("PRN", open_write);
     ASSERT_GE(h, 5);
-    file_write(h, "x", 1);
-    file_close(h);
+    EXPECT_EQ(file_write(h, "x", 1), 1);
+    EXPECT_EQ(file_close(h), 0);
     printer_close();
     EXPECT_EQ(read_file(c("out.prn")), "x");
 }
@@ -302,7 +302,7 @@ TEST_F(FilesTest, DirectoriesOnTheWayAreResolvedOncePerOperation) {
     ASSERT_GE(h, 5);
     char buf[8] = {};
     EXPECT_EQ(file_read(h, buf, sizeof buf), 3);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(std::string(buf), "new");
 }
 
@@ -317,7 +317,7 @@ TEST_F(FilesTest, ADirectoryJustMadeIsNotReadForTheFilesMadeInIt) {
         EXPECT_FALSE(file_exists(name));
         int h = file_create(name);
         ASSERT_GE(h, 5);
-        file_close(h);
+        EXPECT_EQ(file_close(h), 0);
         EXPECT_EQ(resolve_path(name).value_or(""), c("NEWDIR/F" + std::to_string(i) + ".DAT"));
     }
     EXPECT_EQ(stats.directory_reads, reads);
@@ -354,7 +354,7 @@ TEST_F(FilesTest, DefaultDisketteFoldersAreMadeAtTheirDrivesFirstUse) {
     EXPECT_NE(::stat(b.c_str(), &st), 0);
     int h = file_create("B:\\X.DAT");
     ASSERT_GE(h, 5);
-    file_close(h);
+    EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(read_file(b + "/X.DAT"), "");
     EXPECT_NE(::stat(a.c_str(), &st), 0) << "only the drive used";
     EXPECT_TRUE(drive_ready('A'));

@@ -305,7 +305,7 @@ TEST_F(RewriteTest, NoFileIsLeftWhenNoHandleCanBeHadForIt) {
     EXPECT_LT(file_create("NEW.DAT"), 0);
     EXPECT_EQ(last_error(), err_too_many_open_files);
     EXPECT_FALSE(file_rewrite("T.DAT", bytes_of("x")));
-    for (int h : handles) file_close(h);
+    for (int h : handles) EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(entries(), (std::set<std::string>{"OPEN.DAT"}));
 }
 

@@ -49,11 +49,11 @@ TEST_F(FilesTest, TextModeReadTranslation) {
             EXPECT_EQ(read_all(s, piece), k.text) << "piece " << piece << " raw size " << k.raw.size();
             EXPECT_TRUE(stream_eof(s));
             EXPECT_FALSE(stream_error(s));
-            stream_close(s);
+            EXPECT_EQ(stream_close(s), 0);
         }
         Stream* b = stream_open("t.txt", "rb");
         EXPECT_EQ(read_all(b, 100), k.raw) << "binary mode passes bytes unchanged";
-        stream_close(b);
+        EXPECT_EQ(stream_close(b), 0);
     }
 }
 
@@ -76,11 +76,11 @@ TEST_F(FilesTest, TextModeWriteAndLines) {
     EXPECT_EQ(stream_seek(s, 5, seek_set), 0);
     EXPECT_EQ(stream_getc(s), 't');
     EXPECT_EQ(stream_tell(s), 6);
-    stream_close(s);
+    EXPECT_EQ(stream_close(s), 0);
 
     s = stream_open("bin.dat", "wb");
-    stream_puts("a\nb", s);
-    stream_close(s);
+    EXPECT_EQ(stream_puts("a\nb", s), 0);
+    EXPECT_EQ(stream_close(s), 0);
     EXPECT_EQ(read_file(c("BIN.DAT")), "a\nb");
 }
 
@@ -88,9 +88,9 @@ TEST_F(FilesTest, TextModeWriteAndLines) {
 TEST_F(FilesTest, SeekWritesOutBufferedBytesFirst) {
     Stream* s = stream_open("SEEK.DAT", "w+b");
     ASSERT_NE(s, nullptr);
-    stream_puts("hello", s);
+    EXPECT_EQ(stream_puts("hello", s), 0);
     ASSERT_EQ(stream_seek(s, 1, seek_set), 0);
-    stream_puts("X", s);
+    EXPECT_EQ(stream_puts("X", s), 0);
     ASSERT_EQ(stream_seek(s, -1, seek_end), 0);
     EXPECT_EQ(stream_getc(s), 'o');
     EXPECT_EQ(stream_close(s), 0);
@@ -139,8 +139,8 @@ TEST_F(FilesTest, TrailingCtrlZRemovedOnlyWhenOpenedForAppendAndRead) {
         write_file(c("Z.TXT"), "abc\x1A");
         Stream* s = stream_open("Z.TXT", k.mode);
         ASSERT_NE(s, nullptr) << k.mode;
-        stream_putc('!', s);
-        stream_close(s);
+        EXPECT_EQ(stream_putc('!', s), '!');
+        EXPECT_EQ(stream_close(s), 0);
         EXPECT_EQ(read_file(c("Z.TXT")), k.after) << k.mode;
     }
 }
@@ -181,7 +181,7 @@ TEST_F(FilesTest, TextModeShortWriteCountsWholeCharacters) {
         Stream* s = stream_open("CUT.TXT", "w");
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(stream_write(data.data(), 1, data.size(), s), k.count) << k.room;
-        stream_close(s);
+        EXPECT_EQ(stream_close(s), -1) << "the write failed";
         faults_clear();
         EXPECT_EQ(read_file(c("CUT.TXT")).size(), static_cast<std::size_t>(k.room)) << k.room;
     }
@@ -193,10 +193,10 @@ TEST_F(FilesTest, StreamOpenFailures) {
     EXPECT_EQ(stream_open("X.TXT", "q"), nullptr);
     Stream* s = stream_open("NEW.TXT", "a");
     ASSERT_NE(s, nullptr) << "append creates a missing file";
-    stream_puts("x", s);
-    stream_close(s);
+    EXPECT_EQ(stream_puts("x", s), 0);
+    EXPECT_EQ(stream_close(s), 0);
     s = stream_open("new.txt", "a");
-    stream_puts("y", s);
-    stream_close(s);
+    EXPECT_EQ(stream_puts("y", s), 0);
+    EXPECT_EQ(stream_close(s), 0);
     EXPECT_EQ(read_file(c("NEW.TXT")), "xy");
 }

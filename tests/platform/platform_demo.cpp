@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
             EndDeferral hold;
             text(8, 2, "holding the end", 0x17);
             const std::string said = "wait ended by " + std::to_string(key_read().ascii);
-            file_write_new("HELD.TXT", {said.data(), said.size()});
+            if (!file_write_new("HELD.TXT", {said.data(), said.size()})) text(9, 2, "not written", 0x17);
             continue;
         }
         if (key.ascii == '!') std::abort();

@@ -22,6 +22,7 @@
 #include "platform/printer.h"
 #include "platform/testing.h"
 #include "tests/harness/cups_scheduler.h"
+#include "tests/harness/tmux_harness.h"
 #include "tests/harness/host_files.h"
 #include "tests/harness/stand_in_spooler.h"
 
@@ -258,9 +259,12 @@ TEST_F(PrinterTest, HangingSpoolerIsGivenUpByEscAfterThePatienceAndEndsWithItsSe
     for (const char* name : {"pid", "child"}) {
         const int pid = std::atoi(read_file(lp.file(name)).c_str());
         ASSERT_GT(pid, 0);
-        // Gone, or a zombie that nobody has reaped yet.
-        const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-        EXPECT_TRUE(stat.empty() || stat.find(") Z ") != std::string::npos) << name << " still runs: " << stat;
+        // Gone, or a zombie that nobody has reaped yet (a killed process may take a moment under load).
+        std::string stat;
+        EXPECT_TRUE(harness::wait_until([&] {
+            stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+            return stat.empty() || stat.find(") Z ") != std::string::npos;
+        })) << name << " still runs: " << stat;
     }
 }
 

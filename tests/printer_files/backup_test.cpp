@@ -104,8 +104,9 @@ TEST_F(Backup, EverySaveCallMakesTheBackupWhenItIsTheFirst) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         install(in);
-        platform::file_delete("tbl.bak");
-        platform::file_delete("cfg.bak");
+        // Gone, if the case before made them.
+        static_cast<void>(platform::file_delete("tbl.bak"));
+        static_cast<void>(platform::file_delete("cfg.bak"));
         backup.pending = true;
         EXPECT_GE(c.save(), 0);
         EXPECT_FALSE(backup.pending);
@@ -164,13 +165,13 @@ TEST_F(Backup, TheSpaceCheckMeasuresTheFileSystemOfTheSuiteDirectory) {
 }
 
 TEST_F(Backup, FailuresShowTheirMessageAndAreNotRetried) {
-    platform::file_delete("quillpad.cfg");
+    EXPECT_EQ(platform::file_delete("quillpad.cfg"), 0);
     EXPECT_EQ(table_backup(backup), 0);
     EXPECT_EQ(log.messages, std::vector<std::string>{"  Cannot find  Quillpad.cfg "});
     EXPECT_FALSE(has_file("tbl.bak"));  // the backups are a pair: neither copy is made
 
     install(in);
-    platform::file_delete("tbl.bak");
+    static_cast<void>(platform::file_delete("tbl.bak"));  // none is there when the pair was not made
     backup.pending = true;
     log.messages.clear();
     platform::FaultPlan plan;
@@ -187,7 +188,7 @@ TEST_F(Backup, FailuresShowTheirMessageAndAreNotRetried) {
     EXPECT_FALSE(has_file("tbl.bak"));
     EXPECT_TRUE(log.messages.empty());
 
-    platform::file_delete("quillpad.tbl");
+    EXPECT_EQ(platform::file_delete("quillpad.tbl"), 0);
     backup.pending = true;
     EXPECT_EQ(table_backup(backup), 0);
     EXPECT_EQ(log.messages.back(), "  Cannot find  Quillpad.tbl ");

@@ -60,11 +60,11 @@ TEST_F(ControlsFile, OpenReportsMissingAndDamagedFilesAndChangesNothing) {
         EXPECT_EQ(controls_open(c.printer, true, v), c.rc);
         expect_files(c.tbl, c.cfg);
     }
-    platform::file_delete("quillpad.cfg");
+    EXPECT_EQ(platform::file_delete("quillpad.cfg"), 0);
     ControlsView v;
     EXPECT_EQ(controls_open(1, false, v), pf_cfg_cannot_open);
     EXPECT_EQ(printer_files_message(pf_cfg_cannot_open), "Cannot open  Quillpad.cfg  file");
-    platform::file_delete("quillpad.tbl");
+    EXPECT_EQ(platform::file_delete("quillpad.tbl"), 0);
     EXPECT_EQ(controls_open(1, false, v), pf_tbl_cannot_open);
 }
 
@@ -102,7 +102,7 @@ TEST_F(ControlsFile, WriteHeadChangesOnlyTheFiftyFourBytes) {
     expected[head + 51] = 0x00;
     expect_files(in.tbl, expected);
     expect_no_scratch();
-    platform::file_delete("quillpad.cfg");
+    EXPECT_EQ(platform::file_delete("quillpad.cfg"), 0);
     EXPECT_EQ(controls_write_head(2, v.section.head, backup), pf_cfg_cannot_find);
     EXPECT_EQ(printer_files_message(pf_cfg_cannot_find), "  Cannot find  Quillpad.cfg ");
 }

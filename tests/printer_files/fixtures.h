@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "printer_files/controls_format.h"
+#include "platform/testing.h"
 #include "printer_files/printer_record.h"
 
 namespace pf_test {
@@ -52,9 +53,11 @@ Bytes get_file(const std::string& dos_name);
 bool has_file(const std::string& dos_name);
 // Names of all files in the current directory of C:, sorted.
 std::vector<std::string> dir_listing();
-// A scratch file of a rewrite (hidden) or any name with a "$" (scratch-like DOS names).
+// A scratch file of a rewrite (hidden, but for a lock companion) or any name with a "$"
+// (scratch-like DOS names).
 inline bool is_scratch_name(const std::string& host_name) {
-    return host_name.find('$') != std::string::npos || host_name.rfind('.', 0) == 0;
+    return host_name.find('$') != std::string::npos ||
+           (host_name.rfind('.', 0) == 0 && !platform::testing::is_lock_companion(host_name));
 }
 
 // Puts a table and a controls file in place.

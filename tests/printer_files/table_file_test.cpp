@@ -61,8 +61,17 @@ TEST_F(TableFile, WriteRecordReplacesOnlyThatRecord) {
     EXPECT_EQ(get_file("quillpad.tbl")[129 + 32], 0xF4);
     expect_no_scratch();
 
-    for (int n : {0, 4}) EXPECT_EQ(table_write_record(n, r, backup), pf_no_such_printer);
-    platform::file_delete("quillpad.tbl");
+    EXPECT_EQ(table_write_record(0, r, backup), pf_no_such_printer);
+    PrinterRecord stranger = r;
+    stranger.controls_slot = 99;
+    for (int n : {2, 4}) EXPECT_EQ(table_write_record(n, stranger, backup), pf_no_such_printer) << "no record names 99";
+    // Another user deleted printer 1 meanwhile: printer 2 is printer 1 now, and found there by its slot.
+    const Bytes shifted = concat({record_bytes(r), in.records[2]});
+    put_pair(shifted, in.cfg);
+    r.features = 0x0001;
+    ASSERT_EQ(table_write_record(2, r, backup), 0);
+    expect_files(concat({record_bytes(r), in.records[2]}), in.cfg);
+    EXPECT_EQ(platform::file_delete("quillpad.tbl"), 0);
     EXPECT_EQ(table_write_record(1, r, backup), pf_tbl_cannot_find);
     EXPECT_EQ(printer_files_message(pf_tbl_cannot_find), "  Cannot find  Quillpad.tbl ");
     EXPECT_FALSE(has_file("quillpad.tbl"));

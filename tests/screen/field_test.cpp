@@ -8,6 +8,8 @@
 #include "screen/help.h"
 #include "screen/help_file.h"
 
+using namespace screen;
+
 namespace {
 
 using FieldTest = ScreenTest;

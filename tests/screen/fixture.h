@@ -14,7 +14,7 @@ namespace pt = platform::testing;
 
 class ScreenTest : public ::testing::Test {
 protected:
-    void SetUp() override { screen_init(); }
+    void SetUp() override { screen::screen_init(); }
 
     // A file in the root of a drive (C:, the current directory, unless told) on the host.
     void write_file(const std::string& name, const std::string& bytes, char drive = 'C') {

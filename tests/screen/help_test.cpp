@@ -9,6 +9,8 @@
 #include "screen/help.h"
 #include "screen/help_file.h"
 
+using namespace screen;
+
 namespace {
 
 class HelpTest : public ScreenTest {

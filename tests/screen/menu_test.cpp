@@ -6,6 +6,8 @@
 #include "screen/help_file.h"
 #include "screen/menu.h"
 
+using namespace screen;
+
 namespace {
 
 using MenuTest = ScreenTest;

@@ -4,6 +4,8 @@
 #include "fixture.h"
 #include "screen/msgline.h"
 
+using namespace screen;
+
 namespace {
 
 using MessageLineTest = ScreenTest;

@@ -4,6 +4,8 @@
 #include "fixture.h"
 #include "screen/popup.h"
 
+using namespace screen;
+
 namespace {
 
 using PopupTest = ScreenTest;

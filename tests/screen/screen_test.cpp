@@ -5,6 +5,8 @@
 #include "fixture.h"
 #include "platform/video.h"
 
+using namespace screen;
+
 namespace {
 
 using ColourTest = ScreenTest;

@@ -2,11 +2,15 @@
 // byte.
 #include <array>
 
+#include "common/safe_file.h"
 #include "fixture.h"
 #include "platform/faults.h"
 #include "screen/keyboard.h"
-#include "screen/safe_file.h"
 #include "suite/catalogue/catalogue.h"
+
+using namespace common;
+using namespace screen;
+using namespace catalogue;
 
 namespace {
 
@@ -126,14 +130,14 @@ TEST_F(CatalogueTest, FindTreatsCaseAndPaddingAsOneNameAndGivesTheCategories) {
         EXPECT_EQ(categories[0], "Taxes");
         EXPECT_EQ(categories[1], "          ");
         EXPECT_EQ(catalogue_find(s, "ONE"), -1) << "reads on from the current position";
-        platform::stream_close(s);
+        EXPECT_EQ(platform::stream_close(s), 0);
     }
     platform::Stream* s = safe_fopen(catalogue_path(dir), "rb");
     CatalogueHead head;
     EXPECT_TRUE(catalogue_read_head(s, 1, head));
     EXPECT_EQ(record_name(head.bytes), "TWO     ");
     EXPECT_FALSE(catalogue_read_head(s, 2, head)) << "the trailing byte is no record";
-    platform::stream_close(s);
+    EXPECT_EQ(platform::stream_close(s), 0);
 }
 
 TEST_F(CatalogueTest, AddFormMeasuresTheFormTextAndDatesTheRecord) {
@@ -142,9 +146,9 @@ TEST_F(CatalogueTest, AddFormMeasuresTheFormTextAndDatesTheRecord) {
     write("Tax.frm", std::string(10, 'a') + "\n" + std::string(25, 'b') + "\r\n" + std::string(7, 'c') + "\n",
           local(2001, 1, 3));
     write("LONG.FRM", std::string(600, 'x'));
-    EXPECT_EQ(catalogue_add_form(dir, " tax "), 0);
-    EXPECT_EQ(catalogue_add_form(dir, "long"), 0);
-    EXPECT_EQ(catalogue_add_form(dir, "none"), 0);
+    EXPECT_EQ(catalogue_add_form(dir, " tax "), AddResult::added);
+    EXPECT_EQ(catalogue_add_form(dir, "long"), AddResult::added);
+    EXPECT_EQ(catalogue_add_form(dir, "none"), AddResult::added);
 
     const std::string all = read("QUILLPAD.DAT");
     ASSERT_EQ(all.size(), 4 * 799u) << "written over the partial record, at record boundaries";
@@ -164,48 +168,40 @@ TEST_F(CatalogueTest, AddFormMeasuresTheFormTextAndDatesTheRecord) {
 
 TEST_F(CatalogueTest, AddFormRefusesANameAlreadyCatalogued) {
     write("QUILLPAD.DAT", records({{"TAX     "}}));
-    std::string message;
-    pt::on_key_read([&] { message = pt::screen_row_text(24); });
     for (const char* name : {"tax", "TAX", "TAX  "}) {
-        message.clear();
-        push_keys({' '});
-        EXPECT_EQ(catalogue_add_form(dir, name), 1) << name;
-        EXPECT_EQ(message.substr(0, 76),
+        const AddResult result = catalogue_add_form(dir, name);
+        EXPECT_EQ(result, AddResult::already_catalogued) << name;
+        EXPECT_EQ(catalogue_add_message(result, name),
                   "Form already exists in quillpad.dat. 'TAX     ' ...Press any key to continue");
     }
-    pt::on_key_read(nullptr);
     EXPECT_EQ(read("QUILLPAD.DAT"), records({{"TAX     "}}));
 }
 
 TEST_F(CatalogueTest, AddFormCreatesTheCatalogueOrReportsTheWrite) {
-    EXPECT_EQ(catalogue_add_form(dir, "new"), 0);
+    EXPECT_EQ(catalogue_add_form(dir, "new"), AddResult::added);
     EXPECT_EQ(read("QUILLPAD.DAT").size(), 799u);
 
     std::filesystem::remove(form_host("QUILLPAD.DAT"));
     platform::FaultPlan plan;
     plan.fail_create = true;
     platform::faults_set(plan);
-    std::string message;
-    pt::on_key_read([&] { message = pt::screen_row_text(24); });
-    push_keys({' '});
-    EXPECT_EQ(catalogue_add_form(dir, "new"), 1);
-    pt::on_key_read(nullptr);
+    const AddResult result = catalogue_add_form(dir, "new");
     platform::faults_clear();
-    EXPECT_EQ(message.substr(0, 65), " Error writing to quillpad.dat file ... Press any key to continue");
+    EXPECT_EQ(result, AddResult::write_failed);
+    EXPECT_EQ(catalogue_add_message(result, "new"),
+              " Error writing to quillpad.dat file ... Press any key to continue");
     EXPECT_FALSE(exists("QUILLPAD.DAT"));
 }
 
 TEST_F(CatalogueTest, SetCategoriesRewritesOnlyTheCategorySlots) {
     std::string before = records({{"A"}, {"B"}});
     write("QUILLPAD.DAT", before);
-    platform::Stream* s = safe_fopen(catalogue_path(dir), "r+b");
     CategoryTexts texts;
     texts.fill("");
     texts[0] = "Invoices";
     texts[9] = "TwelveChars!";
-    EXPECT_EQ(catalogue_set_categories(s, 799, texts), 0);
-    EXPECT_EQ(catalogue_set_categories(s, 2 * 799, texts), 1) << "no record there";
-    platform::stream_close(s);
+    EXPECT_EQ(catalogue_set_categories(dir, " b ", texts), CatalogueWrite::ok);
+    EXPECT_EQ(catalogue_set_categories(dir, "C", texts), CatalogueWrite::failed) << "no record of that name";
     std::string expected = before;
     expected.replace(799 + 89, 9, std::string("Invoices\0", 9));
     for (int i = 1; i < 9; ++i) expected[799 + 89 + 11 * i] = '\0';
@@ -257,20 +253,20 @@ TEST_F(CatalogueTest, CopyRecordReplacesTheSameNameOrAppends) {
     CatalogueIndex* index = catalogue_index_load(dir);
     ASSERT_NE(index, nullptr);
 
-    EXPECT_EQ(catalogue_copy_record(dir, index->entries[0], "C:\\OTHER"), 0);
+    EXPECT_EQ(catalogue_copy_record(dir, index->entries[0], "C:\\OTHER"), CatalogueWrite::ok);
     EXPECT_EQ(index->entries[0].processed, 1);
     std::ifstream in(host("OTHER/QUILLPAD.DAT"), std::ios::binary);
     const std::string other((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(other, records({{"ONE"}, {"TAX", 1}, {"TWO"}}));
 
-    EXPECT_EQ(catalogue_copy_record(dir, index->entries[1], "C:\\EMPTY\\"), 0);
+    EXPECT_EQ(catalogue_copy_record(dir, index->entries[1], "C:\\EMPTY\\"), CatalogueWrite::ok);
     std::ifstream in2(host("EMPTY/QUILLPAD.DAT"), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in2)), {}), source.substr(799));
-    EXPECT_EQ(catalogue_copy_record(dir, index->entries[1], "C:\\MISSING"), 1);
+    EXPECT_EQ(catalogue_copy_record(dir, index->entries[1], "C:\\MISSING"), CatalogueWrite::failed);
     // The source is only read: a catalogue that may not be written still gives its records.
     std::filesystem::remove(host("EMPTY/QUILLPAD.DAT"));
     std::filesystem::permissions(form_host("QUILLPAD.DAT"), std::filesystem::perms::owner_read);
-    EXPECT_EQ(catalogue_copy_record(dir, index->entries[0], "C:\\EMPTY"), 0);
+    EXPECT_EQ(catalogue_copy_record(dir, index->entries[0], "C:\\EMPTY"), CatalogueWrite::ok);
     std::ifstream in3(host("EMPTY/QUILLPAD.DAT"), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in3)), {}), source.substr(0, 799));
     catalogue_index_free(index);
@@ -321,23 +317,23 @@ TEST_F(CatalogueTest, AFailedRecordCopyLeavesTheOtherCatalogueAsItWasOrCopied) {
             if (c.other.empty()) std::filesystem::remove(host("OTHER/QUILLPAD.DAT"));
             else std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << c.other;
             CatalogueIndex* index = catalogue_index_load(dir);
-            if (index == nullptr) return -1;
+            if (index == nullptr) return CatalogueWrite::failed;
             if (plan != nullptr) platform::faults_set(*plan);
             else platform::faults_clear();
-            const int result = catalogue_copy_record(dir, index->entries[c.entry], "C:\\OTHER");
+            const CatalogueWrite result = catalogue_copy_record(dir, index->entries[c.entry], "C:\\OTHER");
             platform::faults_clear();
             catalogue_index_free(index);
             return result;
         };
-        ASSERT_EQ(copy(nullptr), 0);
+        ASSERT_EQ(copy(nullptr), CatalogueWrite::ok);
         ASSERT_EQ(harness_read(host("OTHER/QUILLPAD.DAT")), c.after);
         for (const platform::FaultPlan& plan : fault_sweep(platform::faults_call_count())) {
-            const int result = copy(&plan);
+            const CatalogueWrite result = copy(&plan);
             const bool there = std::filesystem::exists(host("OTHER/QUILLPAD.DAT"));
             const std::string now = there ? harness_read(host("OTHER/QUILLPAD.DAT")) : "";
             EXPECT_TRUE(now == c.after || (now == c.other && there == !c.other.empty()))
                 << c.entry << ", " << describe(plan) << ": " << now.size() << " bytes";
-            EXPECT_TRUE(result == 1 || now == c.after) << describe(plan);
+            EXPECT_TRUE(result == CatalogueWrite::failed || now == c.after) << describe(plan);
         }
     }
 }
@@ -352,25 +348,22 @@ TEST_F(CatalogueTest, AFailedRecordAppendLeavesTheCatalogueExactlyAsItWas) {
             write("QUILLPAD.DAT", before);
             if (plan != nullptr) platform::faults_set(*plan);
             else platform::faults_clear();
-            push_keys({' '});
-            const int result = catalogue_add_form(dir, "tax");
+            const AddResult result = catalogue_add_form(dir, "tax");
             platform::faults_clear();
-            while (pt::keys_left() > 0) wait_key();
             return result;
         };
-        ASSERT_EQ(add(nullptr), 0);
+        ASSERT_EQ(add(nullptr), AddResult::added);
         const std::string after = read("QUILLPAD.DAT");
         ASSERT_EQ(after.size(), 3 * record_size);
         ASSERT_EQ(after.substr(0, 2 * record_size), before.substr(0, 2 * record_size));
         for (const platform::FaultPlan& plan : fault_sweep(platform::faults_call_count())) {
-            const int result = add(&plan);
+            const AddResult result = add(&plan);
             const std::string now = read("QUILLPAD.DAT");
             EXPECT_TRUE(now == before || now == after) << describe(plan) << ": " << now.size() << " bytes";
-            EXPECT_EQ(result == 0, now == after) << describe(plan);
+            EXPECT_EQ(result == AddResult::added, now == after) << describe(plan);
             if (now == after) continue;
             platform::faults_clear();
-            push_keys({' '});
-            EXPECT_EQ(catalogue_add_form(dir, "tax"), 0) << "the next try, after " << describe(plan);
+            EXPECT_EQ(catalogue_add_form(dir, "tax"), AddResult::added) << "the next try, after " << describe(plan);
             EXPECT_EQ(read("QUILLPAD.DAT"), after);
         }
     }
@@ -379,8 +372,7 @@ TEST_F(CatalogueTest, AFailedRecordAppendLeavesTheCatalogueExactlyAsItWas) {
     platform::FaultPlan full;
     full.disk_full_after = 400;
     platform::faults_set(full);
-    push_keys({' '});
-    EXPECT_EQ(catalogue_add_form(dir, "tax"), 1);
+    EXPECT_EQ(catalogue_add_form(dir, "tax"), AddResult::write_failed);
     platform::faults_clear();
     EXPECT_FALSE(exists("QUILLPAD.DAT"));
 }
@@ -396,7 +388,7 @@ TEST_F(CatalogueTest, RewriteRemovesDecidedRecordsAndKeepsThoseBeyondTheIndex) {
     EXPECT_EQ(catalogue_rewrite(dir, *index, [&](const CatalogueIndexEntry& e) {
                   asked.push_back(std::string(e.name, 8));
                   return e.offset == 3 * 799 ? RewriteDecision::remove : RewriteDecision::keep;
-              }), 0);
+              }), RewriteResult::done);
     catalogue_index_free(index);
     EXPECT_EQ(asked, (std::vector<std::string>{"F3      ", "F5      "}));
     EXPECT_EQ(read("QUILLPAD.DAT"), all.substr(0, 3 * 799) + all.substr(4 * 799));
@@ -413,7 +405,7 @@ TEST_F(CatalogueTest, StoppedOrFailedRewriteLeavesTheCatalogueAsItWas) {
     int asked = 0;
     EXPECT_EQ(catalogue_rewrite(dir, *index, [&](const CatalogueIndexEntry&) {
                   return ++asked == 1 ? RewriteDecision::remove : RewriteDecision::stop;
-              }), 27);
+              }), RewriteResult::stopped);
     EXPECT_EQ(read("QUILLPAD.DAT"), all);
 
     for (bool rename_fails : {false, true}) {
@@ -421,7 +413,7 @@ TEST_F(CatalogueTest, StoppedOrFailedRewriteLeavesTheCatalogueAsItWas) {
         (rename_fails ? plan.fail_rename : plan.fail_create) = true;
         platform::faults_set(plan);
         EXPECT_EQ(catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; }),
-                  1);
+                  RewriteResult::failed);
         platform::faults_clear();
         EXPECT_EQ(read("QUILLPAD.DAT"), all);
     }
@@ -435,7 +427,8 @@ TEST_F(CatalogueTest, RewriteThatRemovesEveryRecordLeavesNoCatalogue) {
     CatalogueIndex* index = catalogue_index_load(dir);
     ASSERT_NE(index, nullptr);
     index->entries[0].processed = index->entries[1].processed = 1;
-    EXPECT_EQ(catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; }), 0);
+    EXPECT_EQ(catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; }),
+              RewriteResult::done);
     catalogue_index_free(index);
     EXPECT_FALSE(exists("QUILLPAD.DAT"));
 }
@@ -447,7 +440,9 @@ TEST_F(CatalogueTest, EveryFailedFileCallLeavesTheOldOrTheNewCatalogue) {
         CatalogueIndex* index = catalogue_index_load(dir);
         if (index == nullptr) return;
         index->entries[1].processed = 1;
-        catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; });
+        // Stopped by a fault: the catalogue's bytes are what is checked.
+        static_cast<void>(
+            catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; }));
         catalogue_index_free(index);
     };
     write("QUILLPAD.DAT", before);

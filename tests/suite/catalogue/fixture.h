@@ -22,6 +22,8 @@
 #include "suite/catalogue/catalogue_record.h"
 
 namespace pt = platform::testing;
+// The tests name the catalogue's calls as the code that uses them does.
+using namespace catalogue;
 
 // A record of 799 bytes: name, page size, CPI, LPI, option bits, date created and changed
 // (YY/MM/DD), category 1; tab stops and field table as a new record has them.

@@ -2,12 +2,19 @@
 #include <map>
 #include <random>
 
+#include "common/text.h"
 #include "fixture.h"
+#include "platform/dos_rewrite.h"
 #include "platform/faults.h"
+#include "screen/keys.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"
+
+using namespace common;
+using namespace screen;
+using namespace catalogue;
 
 namespace {
 
@@ -269,4 +276,38 @@ TEST_F(FormsListTest, ANameThatIsNoPlainFormNameIsNeverLookedUp) {
         {"A.B", false}, {"", false}, {"NUL", false}, {"AB\x01", false}, {"ABCDEFGHI", false},
     };
     for (const auto& [name, plain] : names) EXPECT_EQ(form_name_is_plain(name), plain) << name;
+}
+
+TEST_F(FormsListTest, ACatalogueChangedUnderTheListIsReadAgainBeforeEnterActsOnARow) {
+    write("QUILLPAD.DAT", records({{"A"}, {"B"}, {"C"}}));
+    for (const char* f : {"A.FRM", "B.FRM", "C.FRM"}) write(f, "form");
+    load();
+    list_build_rows(list, settings);
+    list_home(list);
+    list_down(list);
+    list_down(list);
+    std::vector<std::pair<std::string, long>> acted;
+    BrowseActions actions;
+    actions.enter = [&](FormList&, FormEntry& e) {
+        acted.emplace_back(copy_upper_trim(e.name), e.record);
+        return 0;
+    };
+    auto enter_then_esc = [&] {
+        push_keys({key_enter, key_esc});
+        list_browse(list, browse_update_categories, actions);
+    };
+    enter_then_esc();
+    EXPECT_EQ(acted, (std::vector<std::pair<std::string, long>>{{"C", 2}}));
+
+    // Another user removes A: C is record 1 now, and Enter acts on it there.
+    write("QUILLPAD.DAT", records({{"B"}, {"C"}}));
+    enter_then_esc();
+    EXPECT_EQ(acted.back(), (std::pair<std::string, long>{"C", 1}));
+    // Another user deletes C: Enter on its row acts on nothing, and the list no longer shows it.
+    const std::string only_b = records({{"B"}});
+    ASSERT_TRUE(platform::file_rewrite(catalogue_path(dir), {only_b.data(), only_b.size()}));
+    std::filesystem::remove(form_host("C.FRM"));
+    enter_then_esc();
+    EXPECT_EQ(acted.size(), 2u);
+    EXPECT_EQ(load(), (Got{{"A       ", {45, 0}}, {"B", {15, 0}}}));
 }

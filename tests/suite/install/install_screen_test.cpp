@@ -8,6 +8,7 @@
 #include "tests/suite/setup/screen_fixture.h"
 
 using namespace setup_test;
+using namespace screen;
 using install_test::driver_text;
 using install_test::sample_driver;
 using pf_test::get_file;
@@ -24,7 +25,7 @@ class InstallTest : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        platform::make_directory("drivers");
+        EXPECT_EQ(platform::make_directory("drivers"), 0);
     }
     // Drivers named "Printer 00" .. in files D00.DRV ...
     static void put_drivers(int n) {
@@ -201,7 +202,7 @@ TEST_F(InstallTest, DriversThatFindNoSlotAreCountedBeforeTheScreenEnds) {
     }
     install::MergeReport report;
     ASSERT_EQ(install::install_merge(install::merge_overwrite, paths, report), install::merge_done);
-    for (const std::string& p : paths) platform::file_delete(p);
+    for (const std::string& p : paths) EXPECT_EQ(platform::file_delete(p), 0);
     const pf_test::Bytes tbl = get_file("quillpad.tbl");
     put_drivers(2);
     push_keys({key_enter, key_enter, key_esc, 'Y', 'Y', ' '});
@@ -237,7 +238,7 @@ TEST(MergeMessageText, EveryMessageOfTheMergeFitsBeforeTheKeyPrompt) {
 
 TEST(DriverDisplayName, TheFirstTwentyNineCharactersUpToALineEnd) {
     platform::testing::Environment env;
-    platform::make_directory("drivers");
+    EXPECT_EQ(platform::make_directory("drivers"), 0);
     put_file("drivers\\A.DRV", bytes("Short name\r\nline 1\r\n"));
     put_file("drivers\\B.DRV", bytes(std::string(40, 'x')));
     EXPECT_EQ(install::driver_display_name("drivers\\A.DRV"), "Short name" + std::string(19, ' '));
@@ -247,7 +248,7 @@ TEST(DriverDisplayName, TheFirstTwentyNineCharactersUpToALineEnd) {
 
 TEST(DriverListScan, SortsByTheBytesOfTheNames) {
     platform::testing::Environment env;
-    platform::make_directory("drivers");
+    EXPECT_EQ(platform::make_directory("drivers"), 0);
     put_file("drivers\\A.DRV", bytes("\x82t\n"));  // above every ASCII name
     put_file("drivers\\B.DRV", bytes("b\n"));
     put_file("drivers\\C.DRV", bytes("B\n"));

@@ -32,7 +32,7 @@ namespace {
 
 class MergeTest : public ::testing::Test {
 protected:
-    void SetUp() override { platform::make_directory("drivers"); }
+    void SetUp() override { EXPECT_EQ(platform::make_directory("drivers"), 0); }
 
     // Writes drivers\<file> and gives its path.
     static std::string put_driver(const std::string& file, const std::string& text) {

@@ -10,19 +10,24 @@
 #include <vector>
 
 #include "platform/faults.h"
+#include "platform/testing.h"
 #include "screen/keyboard.h"
 #include "screen/screen.h"
+#include "suite/manager/screen_prompts.h"
 #include "tests/suite/catalogue/fixture.h"
 #include "tests/suite/screen_snapshot.h"
 
+// The tests name the forms manager's calls as the code that uses them does.
+using namespace manager;
+
 using Tree = std::map<std::string, std::string>;
 
-// Every file below a host directory, by its path relative to it.
+// Every file below a host directory, by its path relative to it (lock companions left out).
 inline Tree tree_of(const std::string& root) {
     Tree t;
     if (!std::filesystem::exists(root)) return t;
     for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
-        if (!e.is_regular_file()) continue;
+        if (!e.is_regular_file() || platform::testing::is_lock_companion(e.path().filename().string())) continue;
         std::ifstream in(e.path(), std::ios::binary);
         t[std::filesystem::relative(e.path(), root).string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
@@ -87,4 +92,5 @@ protected:
 
     std::vector<std::string> bottom_rows;
     std::function<void()> at_key;  // run at each key read, after the row is recorded
+    const Prompts prompts = screen_prompts();  // the operations asked on the screen
 };

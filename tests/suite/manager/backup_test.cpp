@@ -11,11 +11,14 @@
 #include <random>
 
 #include "platform/dos_path.h"
-#include "suite/manager/archive_prompts.h"
 #include "suite/manager/backup.h"
 #include "suite/manager/backup_stream.h"
+#include "suite/manager/screen_prompts.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/suite/manager/archive_fixture.h"
+
+using namespace screen;
+using namespace manager;
 
 namespace {
 
@@ -190,7 +193,7 @@ TEST_F(BackupTest, OneDisketteHoldsTheExactStreamAndRestoresByteForByte) {
     write("DISKONLY.FRM", "on disk only: neither counted nor backed up");
     const Tree before = forms_tree();
     backup_keys();
-    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete);
     const unsigned long s = 5000 + 32 + 305 + 32 + 20000 + 32;
     EXPECT_TRUE(shown(disks_needed_text(disk_counts(s))));
     EXPECT_TRUE(shown(" Insert disk #1  in drive 'A'  ('C'=Continue  ESC=Exit)"));
@@ -198,7 +201,7 @@ TEST_F(BackupTest, OneDisketteHoldsTheExactStreamAndRestoresByteForByte) {
 
     empty_forms();
     restore_keys();
-    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
     Tree after = forms_tree();
     Tree expected = before;
     for (const char* loose : {"DISKONLY.FRM", "C.LST", "NOTES.TXT"}) expected.erase(loose);
@@ -208,35 +211,35 @@ TEST_F(BackupTest, OneDisketteHoldsTheExactStreamAndRestoresByteForByte) {
     write("A.FRM", "changed");
     push_keys({'N', key_enter});
     restore_keys();
-    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
     EXPECT_EQ(read("A.FRM"), before.at("A.FRM"));
 }
 
 TEST_F(BackupTest, QuestionsEndTheBackup) {
     three_forms();
     push_keys({'N', key_enter});
-    EXPECT_EQ(backup_forms(dir), 1);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::not_complete);
     push_keys({'Y', key_enter, key_esc});
-    EXPECT_EQ(backup_forms(dir), 1) << "Esc at the diskette count";
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::not_complete) << "Esc at the diskette count";
 
     std::ofstream(a("qpcntrl1.qpb")) << "older backup";
     backup_keys();
     push_keys({'x', 'n'});
-    EXPECT_EQ(backup_forms(dir), 1);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::not_complete);
     EXPECT_TRUE(shown(" Backup files already exist, Overwrite (Y/N)? "));
     EXPECT_EQ(file(a("qpcntrl1.qpb")), "older backup");
     backup_keys();
     push_keys({'Y'});
-    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete);
     EXPECT_EQ(file(a("qpcntrl1.qpb")), fixture_stream());
 
     empty_forms();
     push_keys({'Y', key_enter, key_enter});
-    EXPECT_EQ(backup_forms(dir), 1);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::not_complete);
     EXPECT_TRUE(shown("No QUILLPAD.DAT found in the current directory"));
     write("QUILLPAD.DAT", records({RecordFields("GONE")}));
     push_keys({'Y', key_enter, key_enter});
-    EXPECT_EQ(backup_forms(dir), 1);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::not_complete);
     EXPECT_TRUE(shown(" No files found for this FormSet... Press any key to continue"));
 }
 
@@ -250,7 +253,7 @@ TEST_F(BackupTest, RestoreFailuresEndWithTheirMessageAndKeepTheOlderFile) {
 
     write("A.FRM", "older A");
     push_keys({'A', key_enter, key_esc, key_enter});
-    EXPECT_EQ(restore_forms(dir), 7);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::file_error);
     EXPECT_TRUE(shown(cant_open));
     EXPECT_EQ(forms_tree(), (Tree{{"A.FRM", "older A"}}));
 
@@ -260,7 +263,7 @@ TEST_F(BackupTest, RestoreFailuresEndWithTheirMessageAndKeepTheOlderFile) {
     platform::faults_set(full);
     restore_keys();
     push_keys({key_enter});
-    EXPECT_EQ(restore_forms(dir), 8);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::disk_full);
     platform::faults_clear();
     EXPECT_TRUE(shown("Disk is full. Function Aborted... Press any key to continue"));
     EXPECT_EQ(forms_tree(), (Tree{{"A.FRM", "older A"}, {"QUILLPAD.DAT", catalogue}}));
@@ -270,7 +273,7 @@ TEST_F(BackupTest, RestoreFailuresEndWithTheirMessageAndKeepTheOlderFile) {
     ASSERT_EQ(::chmod(form_host("A.FRM").c_str(), 0444), 0);
     restore_keys();
     push_keys({key_enter});
-    EXPECT_EQ(restore_forms(dir), 7);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::file_error);
     EXPECT_TRUE(shown(cant_open));
     EXPECT_EQ(forms_tree(), (Tree{{"A.FRM", "older A"}, {"QUILLPAD.DAT", catalogue}}));
 }
@@ -297,7 +300,7 @@ TEST_F(BackupTest, AFormContinuesOnTheNextDisketteAndRestoreJoinsBothParts) {
     });
     backup_keys();
     push_keys({'C', ' '});
-    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete);
     EXPECT_TRUE(shown("The backup disk is full... Please insert a new one. (ESC=Exit)"));
     EXPECT_EQ(file(disk1 + "/QPCNTRL1.QPB"), stream.substr(0, static_cast<std::size_t>(cut)));
     EXPECT_EQ(file(a("QPCNTRL2.QPB")), stream.substr(static_cast<std::size_t>(cut)));
@@ -314,7 +317,7 @@ TEST_F(BackupTest, AFormContinuesOnTheNextDisketteAndRestoreJoinsBothParts) {
     empty_forms();
     restore_keys();
     push_keys({'C'});
-    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
     Tree expected = before;
     for (const char* loose : {"C.LST", "NOTES.TXT"}) expected.erase(loose);
     EXPECT_EQ(forms_tree(), expected);
@@ -325,7 +328,7 @@ TEST_F(BackupTest, AFileHoldingTheMarkerIsReportedAndLeftOut) {
     write("B.FRM", "form text " + marker + " more");
     backup_keys();
     push_keys({key_enter});
-    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete);
     EXPECT_TRUE(shown(" B holds the file-end marker; not backed up"));
     const std::string stream = file(a("QPCNTRL1.QPB"));
     EXPECT_EQ(stream.find("B.FRM"), std::string::npos);
@@ -351,7 +354,7 @@ TEST_F(BackupTest, HostileAndDamagedStreamsStayInsideTheFormsDirectory) {
 
     restore_keys();
     for (std::size_t i = 0; i < std::size(hostile); ++i) push_keys({key_enter});
-    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
     EXPECT_EQ(read("GOOD.FRM"), "good form") << "a name without a dot gets .FRM";
     Tree now = tree_of(env.host_dir('C'));
     now.erase("FORMS/GOOD.FRM");
@@ -370,7 +373,7 @@ TEST_F(BackupTest, HostileAndDamagedStreamsStayInsideTheFormsDirectory) {
         push_keys({'N', key_enter});
         restore_keys();
         push_keys({key_esc, key_esc, key_enter});
-        restore_forms(dir);
+        EXPECT_NE(restore_forms(dir, prompts), RestoreResult::complete) << cut;
         while (pt::keys_left() > 0) wait_key();
         const Tree t = forms_tree();
         for (const auto& [name, bytes] : t)
@@ -416,7 +419,7 @@ TEST_F(BackupTest, RealDiskettesOf360K) {
     on_insert(2, [&] { swap(1, 2); });
     backup_keys();
     push_keys({'C'});
-    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete);
     EXPECT_TRUE(shown("Disks needed : 360K= 2"));
     swap(2, 1);
     const std::string d1 = file(store + "/1_QPCNTRL1.QPB"), d2 = file(store + "/2_QPCNTRL2.QPB");
@@ -429,7 +432,7 @@ TEST_F(BackupTest, RealDiskettesOf360K) {
     on_insert(2, [&] { swap(1, 2); });
     restore_keys();
     push_keys({'C'});
-    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
     EXPECT_EQ(forms_tree(), before);
     ::umount(drive.c_str());
 }
@@ -451,11 +454,11 @@ TEST_F(BackupTest, TheDiskettesNeededCountTheTextsOfCataloguedFormsOnly) {
         write("A.FRM", std::string(size, 'a'));
         bottom_rows.clear();
         push_keys({key_esc});
-        EXPECT_EQ(disks_needed(dir), 1) << size;
+        EXPECT_EQ(disks_needed(dir, prompts), DisksNeeded::ended) << size;
         EXPECT_TRUE(shown(text)) << size;
     }
     push_keys({'x', 'c'});
-    EXPECT_EQ(disks_needed(dir), 0) << "C goes on; other keys are not answers";
+    EXPECT_EQ(disks_needed(dir, prompts), DisksNeeded::go_on) << "C goes on; other keys are not answers";
 }
 
 TEST_F(BackupTest, ACompanionHoldingTheMarkerLeavesItsWholeFormOut) {
@@ -467,7 +470,7 @@ TEST_F(BackupTest, ACompanionHoldingTheMarkerLeavesItsWholeFormOut) {
         bottom_rows.clear();
         backup_keys();
         push_keys({key_enter});
-        EXPECT_EQ(backup_forms(dir), 0) << companion;
+        EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete) << companion;
         EXPECT_TRUE(shown(" A holds the file-end marker; not backed up")) << companion;
         EXPECT_EQ(file(a("QPCNTRL1.QPB")), entry("QUILLPAD.DAT", read("QUILLPAD.DAT")) + entry("B.FRM", read("B.FRM")) +
                                                entry("C.FRM", read("C.FRM")) + stream_end)
@@ -480,7 +483,7 @@ TEST_F(BackupTest, ALetterOfNoDriveIsSaidToBeInvalidAndAskedAgain) {
     const std::string invalid = " Invalid drive letter... Press any key to continue";
     ASSERT_FALSE(platform::drive_host_dir('Q'));
     push_keys({'Y', key_enter, 'C', 'Q', key_enter, ' ', 'A', key_enter, 'C'});
-    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete);
     EXPECT_TRUE(shown(invalid));
     EXPECT_FALSE(shown("The backup disk is full"));
     EXPECT_EQ(file(a("QPCNTRL1.QPB")), fixture_stream());
@@ -488,7 +491,7 @@ TEST_F(BackupTest, ALetterOfNoDriveIsSaidToBeInvalidAndAskedAgain) {
 
     bottom_rows.clear();
     push_keys({'N', key_enter, 'Q', key_enter, ' ', key_esc});
-    EXPECT_EQ(restore_forms(dir), 9);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::cancelled);
     EXPECT_TRUE(shown(invalid));
     EXPECT_FALSE(shown("in drive 'Q'"));
     EXPECT_EQ(pt::keys_left(), 0u);
@@ -525,7 +528,7 @@ TEST_F(BackupTest, EscAtEveryQuestionEndsTheBackup) {
         bottom_rows.clear();
         platform::faults_set(c.plan);
         for (int k : c.keys) push_keys({k});
-        EXPECT_EQ(backup_forms(dir), 1) << c.question;
+        EXPECT_EQ(backup_forms(dir, prompts), BackupResult::not_complete) << c.question;
         platform::faults_clear();
         EXPECT_TRUE(shown(c.question)) << c.question;
         EXPECT_EQ(pt::keys_left(), 0u) << c.question;
@@ -547,12 +550,14 @@ TEST_F(BackupTest, EscAtEveryQuestionEndsTheRestore) {
         std::vector<int> keys;
         std::string question;
         std::string diskette;
-        int result;
+        RestoreResult result;
     } cases[] = {
-        {{key_esc}, "An open FormSet already exist, do you want to close now (Y/N) ?", stream, 9},
-        {{'N', key_enter, key_esc}, " Enter disk drive to restore from :", stream, 9},
-        {{'N', key_enter, 'A', key_enter, key_esc, ' '}, " Insert disk #1 ", stream, 7},
-        {{'N', key_enter, 'A', key_enter, 'C', key_esc}, " Insert disk #2 ", stream.substr(0, cut), 11},
+        {{key_esc}, "An open FormSet already exist, do you want to close now (Y/N) ?", stream,
+         RestoreResult::cancelled},
+        {{'N', key_enter, key_esc}, " Enter disk drive to restore from :", stream, RestoreResult::cancelled},
+        {{'N', key_enter, 'A', key_enter, key_esc, ' '}, " Insert disk #1 ", stream, RestoreResult::file_error},
+        {{'N', key_enter, 'A', key_enter, 'C', key_esc}, " Insert disk #2 ", stream.substr(0, cut),
+         RestoreResult::ended_at_insert},
     };
     for (const auto& c : cases) {
         for (const auto& [name, bytes] : before) write(name, bytes);
@@ -560,11 +565,11 @@ TEST_F(BackupTest, EscAtEveryQuestionEndsTheRestore) {
         harness::write_file(a("QPCNTRL1.QPB"), c.diskette);
         bottom_rows.clear();
         for (int k : c.keys) push_keys({k});
-        EXPECT_EQ(restore_forms(dir), c.result) << c.question;
+        EXPECT_EQ(restore_forms(dir, prompts), c.result) << c.question;
         EXPECT_TRUE(shown(c.question)) << c.question;
         EXPECT_EQ(pt::keys_left(), 0u) << c.question;
         Tree expected = before;
-        if (c.result == 11)  // the files whole on diskette 1 stay restored
+        if (c.result == RestoreResult::ended_at_insert)  // the files whole on diskette 1 stay restored
             for (const auto& [name, bytes] : parse(stream).files)
                 if (name != "C.FRM") expected[name] = bytes;
         EXPECT_EQ(forms_tree(), expected) << c.question;
@@ -593,7 +598,7 @@ TEST_F(BackupTest, AStreamOverThreeDisketteRestoresFromThree) {
                  }}});
     backup_keys();
     push_keys({'C', 'C'});
-    EXPECT_EQ(backup_forms(dir), 0);
+    EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete);
     take_out(disk3);
     EXPECT_EQ(file(disk1 + "/QPCNTRL1.QPB"), stream.substr(0, cut1));
     EXPECT_EQ(file(disk2 + "/QPCNTRL2.QPB"), stream.substr(cut1, cut2 - cut1));
@@ -612,7 +617,7 @@ TEST_F(BackupTest, AStreamOverThreeDisketteRestoresFromThree) {
                  }}});
     restore_keys();
     push_keys({'C', 'C'});
-    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
     Tree expected = before;
     for (const char* loose : {"C.LST", "NOTES.TXT"}) expected.erase(loose);
     EXPECT_EQ(forms_tree(), expected);
@@ -635,7 +640,7 @@ TEST_F(BackupTest, RestoreAsksAgainUntilTheControlFileIsThere) {
                 {{2, 1}, [&] { take_out(disk1); }},
                 {{2, 2}, [&] { put_in(disk2); }}});
     push_keys({'A', key_enter, 'C', 'C', 'C', 'C'});
-    EXPECT_EQ(restore_forms(dir), 0);
+    EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
     EXPECT_EQ(forms_tree(), expected);
     EXPECT_EQ(pt::keys_left(), 0u) << "each prompt was shown twice";
 }
@@ -649,7 +654,7 @@ TEST_F(BackupTest, EveryFailedFileCallOfABackupIsReportedAndTheNextOneIsWhole) {
     const std::string stream = fixture_stream();
     platform::faults_set({});
     backup_keys();
-    ASSERT_EQ(backup_forms(dir), 0);
+    ASSERT_EQ(backup_forms(dir, prompts), BackupResult::complete);
     const long calls = platform::faults_call_count();
     ASSERT_GT(calls, 10);
     for (const bool from_then_on : {false, true}) {
@@ -662,9 +667,9 @@ TEST_F(BackupTest, EveryFailedFileCallOfABackupIsReportedAndTheNextOneIsWhole) {
             platform::faults_set(plan);
             backup_keys();
             for (int i = 0; i < 8; ++i) push_keys({key_esc});
-            int result = -1;
+            BackupResult result = BackupResult::not_complete;
             try {
-                result = backup_forms(dir);
+                result = backup_forms(dir, prompts);
             } catch (const pt::KeysExhausted&) {
                 ADD_FAILURE() << "still asking after call " << k << " failed";
             }
@@ -673,12 +678,12 @@ TEST_F(BackupTest, EveryFailedFileCallOfABackupIsReportedAndTheNextOneIsWhole) {
             const std::string where = "call " + std::to_string(k) + (from_then_on ? " on" : "");
             EXPECT_EQ(forms_tree(), before) << where;
             const auto control = harness::find_any_case(env.host_dir('A'), "QPCNTRL1.QPB");
-            if (result == 0) EXPECT_TRUE(control && file(control->string()) == stream) << where;
+            if (result == BackupResult::complete) EXPECT_TRUE(control && file(control->string()) == stream) << where;
             else EXPECT_TRUE(told()) << where;
 
             clear_a();
             backup_keys();
-            EXPECT_EQ(backup_forms(dir), 0) << "the next backup, after " << where;
+            EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete) << "the next backup, after " << where;
             EXPECT_EQ(file(a("QPCNTRL1.QPB")), stream) << where;
         }
     }
@@ -701,7 +706,7 @@ TEST_F(BackupTest, EveryFailedFileCallOfARestoreKeepsEachFileWholeAndTheNextOneI
     put_older();
     platform::faults_set({});
     restore_keys_after_question();
-    ASSERT_EQ(restore_forms(dir), 0);
+    ASSERT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
     const long calls = platform::faults_call_count();
     const Tree restored = forms_tree();
     ASSERT_GT(calls, 10);
@@ -715,9 +720,9 @@ TEST_F(BackupTest, EveryFailedFileCallOfARestoreKeepsEachFileWholeAndTheNextOneI
             platform::faults_set(plan);
             restore_keys_after_question();
             for (int i = 0; i < 8; ++i) push_keys({key_esc});
-            int result = -1;
+            RestoreResult result = RestoreResult::file_error;
             try {
-                result = restore_forms(dir);
+                result = restore_forms(dir, prompts);
             } catch (const pt::KeysExhausted&) {
                 ADD_FAILURE() << "still asking after call " << k << " failed";
             }
@@ -731,11 +736,11 @@ TEST_F(BackupTest, EveryFailedFileCallOfARestoreKeepsEachFileWholeAndTheNextOneI
                 EXPECT_TRUE(old_one || new_one) << name << ", " << where;
             }
             for (const auto& [name, bytes] : older) EXPECT_EQ(now.count(name), 1u) << name << " lost, " << where;
-            if (result == 0) EXPECT_EQ(now, restored) << where;
+            if (result == RestoreResult::complete) EXPECT_EQ(now, restored) << where;
             else EXPECT_TRUE(told()) << where;
 
             restore_keys_after_question();
-            EXPECT_EQ(restore_forms(dir), 0) << "the next restore, after " << where;
+            EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete) << "the next restore, after " << where;
             EXPECT_EQ(forms_tree(), restored) << where;
         }
     }

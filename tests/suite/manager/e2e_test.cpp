@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/harness/cups_scheduler.h"
+#include "tests/harness/lock_holder.h"
 #include "tests/harness/printer_faults.h"
 #include "tests/harness/scratch_dir.h"
 #include "tests/harness/tmux_harness.h"
@@ -295,7 +296,9 @@ TEST_F(FormsManagerEndToEnd, CopyTwoFormsMoveOneBackAndDeleteTheOther) {
     s.send_text("1");
     s.send_keys({"Enter"});
     ASSERT_TRUE(s.wait_for_text_at(17, 60, "Forms:           0")) << s.dump();
-    EXPECT_TRUE(fs::is_empty(*second)) << "SECOND still holds files";
+    // Only the hidden lock companion of its catalogue stays, which no DOS listing shows.
+    for (const auto& e : fs::directory_iterator(*second))
+        EXPECT_EQ(e.path().filename().string().rfind(".qp-lock-", 0), 0u) << "SECOND still holds " << e.path();
 
     // The suite directory still has all its demo forms, INVOICE untouched.
     EXPECT_EQ(harness::read_file(*harness::find_any_case(suite, "INVOICE.FRM")), invoice_frm);
@@ -425,5 +428,47 @@ TEST_F(FormsManagerEndToEnd, EscGivesUpASpoolerThatHangsAndTheListIsKept) {
     const auto kept = harness::find_any_case(suite, "print.out");
     ASSERT_TRUE(kept);
     EXPECT_NE(harness::read_file(*kept).find("INVOICE"), std::string::npos);
+    leave(s);
+}
+
+TEST_F(FormsManagerEndToEnd, AnotherUsersLockShowsTheWaitEscStopsItAndAKilledHolderLetsTheSaveGoOn) {
+    const auto catalogue = harness::find_any_case(suite, "QUILLPAD.DAT");
+    ASSERT_TRUE(catalogue);
+    const std::string before = harness::read_file(*catalogue);
+    harness::TmuxSession s("./qpmain 0", options());
+    ASSERT_TRUE(manager_up(s)) << s.dump();
+    const std::string waiting = "QUILLPAD.DAT is in use by another user - waiting... (Esc stops)";
+    // Update Categories on the first form, "SHARED" typed into its first category (the field holds
+    // ten characters), Esc saves.
+    auto edit_and_save = [&] {
+        s.send_keys({"Enter"});
+        ASSERT_TRUE(s.wait_for_text("Type in user defined category")) << s.dump();
+        s.send_text("SHARED");
+        s.send_keys({"Escape"});
+    };
+    s.send_keys({"F10"});
+    ASSERT_TRUE(s.wait_for_text("F5 Update Categories")) << s.dump();
+    s.send_keys({"F5"});
+    ASSERT_TRUE(s.wait_for_text("Enter=Select Form To Update Categories")) << s.dump();
+
+    harness::LockHolder other(QP_LOCK_HOLDER, {catalogue->string()});
+    ASSERT_TRUE(other.holding());
+    edit_and_save();
+    ASSERT_TRUE(s.wait_for_text_at(24, 0, waiting)) << s.dump();
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text("Enter=Select Form To Update Categories")) << s.dump();
+    EXPECT_FALSE(s.shows(waiting)) << s.dump();
+    EXPECT_EQ(harness::read_file(*catalogue), before) << "a wait given up changes nothing";
+
+    // The other user's program dies holding the lock: the kernel frees it and the save goes on.
+    edit_and_save();
+    ASSERT_TRUE(s.wait_for_text_at(24, 0, waiting)) << s.dump();
+    other.kill();
+    ASSERT_TRUE(s.wait_for_text_gone(waiting)) << s.dump();
+    ASSERT_TRUE(harness::wait_until([&] { return harness::read_file(*catalogue).find("SHAR") != std::string::npos; }))
+        << s.dump();
+    EXPECT_EQ(harness::read_file(*catalogue).size(), before.size());
+    s.send_keys({"Escape"});
+    ASSERT_TRUE(s.wait_for_text_at(2, 59, "F1 Backup Forms")) << s.dump();
     leave(s);
 }

@@ -9,13 +9,17 @@
 #include "screen/screen.h"
 #include "suite/catalogue/list_rows.h"
 #include "suite/catalogue/list_window.h"
-#include "suite/manager/categories.h"
+#include "suite/manager/categories_screen.h"
 #include "suite/manager/form_viewer.h"
 #include "suite/manager/forms_manager.h"
 #include "suite/manager/print_list.h"
 #include "suite/setup/settings_file.h"
 #include "tests/suite/catalogue/fixture.h"
 #include "tests/suite/screen_snapshot.h"
+
+using namespace screen;
+using namespace catalogue;
+using namespace manager;
 
 namespace {
 
@@ -144,7 +148,7 @@ TEST_F(FormCommandsTest, EditingOneCategoryLeavesEveryOtherByteOfTheCatalogue) {
     push_keys({key_up, key_down, key_down});
     pt::keys_push_text("NEW");
     push_keys({key_esc});
-    EXPECT_EQ(edit_categories(dir, e), 0);
+    EXPECT_EQ(edit_categories(dir, e), CategoriesResult::saved);
     std::string expected = q;
     expected.replace(record_categories_at + 22, 11, std::string("NEW       ") + '\0');
     EXPECT_EQ(read("QUILLPAD.DAT"), p + expected + r);
@@ -169,7 +173,7 @@ TEST_F(FormCommandsTest, EditingOneCategoryLeavesEveryOtherByteOfTheCatalogue) {
     push_keys({key_home});
     pt::keys_push_text("KEPT");
     push_keys({key_esc});
-    EXPECT_EQ(edit_categories(dir, e), 0);
+    EXPECT_EQ(edit_categories(dir, e), CategoriesResult::saved);
     EXPECT_STREQ(e.category, "ABCST   ");
     const std::string after = read("QUILLPAD.DAT");
     expected.replace(record_categories_at, 11, std::string("ABCST     ") + '\0');
@@ -177,15 +181,15 @@ TEST_F(FormCommandsTest, EditingOneCategoryLeavesEveryOtherByteOfTheCatalogue) {
     EXPECT_EQ(after, p + expected + r);
     // Esc with nothing typed writes the same bytes again.
     push_keys({key_esc});
-    EXPECT_EQ(edit_categories(dir, e), 0);
+    EXPECT_EQ(edit_categories(dir, e), CategoriesResult::saved);
     EXPECT_EQ(read("QUILLPAD.DAT"), after);
 }
 
 TEST_F(FormCommandsTest, CategoriesOfFormsOutsideTheCatalogueAreNotEdited) {
     write("QUILLPAD.DAT", records({{"P"}}));
     FormEntry disk_only = entry("D", status_disk_only), unknown = entry("X");
-    EXPECT_EQ(edit_categories(dir, disk_only), 1);
-    EXPECT_EQ(edit_categories(dir, unknown), 1);
+    EXPECT_EQ(edit_categories(dir, disk_only), CategoriesResult::not_saved);
+    EXPECT_EQ(edit_categories(dir, unknown), CategoriesResult::not_saved);
     EXPECT_TRUE(shots.empty()) << "no key was read";
     EXPECT_EQ(read("QUILLPAD.DAT"), records({{"P"}}));
 }

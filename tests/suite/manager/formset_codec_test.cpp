@@ -12,6 +12,8 @@
 
 #include "suite/manager/formset_codec.h"
 
+using namespace manager;
+
 // Built twice: as the packing is built here, and with its blocks made of 64-bit words, as on
 // machines without SSE2.
 #ifdef QP_PORTABLE_BLOCKS

@@ -10,9 +10,13 @@
 
 #include "platform/bytes.h"
 #include "suite/manager/formset_codec.h"
+#include "suite/manager/formset_listing.h"
 #include "suite/manager/formsets.h"
 #include "tests/harness/child_process.h"
 #include "tests/suite/manager/archive_fixture.h"
+
+using namespace screen;
+using namespace manager;
 
 namespace {
 
@@ -20,11 +24,11 @@ class FormSetTest : public ArchiveTest {
 protected:
     // Closes under a typed name (the field is preset from OPENSET.DAT: Home clears nothing, so the
     // name is typed over it).
-    int close_as(const std::string& name, std::initializer_list<int> after = {}) {
+    CloseResult close_as(const std::string& name, std::initializer_list<int> after = {}) {
         pt::keys_push_text(name);
         push_keys({key_enter});
         push_keys(after);
-        return formset_close(dir);
+        return formset_close(dir, prompts);
     }
 
     // The files a FormSet holds, decoded: name to bytes ("" key: the catalogue copy).
@@ -118,7 +122,7 @@ protected:
 TEST_F(FormSetTest, CloseThenOpenGivesBackEveryFileByteForByte) {
     three_forms();
     const Tree before = forms_tree();
-    ASSERT_EQ(close_as("SET1"), 0);
+    ASSERT_EQ(close_as("SET1"), CloseResult::done);
 
     Tree left = forms_tree();
     ASSERT_EQ(left.count("SET1.SET"), 1u);
@@ -139,7 +143,7 @@ TEST_F(FormSetTest, CloseThenOpenGivesBackEveryFileByteForByte) {
     EXPECT_EQ(order, (std::vector<std::string>{"A.LST", "A.TAB", "A.FRM", "B.FRM", "C.FRM"}));
     EXPECT_LT(set.size(), 20000u) << "the form texts pack";
 
-    ASSERT_EQ(formset_open(dir, "set1"), 0);
+    ASSERT_EQ(formset_open(dir, "set1", prompts), OpenResult::done);
     Tree after = forms_tree();
     EXPECT_EQ(after["OPENSET.DAT"], "SET1");
     after.erase("OPENSET.DAT");
@@ -148,7 +152,7 @@ TEST_F(FormSetTest, CloseThenOpenGivesBackEveryFileByteForByte) {
 
     // Closing again offers the name from OPENSET.DAT and asks before overwriting.
     push_keys({key_enter, 'Y', key_enter});
-    EXPECT_EQ(formset_close(dir), 0);
+    EXPECT_EQ(formset_close(dir, prompts), CloseResult::done);
     EXPECT_TRUE(shown("Compress FormSet already exists, Overwrite (Y/N) ? "));
     EXPECT_EQ(read("SET1.SET"), set);
     EXPECT_FALSE(exists("OPENSET.DAT"));
@@ -157,7 +161,7 @@ TEST_F(FormSetTest, CloseThenOpenGivesBackEveryFileByteForByte) {
 TEST_F(FormSetTest, ACatalogueOnlyFormIsPassedOverAndTheCatalogueStillGoes) {
     write("QUILLPAD.DAT", records({RecordFields("A"), RecordFields("GONE")}));
     write("A.FRM", "form a");
-    EXPECT_EQ(close_as("S"), -1) << "the last file was missing";
+    EXPECT_EQ(close_as("S"), CloseResult::last_file_missing) << "the last file was missing";
     EXPECT_FALSE(exists("QUILLPAD.DAT"));
     EXPECT_FALSE(exists("A.FRM"));
     EXPECT_EQ(members_of(read("S.SET")).at("A.FRM"), "form a");
@@ -165,18 +169,18 @@ TEST_F(FormSetTest, ACatalogueOnlyFormIsPassedOverAndTheCatalogueStillGoes) {
 
 TEST_F(FormSetTest, QuestionsAndRefusals) {
     push_keys({key_enter});
-    EXPECT_EQ(formset_close(dir), 0);
+    EXPECT_EQ(formset_close(dir, prompts), CloseResult::done);
     EXPECT_TRUE(shown("No Open FormSets found... Press any key to continue"));
 
     three_forms();
     const Tree before = forms_tree();
     push_keys({key_esc});
-    EXPECT_EQ(formset_close(dir), 1);
+    EXPECT_EQ(formset_close(dir, prompts), CloseResult::cancelled);
     // A name with a blank inside is asked for again; then an existing FormSet is kept on N.
     write("OLD.SET", "older");
     pt::keys_push_text("A B");
     push_keys({key_enter});
-    EXPECT_EQ(close_as("OLD", {'N', key_enter}), 5);
+    EXPECT_EQ(close_as("OLD", {'N', key_enter}), CloseResult::refused);
     Tree now = forms_tree();
     EXPECT_EQ(now["OLD.SET"], "older");
     now.erase("OLD.SET");
@@ -187,7 +191,7 @@ TEST_F(FormSetTest, QuestionsAndRefusals) {
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>('A' + (i * 7919 % 26));
     write("B.FRM", noise);
     const Tree large = forms_tree();
-    EXPECT_EQ(close_as("NEW", {key_enter}), 3);
+    EXPECT_EQ(close_as("NEW", {key_enter}), CloseResult::not_packed);
     EXPECT_TRUE(shown(" B.FRM is too large for a FormSet"));
     EXPECT_EQ(forms_tree(), large);
 
@@ -203,7 +207,7 @@ TEST_F(FormSetTest, ACatalogueLargerThan64KBGoesIntoTheSetWholeAndComesBack) {
     const Tree before = forms_tree();
     ASSERT_EQ(before.at("QUILLPAD.DAT").size(), 90 * record_size);
     ASSERT_GT(before.at("QUILLPAD.DAT").size(), 65536u);
-    ASSERT_EQ(close_as("BIG"), 0);
+    ASSERT_EQ(close_as("BIG"), CloseResult::done);
     const std::string set = read("BIG.SET");
     const auto* b = reinterpret_cast<const uint8_t*>(set.data());
     EXPECT_EQ(platform::read_le16(b), 90);
@@ -212,7 +216,7 @@ TEST_F(FormSetTest, ACatalogueLargerThan64KBGoesIntoTheSetWholeAndComesBack) {
     EXPECT_EQ(packed.size(), 91u);
     EXPECT_EQ(packed.count("") ? packed.at("") : "", before.at("QUILLPAD.DAT"));
     EXPECT_EQ(packed.count("F89.FRM") ? packed.at("F89.FRM") : "", before.at("F89.FRM"));
-    ASSERT_EQ(formset_open(dir, "BIG"), 0);
+    ASSERT_EQ(formset_open(dir, "BIG", prompts), OpenResult::done);
     Tree after = forms_tree();
     after.erase("BIG.SET");
     after.erase("OPENSET.DAT");
@@ -232,7 +236,7 @@ TEST_F(FormSetTest, ACloseOverItsOldSetCarriesTheCataloguedFormsThatAreNotLoose)
     write("B.FRM", "new b");
     write("OPENSET.DAT", "S");
     push_keys({key_enter, 'Y', key_enter, key_enter});
-    EXPECT_EQ(formset_close(dir), 0);
+    EXPECT_EQ(formset_close(dir, prompts), CloseResult::done);
     EXPECT_TRUE(shown(" 2 forms came from the old S.SET... Press any key to continue"));
     const std::string set = read("S.SET");
     EXPECT_EQ(forms_tree(), (Tree{{"S.SET", set}}));
@@ -245,7 +249,7 @@ TEST_F(FormSetTest, AnOpenTakesSpareFilesTheSetHoldsAndNeverWritesOverOneThatDif
     three_forms();
     write("OPENSET.DAT", "S");
     const Tree open_dir = forms_tree();
-    ASSERT_EQ(close_as("S"), 0);
+    ASSERT_EQ(close_as("S"), CloseResult::done);
     // Spares as a stopped close leaves them, one of them read-only; and a C.FRM of the user's own.
     write("A.FRM", open_dir.at("A.FRM"));
     std::filesystem::permissions(form_host("A.FRM"), std::filesystem::perms::owner_read);
@@ -253,12 +257,12 @@ TEST_F(FormSetTest, AnOpenTakesSpareFilesTheSetHoldsAndNeverWritesOverOneThatDif
     write("C.FRM", "the user's own C");
     const Tree blocked = forms_tree();
     push_keys({key_enter});
-    EXPECT_EQ(formset_open(dir, "S"), 1);
+    EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::not_opened);
     EXPECT_TRUE(shown(" C.FRM is in the way. Function Aborted... Press any key to continue"));
     EXPECT_EQ(forms_tree(), blocked) << "the files it made are removed again, the spares stay";
 
     std::filesystem::rename(form_host("C.FRM"), form_host("C.OLD"));
-    EXPECT_EQ(formset_open(dir, "S"), 0);
+    EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
     Tree expected = open_dir;
     expected["S.SET"] = blocked.at("S.SET");
     expected["C.OLD"] = "the user's own C";
@@ -271,7 +275,7 @@ TEST_F(FormSetTest, AnOpenStoppedPartWayThenOpenedAgainLosesNoForm) {
     many_forms(12);
     write("OPENSET.DAT", "S");
     const Tree open_dir = forms_tree();
-    ASSERT_EQ(close_as("S"), 0);
+    ASSERT_EQ(close_as("S"), CloseResult::done);
     const Tree closed_dir = forms_tree();
     Tree opened = open_dir;
     opened["S.SET"] = closed_dir.at("S.SET");
@@ -284,13 +288,13 @@ TEST_F(FormSetTest, AnOpenStoppedPartWayThenOpenedAgainLosesNoForm) {
     blocked["F02.FRM"] = "the user's F02";
     for (int attempt = 0; attempt < 2; ++attempt) {
         push_keys({key_enter});
-        EXPECT_EQ(formset_open(dir, "S"), 1);
+        EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::not_opened);
         EXPECT_TRUE(shown(" F02.FRM is in the way. Function Aborted... Press any key to continue"));
         EXPECT_EQ(forms_tree(), blocked) << "attempt " << attempt;
     }
     EXPECT_FALSE(shown("An open FormSet already exist"));
     std::filesystem::rename(form_host("F02.FRM"), form_host("F02.OLD"));
-    EXPECT_EQ(formset_open(dir, "S"), 0);
+    EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
     Tree with_old = opened;
     with_old["F02.OLD"] = "the user's F02";
     EXPECT_EQ(forms_tree(), with_old);
@@ -301,11 +305,11 @@ TEST_F(FormSetTest, AnOpenStoppedPartWayThenOpenedAgainLosesNoForm) {
     plan.disk_full_after = static_cast<long>(open_dir.at("F00.FRM").size() + open_dir.at("F01.FRM").size() + 10);
     platform::faults_set(plan);
     push_keys({key_enter});
-    EXPECT_EQ(formset_open(dir, "S"), 1);
+    EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::not_opened);
     EXPECT_TRUE(shown(" Error writing F02.FRM. Function Aborted... Press any key to continue"));
     platform::faults_clear();
     EXPECT_EQ(forms_tree(), closed_dir);
-    EXPECT_EQ(formset_open(dir, "S"), 0);
+    EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
     EXPECT_EQ(forms_tree(), opened);
 
     // The directory as such an open of the landed build left it: opening again offers the close,
@@ -314,7 +318,7 @@ TEST_F(FormSetTest, AnOpenStoppedPartWayThenOpenedAgainLosesNoForm) {
     for (const char* name : {"F00.FRM", "F01.FRM", "QUILLPAD.DAT", "OPENSET.DAT"}) half[name] = open_dir.at(name);
     set_forms_tree(half);
     push_keys({'Y', key_enter, key_enter, 'Y', key_enter, key_enter});
-    EXPECT_EQ(formset_open(dir, "S"), 0);
+    EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
     EXPECT_TRUE(shown(" 10 forms came from the old S.SET... Press any key to continue"));
     EXPECT_EQ(forms_tree(), opened);
 }
@@ -323,11 +327,11 @@ TEST_F(FormSetTest, AnOpenStoppedPartWayThenOpenedAgainLosesNoForm) {
 // and closing again made a set of 22 of 40 forms.
 TEST_F(FormSetTest, ACloseStoppedWhileDeletingThenTriedAgainLosesNoForm) {
     many_forms(40);
-    ASSERT_EQ(close_as("S"), 0);
-    ASSERT_EQ(formset_open(dir, "S"), 0);
+    ASSERT_EQ(close_as("S"), CloseResult::done);
+    ASSERT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
     const Tree open_dir = forms_tree();
     platform::faults_set({});
-    ASSERT_EQ(close_as("S", {'Y', key_enter}), 0);
+    ASSERT_EQ(close_as("S", {'Y', key_enter}), CloseResult::done);
     const long calls = platform::faults_call_count();
     const Tree closed_dir = forms_tree();
 
@@ -340,7 +344,7 @@ TEST_F(FormSetTest, ACloseStoppedWhileDeletingThenTriedAgainLosesNoForm) {
         plan.signal_call = calls * 3 / 4;
         plan.signal_number = SIGKILL;
         platform::faults_set(plan);
-        formset_close(dir);
+        static_cast<void>(formset_close(dir, prompts));  // killed part way
         return 0;
     });
     drain_keys();
@@ -353,9 +357,9 @@ TEST_F(FormSetTest, ACloseStoppedWhileDeletingThenTriedAgainLosesNoForm) {
     EXPECT_LT(spares, 35);
     EXPECT_EQ(read("S.SET"), closed_dir.at("S.SET"));
     push_keys({key_enter});
-    EXPECT_EQ(formset_close(dir), 0);
+    EXPECT_EQ(formset_close(dir, prompts), CloseResult::done);
     EXPECT_TRUE(shown("No Open FormSets found... Press any key to continue"));
-    EXPECT_EQ(formset_open(dir, "S"), 0);
+    EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
     EXPECT_EQ(forms_tree(), open_dir);
 
     // The directory as such a close of the landed build left it: half the forms gone, the
@@ -365,7 +369,7 @@ TEST_F(FormSetTest, ACloseStoppedWhileDeletingThenTriedAgainLosesNoForm) {
     for (int i = 0; i < 20; ++i) half.erase("F" + std::to_string(10 + i) + ".FRM");
     set_forms_tree(half);
     push_keys({key_enter, 'Y', key_enter, key_enter});
-    EXPECT_EQ(formset_close(dir), 0);
+    EXPECT_EQ(formset_close(dir, prompts), CloseResult::done);
     EXPECT_TRUE(shown(" 20 forms came from the old S.SET... Press any key to continue"));
     EXPECT_EQ(forms_tree(), closed_dir);
 }
@@ -383,11 +387,11 @@ TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
     Tree forms = open_dir;
     for (const char* other : {"S.SET", "OPENSET.DAT", "C.LST", "NOTES.TXT"}) forms.erase(other);
     platform::faults_set({});
-    ASSERT_EQ(close_as("S", {'Y', key_enter}), 0);
+    ASSERT_EQ(close_as("S", {'Y', key_enter}), CloseResult::done);
     const long close_calls = platform::faults_call_count();
     const Tree closed_dir = forms_tree();
     platform::faults_set({});
-    ASSERT_EQ(formset_open(dir, "S"), 0);
+    ASSERT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
     const long open_calls = platform::faults_call_count();
     Tree opened = open_dir;
     opened["S.SET"] = closed_dir.at("S.SET");
@@ -404,11 +408,11 @@ TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
         const Tree& start;
         long calls;
         std::function<void()> keys;
-        std::function<int()> run;
+        std::function<void()> run;  // stopped part way: what it returns is not what is checked
     } const operations[] = {
-        {"close", true, open_dir, close_calls, close_keys, [&] { return formset_close(dir); }},
+        {"close", true, open_dir, close_calls, close_keys, [&] { static_cast<void>(formset_close(dir, prompts)); }},
         {"open", false, closed_dir, open_calls, [] { push_keys({key_enter, key_enter}); },
-         [&] { return formset_open(dir, "S"); }},
+         [&] { static_cast<void>(formset_open(dir, "S", prompts)); }},
     };
     for (const Operation& op : operations) {
         for (const Stop stop : {Stop::fail_once, Stop::fail_from_then_on, Stop::kill}) {
@@ -443,7 +447,7 @@ TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
                 const bool still_open = exists("QUILLPAD.DAT");
                 if (still_open && op.close) {
                     close_keys();
-                    EXPECT_EQ(formset_close(dir), 0);
+                    EXPECT_EQ(formset_close(dir, prompts), CloseResult::done);
                     EXPECT_EQ(differences(forms_tree(), closed_dir), "");
                 } else {
                     if (still_open) {
@@ -451,7 +455,7 @@ TEST_F(FormSetTest, AStopAtAnyFileCallOfACloseOrOpenAndTheNextStepLoseNothing) {
                         close_keys();
                     }
                     push_keys({key_enter, key_enter});
-                    EXPECT_EQ(formset_open(dir, "S"), 0);
+                    EXPECT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
                     EXPECT_EQ(differences(forms_tree(), opened), "");
                 }
                 drain_keys();
@@ -468,11 +472,11 @@ TEST_F(FormSetTest, AnEndAskedForInTheMiddleWaitsForAConsistentDirectory) {
     many_forms(50);
     const Tree open_dir = forms_tree();
     platform::faults_set({});
-    ASSERT_EQ(close_as("S"), 0);
+    ASSERT_EQ(close_as("S"), CloseResult::done);
     const long close_calls = platform::faults_call_count();
     const Tree closed_dir = forms_tree();
     platform::faults_set({});
-    ASSERT_EQ(formset_open(dir, "S"), 0);
+    ASSERT_EQ(formset_open(dir, "S", prompts), OpenResult::done);
     const long open_calls = platform::faults_call_count();
     const Tree opened = forms_tree();
 
@@ -500,9 +504,9 @@ TEST_F(FormSetTest, AnEndAskedForInTheMiddleWaitsForAConsistentDirectory) {
             if (c.close) {
                 pt::keys_push_text("S");
                 push_keys({key_enter});
-                formset_close(dir);
+                static_cast<void>(formset_close(dir, prompts));  // the program ends with it
             } else {
-                formset_open(dir, "S");
+                static_cast<void>(formset_open(dir, "S", prompts));
             }
             harness::tell_parent(report, "went on after the operation");
             return 0;
@@ -520,7 +524,7 @@ TEST_F(FormSetTest, AFullDiskKeepsTheFormsAndTheOlderFormSet) {
     platform::FaultPlan plan;
     plan.disk_full_after = 4000;
     platform::faults_set(plan);
-    EXPECT_EQ(close_as("S", {'Y', key_enter, key_enter}), 5);
+    EXPECT_EQ(close_as("S", {'Y', key_enter, key_enter}), CloseResult::refused);
     EXPECT_TRUE(shown("Disk is full. Function Aborted... Press any key to continue"));
     platform::faults_clear();
     EXPECT_EQ(forms_tree(), before);
@@ -546,7 +550,7 @@ TEST_F(FormSetTest, HostileMemberNamesNeverReachOutsideTheFormsDirectory) {
                drive_b = tree_of(env.host_dir('B'));
 
     for (std::size_t i = 0; i < std::size(hostile); ++i) push_keys({key_enter});
-    EXPECT_EQ(formset_open(dir, "EVIL"), 0);
+    EXPECT_EQ(formset_open(dir, "EVIL", prompts), OpenResult::done);
     EXPECT_TRUE(shown("A member with a bad file name was skipped"));
     EXPECT_EQ(read("GOOD.FRM"), "good form");
     EXPECT_NE(read("QUILLPAD.DAT"), "planted");
@@ -562,30 +566,30 @@ TEST_F(FormSetTest, HostileMemberNamesNeverReachOutsideTheFormsDirectory) {
 TEST_F(FormSetTest, DamagedArchivesStopWithAMessageAndLeaveTheDirectoryAsItWas) {
     const std::string catalogue = records({RecordFields("A"), RecordFields("B")});
     const std::string good = formset_bytes(catalogue, {{"A.FRM", form_text(5, 3000)}, {"B.FRM", form_text(6, 900)}}, 2);
-    EXPECT_EQ(formset_open(dir, "NONE"), 4);
+    EXPECT_EQ(formset_open(dir, "NONE", prompts), OpenResult::not_a_formset);
     for (std::size_t cut = 0; cut < good.size(); cut += 7) {
         std::filesystem::remove_all(host("FORMS"));
         std::filesystem::create_directory(host("FORMS"));
         write("CUT.SET", good.substr(0, cut));
         push_keys({key_enter, key_enter});
-        const int result = formset_open(dir, "CUT");
+        const OpenResult result = formset_open(dir, "CUT", prompts);
         while (pt::keys_left() > 0) wait_key();
         if (cut < 10 + catalogue.size()) {
-            EXPECT_EQ(result, 4) << cut;
+            EXPECT_EQ(result, OpenResult::not_a_formset) << cut;
             EXPECT_EQ(forms_tree().size(), 1u) << cut;
             continue;
         }
         // Stopped by the damage: the directory as the open found it. Whole (the cut between two
         // members): the forms before the cut, whole, with the catalogue.
         Tree expected{{"CUT.SET", good.substr(0, cut)}};
-        if (result == 0) {
+        if (result == OpenResult::done) {
             const Tree packed = members_of(good);
             expected["QUILLPAD.DAT"] = catalogue;
             expected["OPENSET.DAT"] = "CUT";
             expected["A.FRM"] = packed.at("A.FRM");
             if (cut == good.size()) expected["B.FRM"] = packed.at("B.FRM");
         } else {
-            EXPECT_EQ(result, 1) << cut;
+            EXPECT_EQ(result, OpenResult::not_opened) << cut;
         }
         EXPECT_EQ(differences(forms_tree(), expected), "") << "cut " << cut;
         EXPECT_EQ(pt::scratch_files_left(), 0) << cut;
@@ -597,11 +601,11 @@ TEST_F(FormSetTest, DamagedArchivesStopWithAMessageAndLeaveTheDirectoryAsItWas) 
     std::filesystem::create_directory(host("FORMS"));
     write("LONG.SET", long_table);
     push_keys({key_enter});
-    EXPECT_EQ(formset_open(dir, "LONG"), 1);
+    EXPECT_EQ(formset_open(dir, "LONG", prompts), OpenResult::not_opened);
     EXPECT_TRUE(shown("LONG.SET is damaged"));
     std::filesystem::remove(form_host("QUILLPAD.DAT"));
     write("BAD.SET", "\x01\x00XAN_\x00\x00\x00\x00");
-    EXPECT_EQ(formset_open(dir, "BAD"), 4);
+    EXPECT_EQ(formset_open(dir, "BAD", prompts), OpenResult::not_a_formset);
 }
 
 TEST_F(FormSetTest, OpeningWhileOpenAsksToCloseFirst) {
@@ -609,21 +613,21 @@ TEST_F(FormSetTest, OpeningWhileOpenAsksToCloseFirst) {
     write("NEXT.SET", formset_bytes(records({RecordFields("N")}), {{"N.FRM", "next"}}, 1));
     const Tree before = forms_tree();
     push_keys({'N', key_enter});
-    EXPECT_EQ(formset_open(dir, "NEXT"), 1);
+    EXPECT_EQ(formset_open(dir, "NEXT", prompts), OpenResult::not_opened);
     EXPECT_TRUE(shown("An open FormSet already exist, do you want to close now (Y/N) ?"));
     EXPECT_EQ(forms_tree(), before);
 
     // Esc at the name the close asks for: nothing is closed, nothing opened.
     bottom_rows.clear();
     push_keys({'Y', key_enter, key_esc});
-    EXPECT_EQ(formset_open(dir, "NEXT"), 1);
+    EXPECT_EQ(formset_open(dir, "NEXT", prompts), OpenResult::not_opened);
     EXPECT_TRUE(shown("Enter the name of the Closed FormSet : "));
     EXPECT_EQ(forms_tree(), before);
 
     push_keys({'Y', key_enter});
     pt::keys_push_text("CUR");
     push_keys({key_enter});
-    EXPECT_EQ(formset_open(dir, "NEXT"), 0);
+    EXPECT_EQ(formset_open(dir, "NEXT", prompts), OpenResult::done);
     EXPECT_TRUE(shown("Enter the name of the Closed FormSet : "));
     EXPECT_TRUE(exists("CUR.SET"));
     EXPECT_EQ(read("N.FRM"), "next");

@@ -11,16 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "common/disk.h"
+#include "platform/faults.h"
 #include "platform/keyboard.h"
 #include "platform/testing.h"
-#include "tests/suite/scripted_keys.h"
-#include "tests/suite/screen_snapshot.h"
-#include "platform/faults.h"
 #include "platform/video.h"
-#include "screen/disk.h"
 #include "screen/keys.h"
 #include "suite/catalogue/list_window.h"
 #include "suite/manager/forms_manager.h"
+#include "tests/suite/screen_snapshot.h"
+#include "tests/suite/scripted_keys.h"
+
+using namespace common;
+using namespace screen;
+using namespace catalogue;
+using namespace manager;
 
 namespace pt = platform::testing;
 

@@ -7,7 +7,7 @@
 #include "platform/detail/files.h"
 #include "platform/printer.h"
 #include "platform/testing.h"
-#include "screen/safe_file.h"
+#include "screen/drive_prompt.h"
 #include "screen/screen.h"
 #include "suite/catalogue/list_rows.h"
 #include "suite/manager/print_list.h"
@@ -16,6 +16,9 @@
 #include "tests/harness/printer_faults.h"
 #include "tests/suite/catalogue/fixture.h"
 #include "tests/suite/screen_snapshot.h"
+
+using namespace screen;
+using namespace manager;
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include "platform/faults.h"
 
+using namespace screen;
+
 namespace {
 
 struct Form {
@@ -43,7 +45,7 @@ protected:
         push_keys({key_enter});
         for (int i = 0; i < 40; ++i) push_keys({'x'});
         platform::faults_set(plan);
-        forms_transfer(kind, dir);
+        static_cast<void>(forms_transfer(kind, dir, prompts));  // any result: the files are what is checked
         platform::faults_clear();
         while (pt::keys_left() > 0) platform::key_read();
     }
@@ -89,7 +91,7 @@ TEST_F(TransferFaultsTest, EachFileCallFailingInTurnLosesNoForm) {
             pt::keys_push_text("A:\\");
             push_keys({key_enter, 'x'});
             platform::faults_set({});
-            forms_transfer(kind, dir);
+            EXPECT_EQ(forms_transfer(kind, dir, prompts), TransferResult::done);
             calls = platform::faults_call_count();
             platform::faults_clear();
         }
@@ -149,7 +151,7 @@ TEST_F(TransferFaultsTest, ARealSmallDisketteFilledDuringTheMove) {
     pt::keys_push_text("A:\\");
     push_keys({key_enter});
     for (int i = 0; i < 10; ++i) push_keys({'x'});
-    EXPECT_EQ(forms_transfer(TransferKind::move, dir), 1);
+    EXPECT_EQ(forms_transfer(TransferKind::move, dir, prompts), TransferResult::failed);
     while (pt::keys_left() > 0) platform::key_read();
     EXPECT_TRUE(was_shown("Disk is full. Function Aborted... Press any key to continue"));
     const DirectoryPicture s = source(), d = picture(mount);

@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "screen/keys.h"
+#include "suite/manager/screen_prompts.h"
 #include "suite/manager/transfer.h"
 #include "tests/suite/catalogue/fixture.h"
 
-// Every file of a directory by host name, with its bytes.
+// The tests name the forms manager's calls as the code that uses them does.
+using namespace manager;
+
+// Every file of a directory by host name, with its bytes (a lock companion left out).
 using DirectoryPicture = std::map<std::string, std::string>;
 
 class TransferTest : public CatalogueTest {
@@ -40,7 +44,7 @@ protected:
         DirectoryPicture p;
         if (!std::filesystem::exists(host_dir)) return p;
         for (const auto& e : std::filesystem::directory_iterator(host_dir)) {
-            if (!e.is_regular_file()) continue;
+            if (!e.is_regular_file() || pt::is_lock_companion(e.path().filename().string())) continue;
             std::ifstream in(e.path(), std::ios::binary);
             p[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
         }
@@ -57,16 +61,16 @@ protected:
     }
 
     // A copy or move to a destination typed at the prompt; keys after it answer what it asks.
-    int to(TransferKind kind, const std::string& destination, std::initializer_list<int> answers = {}) {
+    TransferResult to(TransferKind kind, const std::string& destination, std::initializer_list<int> answers = {}) {
         pt::keys_push_text(destination);
-        push_keys({key_enter});
+        push_keys({screen::key_enter});
         push_keys(answers);
-        return forms_transfer(kind, dir);
+        return forms_transfer(kind, dir, prompts);
     }
-    int erase(int mode, std::initializer_list<int> answers = {}) {
-        push_keys({'0' + mode, key_enter});
+    TransferResult erase(int mode, std::initializer_list<int> answers = {}) {
+        push_keys({'0' + mode, screen::key_enter});
         push_keys(answers);
-        return forms_transfer(TransferKind::erase, dir);
+        return forms_transfer(TransferKind::erase, dir, prompts);
     }
 
     // True when some row-24 text shown at a key read begins with the text.
@@ -91,4 +95,5 @@ protected:
     }
 
     std::vector<std::string> shown;
+    const Prompts prompts = screen_prompts();
 };

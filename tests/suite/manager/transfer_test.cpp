@@ -8,10 +8,14 @@
 #include <algorithm>
 #include <functional>
 
+#include "common/safe_file.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/faults.h"
-#include "screen/safe_file.h"
+#include "screen/drive_prompt.h"
+
+using namespace common;
+using namespace screen;
 
 namespace {
 
@@ -31,7 +35,7 @@ TEST_F(TransferTest, CopyTakesEachFileSetWithItsRecordAndLeavesTheSourceAlone) {
     const DirectoryPicture before = source();
     tag({"P", "Q", "R", "S       ", "t"});
     // The destination is made; R has no file and is reported once.
-    EXPECT_EQ(to(TransferKind::copy, "C:\\DEST", {'x'}), 0);
+    EXPECT_EQ(to(TransferKind::copy, "C:\\DEST", {'x'}), TransferResult::done);
     EXPECT_EQ(source(), before);
     const DirectoryPicture d = destination();
     EXPECT_EQ(without(d, {"QUILLPAD.DAT"}),
@@ -49,7 +53,7 @@ TEST_F(TransferTest, MoveRemovesWhatReachedTheDestinationAndKeepsTheRest) {
     standard_forms();
     const DirectoryPicture before = source();
     tag({"P", "Q", "R", "S", "T"});
-    EXPECT_EQ(to(TransferKind::move, "C:\\DEST\\", {'x'}), 0);
+    EXPECT_EQ(to(TransferKind::move, "C:\\DEST\\", {'x'}), TransferResult::done);
     const DirectoryPicture s = source();
     // P, Q and T moved with their records; R stays in the catalogue; S, on disk only, has no record
     // to remove and stays too. T.LST, without a T.TAB, is not part of T's set: it stays, uncopied.
@@ -95,7 +99,7 @@ TEST_F(TransferTest, OverwriteQuestionIsAskedPerFileAndOnlyEnterWithYesReplaces)
             pt::keys_push_text("C:\\DEST");
             push_keys({key_enter});
             for (int k : c.answers) push_key_codes({k});
-            EXPECT_EQ(forms_transfer(kind, dir), 0);
+            EXPECT_EQ(forms_transfer(kind, dir, prompts), TransferResult::done);
             // Each of the three questions took its answer.
             EXPECT_TRUE(was_shown(overwrite));
             EXPECT_EQ(pt::keys_left(), 0u);
@@ -126,7 +130,7 @@ TEST_F(TransferTest, DestinationCatalogueStopsAtOneHundredRecords) {
     std::ofstream(host("DEST/QUILLPAD.DAT"), std::ios::binary) << ninety_nine;
     tag({"P", "Q"});
     // 99: P is copied, then the limit stops the loop.
-    EXPECT_EQ(to(TransferKind::copy, "C:\\DEST", {'x'}), 0);
+    EXPECT_EQ(to(TransferKind::copy, "C:\\DEST", {'x'}), TransferResult::done);
     EXPECT_TRUE(was_shown(full));
     EXPECT_TRUE(std::filesystem::exists(host("DEST/P.FRM")));
     EXPECT_FALSE(std::filesystem::exists(host("DEST/Q.FRM")));
@@ -137,7 +141,7 @@ TEST_F(TransferTest, DestinationCatalogueStopsAtOneHundredRecords) {
     const DirectoryPicture before = source(), dest_before = destination();
     shown.clear();
     tag({"Q"});
-    EXPECT_EQ(to(TransferKind::move, "C:\\DEST", {'x'}), 1);
+    EXPECT_EQ(to(TransferKind::move, "C:\\DEST", {'x'}), TransferResult::failed);
     EXPECT_TRUE(was_shown(full));
     EXPECT_EQ(source(), before);
     EXPECT_EQ(destination(), dest_before);
@@ -163,7 +167,7 @@ TEST_F(TransferTest, EscDuringTheCopyAsksWhetherToStop) {
         pt::keys_push_text("C:\\DEST");
         push_keys({key_enter});
         for (int k : c.typed) push_key_codes({k});
-        EXPECT_EQ(forms_transfer(TransferKind::copy, dir), 0);
+        EXPECT_EQ(forms_transfer(TransferKind::copy, dir, prompts), TransferResult::done);
         EXPECT_TRUE(was_shown(" Press ESC to stop copying of 'C' to continue..."));
         EXPECT_TRUE(std::filesystem::exists(host("DEST/P.FRM")));
         EXPECT_EQ(std::filesystem::exists(host("DEST/Q.FRM")), c.q_copied);
@@ -175,7 +179,7 @@ TEST_F(TransferTest, DeleteAllRemovesRecordsAndFilesOfCataloguedForms) {
     standard_forms();
     const DirectoryPicture before = source();
     tag({"P", "R", "S"});
-    EXPECT_EQ(erase(2), 0);
+    EXPECT_EQ(erase(2), TransferResult::done);
     const DirectoryPicture s = source();
     // R had no file (no error); S is on disk only and not in the catalogue, so it stays.
     EXPECT_EQ(without(s, {"QUILLPAD.DAT"}), without(before, {"QUILLPAD.DAT", "P.FRM", "P.TAB", "P.LST"}));
@@ -189,7 +193,7 @@ TEST_F(TransferTest, ConfirmEachFormAsksPerFormAndEscChangesNothing) {
     tag({"P", "Q", "R"});
     // A mode other than 1 or 2 asks again; then 1 for P, 3 (asked again) and 2 for Q, 1 for R.
     push_keys({'7', key_enter});
-    EXPECT_EQ(erase(1, {'1', key_enter, '3', key_enter, '2', key_enter, '1', key_enter}), 0);
+    EXPECT_EQ(erase(1, {'1', key_enter, '3', key_enter, '2', key_enter, '1', key_enter}), TransferResult::done);
     EXPECT_EQ(pt::keys_left(), 0u);
     EXPECT_TRUE(was_shown(" 1=Confirm each form  2=Delete All  ESC=Exit"));
     EXPECT_TRUE(was_shown(" (FORM: P       ) 1=Delete this file  2=Skip  ESC=Exit :"));
@@ -209,7 +213,7 @@ TEST_F(TransferTest, ConfirmEachFormAsksPerFormAndEscChangesNothing) {
         shown.push_back(pt::screen_row_text(24));
         if (shown.back().starts_with(" (FORM: Q") && pt::keys_left() == 0) push_keys({'1', key_enter, key_esc});
     });
-    EXPECT_EQ(erase(1), 0);
+    EXPECT_EQ(erase(1), TransferResult::done);
     EXPECT_TRUE(was_shown(" (FORM: T       ) 1=Delete this file  2=Skip  ESC=Exit :"));
     EXPECT_EQ(source(), now);
     EXPECT_FALSE(std::filesystem::exists(host("FORMS/QUILLPAD.$$W")));
@@ -219,7 +223,7 @@ TEST_F(TransferTest, DeletingEveryRecordLeavesNoCatalogue) {
     write("QUILLPAD.DAT", records({{"P"}}));
     write("P.FRM", "p");
     tag({"P"});
-    EXPECT_EQ(erase(2), 0);
+    EXPECT_EQ(erase(2), TransferResult::done);
     EXPECT_TRUE(source().empty());
 }
 
@@ -228,17 +232,17 @@ TEST_F(TransferTest, RefusalsAndNothingToDo) {
     const DirectoryPicture before = source();
     // Esc at the prompts does nothing.
     push_keys({key_esc});
-    EXPECT_EQ(forms_transfer(TransferKind::copy, dir), 0);
+    EXPECT_EQ(forms_transfer(TransferKind::copy, dir, prompts), TransferResult::done);
     push_keys({key_esc});
-    EXPECT_EQ(forms_transfer(TransferKind::erase, dir), 0);
+    EXPECT_EQ(forms_transfer(TransferKind::erase, dir, prompts), TransferResult::done);
     // No tag list.
-    EXPECT_EQ(to(TransferKind::copy, "C:\\DEST", {'x'}), 1);
+    EXPECT_EQ(to(TransferKind::copy, "C:\\DEST", {'x'}), TransferResult::failed);
     EXPECT_TRUE(was_shown(" No tagged files exist for this operation... Press any key to continue"));
     // A destination that cannot be made (its parent is missing) or typed blank.
     tag({"P"});
     shown.clear();
-    EXPECT_EQ(to(TransferKind::copy, "C:\\NO\\SUCH", {'x'}), 1);
-    EXPECT_EQ(to(TransferKind::copy, "", {'x'}), 1);
+    EXPECT_EQ(to(TransferKind::copy, "C:\\NO\\SUCH", {'x'}), TransferResult::failed);
+    EXPECT_EQ(to(TransferKind::copy, "", {'x'}), TransferResult::failed);
     EXPECT_EQ(times_shown("Invalid directory name.... Press any key to continue"), 2u);
     // A directory without a catalogue: nothing is done and nothing shown.
     std::filesystem::create_directory(host("BARE"));
@@ -246,7 +250,7 @@ TEST_F(TransferTest, RefusalsAndNothingToDo) {
     shown.clear();
     pt::keys_push_text("C:\\DEST");
     push_keys({key_enter});
-    EXPECT_EQ(forms_transfer(TransferKind::copy, "C:\\BARE\\"), 1);
+    EXPECT_EQ(forms_transfer(TransferKind::copy, "C:\\BARE\\", prompts), TransferResult::failed);
     EXPECT_FALSE(std::filesystem::exists(host("DEST/P.FRM")));
     EXPECT_EQ(source(), before);
     EXPECT_EQ(pt::keys_left(), 0u);
@@ -271,7 +275,7 @@ TEST_F(TransferTest, ADeviceOrAFileAsDestinationIsRefusedOnce) {
                                  "C:\\FORMS\\NOTES.TXT"}) {
         for (const TransferKind kind : {TransferKind::copy, TransferKind::move}) {
             shown.clear();
-            EXPECT_EQ(to(kind, spelling, {'x'}), 1) << spelling;
+            EXPECT_EQ(to(kind, spelling, {'x'}), TransferResult::failed) << spelling;
             EXPECT_EQ(times_shown("Invalid directory name.... Press any key to continue"), 1u) << spelling;
             EXPECT_FALSE(was_shown("Disk is full")) << spelling;
             EXPECT_EQ(source(), before) << spelling;
@@ -289,7 +293,7 @@ TEST_F(TransferTest, TheFormsDirectoryItselfIsNoDestinationHoweverItIsWritten) {
     for (const char* spelling : {"C:\\FORMS", "c:\\forms\\", "C:\\FORMS\\.", "C:\\FORMS\\..\\FORMS", "\\FORMS",
                                  "FORMS", ".\\FORMS\\"}) {
         shown.clear();
-        EXPECT_EQ(to(TransferKind::move, spelling, {'x'}), 1) << spelling;
+        EXPECT_EQ(to(TransferKind::move, spelling, {'x'}), TransferResult::failed) << spelling;
         EXPECT_TRUE(was_shown(" Forms cannot be copied onto themselves")) << spelling;
         EXPECT_EQ(source(), before) << spelling;
     }
@@ -298,7 +302,7 @@ TEST_F(TransferTest, TheFormsDirectoryItselfIsNoDestinationHoweverItIsWritten) {
     platform::drive_map('E', env.host_dir('C'));
     for (const char* spelling : {"D:\\", "d:", "D:\\.", "E:\\FORMS", "e:\\forms\\"}) {
         shown.clear();
-        EXPECT_EQ(to(TransferKind::move, spelling, {'x'}), 1) << spelling;
+        EXPECT_EQ(to(TransferKind::move, spelling, {'x'}), TransferResult::failed) << spelling;
         EXPECT_TRUE(was_shown(" Forms cannot be copied onto themselves")) << spelling;
         EXPECT_EQ(source(), before) << spelling;
     }
@@ -306,7 +310,7 @@ TEST_F(TransferTest, TheFormsDirectoryItselfIsNoDestinationHoweverItIsWritten) {
     platform::drive_map('E', "");
     // With the forms directory current, ".\" is the same directory too.
     ASSERT_EQ(platform::change_directory("C:\\FORMS"), 0);
-    EXPECT_EQ(to(TransferKind::move, ".\\", {'x'}), 1);
+    EXPECT_EQ(to(TransferKind::move, ".\\", {'x'}), TransferResult::failed);
     EXPECT_EQ(source(), before);
 }
 
@@ -325,10 +329,7 @@ TEST_F(TransferTest, TagListLinesThatAreNoPlainFormNameTouchNothing) {
     for (const std::string& line : hostile) {
         for (const TransferKind kind : {TransferKind::copy, TransferKind::move, TransferKind::erase}) {
             tag({line, "P"});
-            if (kind == TransferKind::erase)
-                erase(2);
-            else
-                to(kind, "C:\\DEST");
+            EXPECT_EQ(kind == TransferKind::erase ? erase(2) : to(kind, "C:\\DEST"), TransferResult::done) << line;
             EXPECT_EQ(picture(env.host_dir('C')).count("SENT.FRM"), 1u) << line;
             EXPECT_EQ(picture(env.host_dir('C')).at("SENT.FRM"), "sentinel") << line;
             EXPECT_EQ(picture(env.host_dir('C')).at("SENT.TAB"), "sentinel tab") << line;
@@ -360,7 +361,7 @@ TEST_F(TransferTest, ADisketteDriveThatIsNotReadyAsksAndTheCopyGoesOnAfterARetry
     platform::FaultPlan plan;
     plan.drives_not_ready = "A";
     platform::faults_set(plan);
-    EXPECT_EQ(to(TransferKind::copy, "A:\\", {'x'}), 0);
+    EXPECT_EQ(to(TransferKind::copy, "A:\\", {'x'}), TransferResult::done);
     platform::set_critical_hook({});
     EXPECT_TRUE(was_shown(prompt));
     const DirectoryPicture a = picture(env.host_dir('A'));
@@ -383,7 +384,7 @@ TEST_F(TransferTest, ADriveNotReadyWhileTheCatalogueIsWrittenIsRetried) {
         if (shown.back().compare(0, question.size(), question) == 0) plan.drives_not_ready = "C";
         platform::faults_set(plan);  // the door opens at the question and is closed at the prompt
     });
-    EXPECT_EQ(erase(1, {'1', key_enter, 'x'}), 0);
+    EXPECT_EQ(erase(1, {'1', key_enter, 'x'}), TransferResult::done);
     platform::faults_clear();
     platform::set_critical_hook({});
     EXPECT_TRUE(was_shown(prompt));
@@ -406,7 +407,7 @@ TEST_F(TransferTest, AReadOnlyCatalogueKeepsItsRecordsAndTheirFiles) {
         const DirectoryPicture before = source();
         tag(names);
         shown.clear();
-        EXPECT_EQ(erase(2, {'x'}), 1);
+        EXPECT_EQ(erase(2, {'x'}), TransferResult::failed);
         EXPECT_TRUE(was_shown(" Error writing to quillpad.dat file")) << names.size();
         EXPECT_EQ(source(), before) << names.size();
         ASSERT_EQ(::chmod(host("FORMS/QUILLPAD.DAT").c_str(), 0644), 0);
@@ -422,7 +423,7 @@ TEST_F(TransferTest, AMoveWhoseCopiesCannotBeForcedToDiskRemovesNothing) {
     platform::FaultPlan plan;
     plan.fail_commit = true;
     platform::faults_set(plan);
-    EXPECT_EQ(to(TransferKind::move, "C:\\DEST\\", {'x'}), 1);
+    EXPECT_EQ(to(TransferKind::move, "C:\\DEST\\", {'x'}), TransferResult::failed);
     platform::faults_clear();
     EXPECT_EQ(source(), before);
     EXPECT_TRUE(was_shown("Disk is full. Function Aborted... Press any key to continue"));
@@ -431,7 +432,7 @@ TEST_F(TransferTest, AMoveWhoseCopiesCannotBeForcedToDiskRemovesNothing) {
 
     // A copy never forces anything, so the same plan does not stop it.
     platform::faults_set(plan);
-    EXPECT_EQ(to(TransferKind::copy, "C:\\OTHER\\", {}), 0);
+    EXPECT_EQ(to(TransferKind::copy, "C:\\OTHER\\", {}), TransferResult::done);
     platform::faults_clear();
     EXPECT_EQ(picture(host("OTHER")).count("P.FRM"), 1u);
 }

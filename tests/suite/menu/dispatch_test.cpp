@@ -7,6 +7,8 @@
 #include "suite/menu/entry.h"
 #include "suite/menu/suite_screens.h"
 
+using namespace screen;
+
 namespace {
 
 int manager_runs = 0;

@@ -5,6 +5,8 @@
 #include "fixture.h"
 #include "suite/menu/entry.h"
 
+using namespace screen;
+
 namespace {
 
 constexpr int menu_top = 6, menu_left = 23, menu_rows = 14, menu_columns = 34;

@@ -8,6 +8,8 @@
 #include "suite/menu/product_list.h"
 #include "tests/harness/host_files.h"
 
+using namespace screen;
+
 namespace {
 
 constexpr int list_top = 4, list_left = 19, list_rows = 18, list_columns = 43;

@@ -10,6 +10,7 @@
 #include "tests/suite/setup/screen_fixture.h"
 
 using namespace setup_test;
+using namespace screen;
 using pf_test::Bytes;
 using pf_test::get_file;
 using pf_test::put_file;
@@ -19,7 +20,7 @@ namespace {
 using ChoosePrinters = ScreenTest;
 
 TEST_F(ChoosePrinters, AKillAtEveryFileCallOfAnOverwriteLeavesMatchingPairsAtTheNextOpen) {
-    platform::make_directory("drivers");
+    ASSERT_EQ(platform::make_directory("drivers"), 0);
     put_file("drivers\\A.DRV", bytes(install_test::sample_driver("Alpha", 1)));
     const Bytes old_tbl = bytes("old table"), old_cfg = bytes("old controls");
     const Bytes old_tbl_bak = bytes("old TBL.BAK"), old_cfg_bak = bytes("old CFG.BAK");

@@ -5,6 +5,7 @@
 #include "tests/suite/setup/screen_fixture.h"
 
 using namespace setup_test;
+using namespace screen;
 using pf_test::get_file;
 using pf_test::has_file;
 using pf_test::put_file;

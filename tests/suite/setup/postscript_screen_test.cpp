@@ -3,6 +3,7 @@
 #include "tests/suite/setup/screen_fixture.h"
 
 using namespace setup_test;
+using namespace screen;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "tests/suite/setup/screen_fixture.h"
 
 using namespace setup_test;
+using namespace screen;
 using pf_test::get_file;
 using pf_test::has_file;
 using pf_test::put_file;
@@ -43,8 +44,9 @@ TEST_F(BackupTest, CopiesBothPrinterFiles) {
 TEST_F(BackupTest, AMissingPrinterFileKeepsTheLastGoodBackups) {
     for (const char* present : {"quillpad.tbl", "quillpad.cfg"}) {
         put_old_backups();
-        platform::file_delete("quillpad.tbl");
-        platform::file_delete("quillpad.cfg");
+        // Gone, if the case before left them.
+        static_cast<void>(platform::file_delete("quillpad.tbl"));
+        static_cast<void>(platform::file_delete("quillpad.cfg"));
         put_file(present, bytes("only one"));
         EXPECT_EQ(setup::printer_files_backup(), 1) << present;
         expect_old_backups();
@@ -77,7 +79,7 @@ TEST_F(BackupTest, AFailureAtAnyFileCallKeepsTheOldPair) {
 }
 
 TEST_F(BackupTest, ChoosePrintersBacksUpInstallsAndCountsAgain) {
-    platform::make_directory("drivers");
+    EXPECT_EQ(platform::make_directory("drivers"), 0);
     put_file("drivers\\A.DRV", bytes(install_test::sample_driver("Alpha", 1)));
     put_file("quillpad.tbl", bytes("t"));
     put_file("quillpad.cfg", bytes("c"));
@@ -95,7 +97,7 @@ TEST_F(BackupTest, ChoosePrintersBacksUpInstallsAndCountsAgain) {
 }
 
 TEST_F(BackupTest, ABackupThatCannotBeMadeIsToldAndTheUserDecides) {
-    platform::make_directory("drivers");
+    EXPECT_EQ(platform::make_directory("drivers"), 0);
     put_file("drivers\\A.DRV", bytes(install_test::sample_driver("Alpha", 1)));
     const std::string question =
         "  Backup To TBL.BAK/CFG.BAK Failed - Install Without Backup Y/N? :      ESC=Exit";
@@ -140,7 +142,7 @@ TEST_F(BackupTest, ABackupThatCannotBeMadeIsToldAndTheUserDecides) {
 }
 
 TEST_F(BackupTest, WithoutPrinterFilesThereIsNothingToBackUpAndNoQuestion) {
-    platform::make_directory("drivers");
+    EXPECT_EQ(platform::make_directory("drivers"), 0);
     put_file("drivers\\A.DRV", bytes(install_test::sample_driver("Alpha", 1)));
     push_keys({key_f2, key_enter, key_esc, 'Y', 'N', 'Y', key_esc, 'Y'});
     setup::configuration();
@@ -151,7 +153,7 @@ TEST_F(BackupTest, WithoutPrinterFilesThereIsNothingToBackUpAndNoQuestion) {
 }
 
 TEST_F(BackupTest, AShorterDriverCountCoversALongerOne) {
-    platform::make_directory("drivers");
+    EXPECT_EQ(platform::make_directory("drivers"), 0);
     put_file("drivers\\A.DRV", bytes(install_test::sample_driver("Alpha", 1)));
     put_file("quillpad.tbl", pf_test::Bytes(100 * 129, 0));
     put_file("quillpad.cfg", bytes("c"));

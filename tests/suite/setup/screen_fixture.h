@@ -30,7 +30,7 @@ class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setup::setup_memory() = setup::SetupMemory{};
-        screen_init();
+        screen::screen_init();
         pt::on_key_read([this] { shots.push_back(screen_snapshot()); });
     }
     void TearDown() override { pt::on_key_read(nullptr); }

@@ -9,6 +9,8 @@
 #include "suite/manager/backup_stream.h"
 #include "suite/manager/formset_codec.h"
 
+using namespace manager;
+
 namespace archive_fuzz {
 
 namespace {

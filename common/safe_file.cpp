@@ -1,23 +1,22 @@
 // The drive-error handler, the file operations that repeat while the user asks for a retry, and
 // the copy of a file into a directory.
+#include "common/safe_file.h"
+
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "common/text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_rewrite.h"
 #include "platform/printer.h"
-#include "platform/video.h"
-#include "screen/msgline.h"
-#include "screen/safe_file.h"
-#include "screen/screen.h"
-#include "screen/text.h"
+
+namespace common {
 
 namespace {
 
 int state = 0;
+FileCallPrompts prompts;
 
 // Runs op until the handler stops asking for a retry; gave_up when the user pressed Esc.
 template <typename Op, typename Result>
@@ -33,32 +32,21 @@ Result with_retry(Op op, Result gave_up) {
 
 }  // namespace
 
-void drive_error_install() { platform::set_critical_hook(drive_error_handler); }
+void drive_error_handler_install(const FileCallPrompts& with) {
+    prompts = with;
+    platform::set_critical_hook(drive_error_handler);
+}
 
 platform::CriticalAnswer drive_error_handler(char drive, platform::CriticalError error) {
     state = 1;
-    const bool printer = error == platform::CriticalError::printer_not_ready;
-    if (error != platform::CriticalError::drive_not_ready && !printer) {
-        state = 27;
-        return platform::CriticalAnswer::fail;
-    }
-    MessageLine* line = msgline_create(24, 80, message_colour());
-    if (line == nullptr) {
-        state = 27;
-        return platform::CriticalAnswer::fail;
-    }
-    char text[96];
-    if (printer)
-        std::snprintf(text, sizeof text, "%s", platform::printer_kept() ? printer_kept_message : printer_lost_message);
-    else
-        std::snprintf(text, sizeof text, "Drive %c not ready(Press any key to retry, 'ESC' to Exit...)", drive);
-    msgline_set(line, text);
-    msgline_show(line);
-    int key = wait_key();
-    msgline_hide(line);
-    msgline_free(line);
-    if (key == key_esc) state = 27;
-    return printer && state == 1 ? platform::CriticalAnswer::retry : platform::CriticalAnswer::fail;
+    bool again = false;
+    if (error == platform::CriticalError::drive_not_ready)
+        again = prompts.drive_not_ready != nullptr && prompts.drive_not_ready(drive);
+    else if (error == platform::CriticalError::printer_not_ready)
+        again = prompts.printer_not_ready != nullptr && prompts.printer_not_ready(platform::printer_kept());
+    if (!again) state = 27;
+    return again && error == platform::CriticalError::printer_not_ready ? platform::CriticalAnswer::retry
+                                                                         : platform::CriticalAnswer::fail;
 }
 
 int drive_error_state() { return state; }
@@ -118,16 +106,8 @@ int copy_file_to_dir(const std::string& directory, const std::string& file_path)
             return true;
         },
         platform::Durability::unforced);
-    if (result == platform::CopyResult::target_failed) {
-        // Written at the cursor, usually on the bottom row, where the line feed scrolls the whole
-        // screen: the screen is put back once the key was read.
-        std::array<uint8_t, 25 * 80 * 2> screen{};
-        screen_save_rect(0, 0, 24, 79, screen.data());
-        platform::console_write(std::string("Unable to open file: ") + platform::error_text(platform::last_error()) +
-                                "\r\n");
-        wait_key();
-        screen_restore_rect(0, 0, 24, 79, screen.data());
-    }
+    if (result == platform::CopyResult::target_failed && prompts.target_not_made != nullptr)
+        prompts.target_not_made(platform::error_text(platform::last_error()));
     return result == platform::CopyResult::ok ? 0 : -1;
 }
 
@@ -152,6 +132,17 @@ bool safe_file_holds(const std::string& dos_path, platform::FileBytes bytes) {
     return read == platform::WholeRead::ok && same;
 }
 
+int safe_read_text(const std::string& dos_path, std::string& text) {
+    text.clear();
+    const platform::OpenStream s(safe_fopen(dos_path, "rt"));
+    if (!s) return -1;
+    char piece[4096];
+    for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s.get())) > 0;) text.append(piece, n);
+    if (!platform::stream_error(s.get())) return 0;
+    text.clear();
+    return 1;
+}
+
 bool safe_rewrite(const std::string& target, platform::FileBytes bytes) {
     return with_retry([&] { return platform::file_rewrite(target, bytes); }, false);
 }
@@ -160,18 +151,6 @@ int safe_rewrite_files(const std::vector<platform::FileRewrite>& files) {
     int last = 0;
     const int failed = with_retry([&] { return last = platform::rewrite_files(files); }, -1);
     return failed >= 0 ? failed : std::max(last, 1);
-}
-
-int safe_read_text(const std::string& dos_path, std::string& text) {
-    text.clear();
-    platform::Stream* s = safe_fopen(dos_path, "rt");
-    if (s == nullptr) return -1;
-    char piece[4096];
-    for (std::size_t n; (n = safe_fread(piece, 1, sizeof piece, s)) > 0;) text.append(piece, n);
-    const bool failed = platform::stream_error(s);
-    platform::stream_close(s);
-    if (failed) text.clear();
-    return failed ? 1 : 0;
 }
 
 int safe_create(const std::string& dos_path) {
@@ -194,3 +173,5 @@ bool safe_write_unpacked(const std::string& target, platform::FileBytes bytes) {
     }
     return safe_rewrite(target, bytes);
 }
+
+}  // namespace common

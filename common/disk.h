@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace common {
+
 // "C:\" and the current directory of the current drive (no trailing backslash below the root).
 std::string current_dir();
 // Total bytes of a drive (letter in either case, '@' for the current drive): of the file system
@@ -16,3 +18,5 @@ long disk_free_retry_at(const std::string& directory);
 // The text, a line feed and a carriage return to the printer.
 void print_line(const std::string& text);
 void print_form_feed();
+
+}  // namespace common

@@ -2,12 +2,15 @@
 #include <filesystem>
 #include <string>
 
-#include "fixture.h"
+#include "common/disk.h"
 #include "platform/dos_disk.h"
 #include "platform/dos_path.h"
-#include "platform/printer.h"
 #include "platform/faults.h"
-#include "screen/disk.h"
+#include "platform/printer.h"
+#include "tests/screen/fixture.h"
+
+using namespace common;
+using namespace screen;
 
 namespace {
 

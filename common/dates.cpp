@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/dates.h"
 #include "platform/clock.h"
-#include "screen/dates.h"
+
+namespace common {
 
 namespace {
 
@@ -119,3 +121,5 @@ std::string number_to_date(long number) {
     std::string d = buffer;
     return d.substr(2, 2) + "/" + d.substr(4, 2) + "/" + d.substr(0, 2);
 }
+
+}  // namespace common

@@ -1,8 +1,11 @@
 // Text helpers and wildcard_match.
 #include <string>
 
-#include "fixture.h"
-#include "screen/text.h"
+#include "common/text.h"
+#include "tests/screen/fixture.h"
+
+using namespace common;
+using namespace screen;
 
 namespace {
 

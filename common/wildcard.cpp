@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "screen/text.h"
+#include "common/text.h"
+
+namespace common {
 
 namespace {
 
@@ -49,3 +51,5 @@ bool wildcard_match(const std::string& name_text, const std::string& pattern_tex
     if (position < name.size() && (pattern.empty() || pattern.back() != '*')) return false;
     return true;
 }
+
+}  // namespace common

@@ -3,8 +3,11 @@
 #include <ctime>
 #include <string>
 
-#include "fixture.h"
-#include "screen/dates.h"
+#include "common/dates.h"
+#include "tests/screen/fixture.h"
+
+using namespace common;
+using namespace screen;
 
 namespace {
 

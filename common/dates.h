@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace common {
+
 // The current date as MM/DD/YYYY.
 std::string date_today();
 // The current time as hh:mmam / hh:mmpm.
@@ -16,3 +18,5 @@ std::string file_date_text(uint16_t dos_date);
 long date_to_number(const std::string& date);
 // MM/DD/YY of a date number.
 std::string number_to_date(long number);
+
+}  // namespace common

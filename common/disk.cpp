@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "common/disk.h"
+#include "common/safe_file.h"
 #include "platform/dos_disk.h"
 #include "platform/dos_path.h"
 #include "platform/printer.h"
-#include "screen/disk.h"
-#include "screen/safe_file.h"
+
+namespace common {
 
 namespace {
 
@@ -72,3 +74,5 @@ void print_form_feed() {
     const char feed = '\f';
     platform::printer_write(&feed, 1);
 }
+
+}  // namespace common

@@ -6,12 +6,16 @@
 #include <set>
 #include <string>
 
-#include "fixture.h"
+#include "common/disk.h"
+#include "common/safe_file.h"
 #include "platform/dos_file.h"
 #include "platform/faults.h"
 #include "platform/video.h"
-#include "screen/disk.h"
-#include "screen/safe_file.h"
+#include "screen/drive_prompt.h"
+#include "tests/screen/fixture.h"
+
+using namespace common;
+using namespace screen;
 
 namespace {
 
@@ -50,13 +54,17 @@ TEST_F(SafeFileTest, RetryAfterClosingTheDoorCompletesEachOperation) {
         {"safe_open", [] {
              int h = safe_open("A:\\DATA.DAT", platform::open_read);
              bool ok = h >= 0;
-             if (ok) platform::file_close(h);
+             if (ok) {
+                 EXPECT_EQ(platform::file_close(h), 0);
+             }
              return ok;
          }},
         {"safe_access", [] { return safe_access("A:\\DATA.DAT") == 0; }},
         {"safe_fopen", [] {
              platform::Stream* s = safe_fopen("A:\\DATA.DAT", "rb");
-             if (s != nullptr) platform::stream_close(s);
+             if (s != nullptr) {
+                 EXPECT_EQ(platform::stream_close(s), 0);
+             }
              return s != nullptr;
          }},
         {"safe_unlink", [this] { return safe_unlink("A:\\DATA.DAT") == 0 && read_file("DATA.DAT", 'A').empty(); }},
@@ -78,6 +86,89 @@ TEST_F(SafeFileTest, RetryAfterClosingTheDoorCompletesEachOperation) {
         EXPECT_EQ(pt::screen_row_text(24), std::string(80, ' ')) << c.what;
         pt::on_key_read(nullptr);
     }
+}
+
+// The file calls ask whatever prompt is installed, and draw nothing themselves: true retries until
+// the drive is ready, false gives up, and without a prompt a drive that is not ready fails at once.
+TEST(FileCallPrompts, ADriveNotReadyAsksTheInstalledPromptAlone) {
+    pt::Environment env;
+    harness::write_file(env.host_dir('A') + "/DATA.DAT", "data");
+    const std::string screen = pt::screen_dump();
+    static std::string asked;
+    static int retries;
+    platform::FaultPlan plan;
+    plan.drives_not_ready = "A";
+    FileCallPrompts prompts;
+    prompts.drive_not_ready = [](char drive) {
+        asked += drive;
+        if (retries-- > 0) return true;
+        platform::faults_clear();
+        return true;
+    };
+    drive_error_handler_install(prompts);
+    asked.clear();
+    retries = 2;
+    platform::faults_set(plan);
+    EXPECT_EQ(safe_access("A:\\DATA.DAT"), 0);
+    EXPECT_EQ(asked, "AAA") << "asked until the drive was ready";
+
+    prompts.drive_not_ready = [](char drive) {
+        asked += drive;
+        return false;
+    };
+    drive_error_handler_install(prompts);
+    asked.clear();
+    platform::faults_set(plan);
+    EXPECT_EQ(safe_open("A:\\DATA.DAT", platform::open_read), -1);
+    EXPECT_EQ(asked, "A");
+    EXPECT_EQ(drive_error_state(), 27);
+
+    drive_error_handler_install({});
+    EXPECT_EQ(safe_access("A:\\DATA.DAT"), 27);
+    EXPECT_EQ(pt::screen_dump(), screen);
+    EXPECT_EQ(pt::keys_left(), 0u);
+}
+
+// A printer that did not take a printout is asked about through its own prompt, told whether the
+// printout was kept: a yes is answered retry (the printer hands it over again itself), a no or no
+// prompt gives up; a drive's yes still fails the DOS call, which the retrying call repeats.
+TEST(FileCallPrompts, APrinterNotReadyAsksItsPromptAndARetryIsAnsweredRetry) {
+    pt::Environment env;
+    static std::string asked;
+    struct Case {
+        const char* what;
+        bool (*printer)(bool kept);
+        platform::CriticalError error;
+        platform::CriticalAnswer answer;
+        int state;
+    };
+    auto again = [](bool kept) {
+        asked += kept ? "kept " : "lost ";
+        return true;
+    };
+    auto give_up = [](bool kept) {
+        asked += kept ? "kept " : "lost ";
+        return false;
+    };
+    const Case cases[] = {
+        {"printer, again", again, platform::CriticalError::printer_not_ready, platform::CriticalAnswer::retry, 1},
+        {"printer, given up", give_up, platform::CriticalError::printer_not_ready, platform::CriticalAnswer::fail, 27},
+        {"printer, no prompt", nullptr, platform::CriticalError::printer_not_ready, platform::CriticalAnswer::fail, 27},
+        {"drive, again", again, platform::CriticalError::drive_not_ready, platform::CriticalAnswer::fail, 1},
+    };
+    for (const Case& c : cases) {
+        FileCallPrompts prompts;
+        prompts.printer_not_ready = c.printer;
+        prompts.drive_not_ready = [](char) { return true; };
+        drive_error_handler_install(prompts);
+        asked.clear();
+        EXPECT_EQ(drive_error_handler(c.error == platform::CriticalError::drive_not_ready ? 'A' : 0, c.error), c.answer)
+            << c.what;
+        EXPECT_EQ(drive_error_state(), c.state) << c.what;
+        const bool printer_asked = c.printer != nullptr && c.error == platform::CriticalError::printer_not_ready;
+        EXPECT_EQ(asked, printer_asked ? "lost " : "") << c.what << ": nothing was kept in print.out";
+    }
+    drive_error_handler_install({});
 }
 
 TEST_F(SafeFileTest, EscGivesEachFailureResult) {
@@ -123,17 +214,17 @@ TEST_F(SafeFileTest, ReadsAndWritesThroughHandlesAndStreams) {
     EXPECT_EQ(safe_read(h, buffer, 4), 4);
     EXPECT_EQ(std::string(buffer, 4), "0123");
     EXPECT_EQ(safe_write(h, "ab", 2), 2);
-    platform::file_close(h);
+    EXPECT_EQ(platform::file_close(h), 0);
     EXPECT_EQ(read_file("DATA.DAT", 'A'), "0123ab6789");
 
     platform::Stream* s = safe_fopen("A:\\OUT.DAT", "wb");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(safe_fwrite("xyz", 1, 3, s), 3u);
-    platform::stream_close(s);
+    EXPECT_EQ(platform::stream_close(s), 0);
     s = safe_fopen("A:\\OUT.DAT", "rb");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(safe_fread(buffer, 1, 8, s), 3u);
-    platform::stream_close(s);
+    EXPECT_EQ(platform::stream_close(s), 0);
     EXPECT_EQ(safe_access("A:\\NONE.DAT"), -1);
     EXPECT_EQ(safe_unlink("A:\\NONE.DAT"), 0);
     EXPECT_EQ(safe_access("A:\\"), 0);      // directories exist too
@@ -178,6 +269,7 @@ protected:
     // although it was written at the bottom row, where a line feed scrolls the screen.
     void SetUp() override {
         ScreenTest::SetUp();
+        drive_error_install();
         for (int r = 0; r < 25; ++r) put_text(r, 0, "row " + std::to_string(r), 0x1F);
         platform::video_set_cursor(24, 30);
         before = pt::screen_dump();

@@ -1,9 +1,11 @@
 // Text helpers.
 #include <string>
 
+#include "common/text.h"
 #include "platform/dos_case.h"
 #include "platform/dos_path.h"
-#include "screen/text.h"
+
+namespace common {
 
 std::string& trim(std::string& text, int mode) {
     if (mode & 2) {
@@ -23,6 +25,14 @@ void overlay_text(std::string& destination, const std::string& source) {
 }
 
 std::string blank_fill(int n) { return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, ' '); }
+
+std::string text_with_name(std::string text, const std::string& name) {
+    const std::size_t at = text.find('[');
+    if (at == std::string::npos) return text;
+    std::string padded = blank_fill(8);
+    overlay_text(padded, name);
+    return text.replace(at, 8, padded);
+}
 
 std::string char_fill(char character, int n) {
     return std::string(n > 0 ? static_cast<std::size_t>(n) : 0, character);
@@ -65,3 +75,5 @@ std::string& dir_slash(std::string& path, bool add) {
     }
     return path;
 }
+
+}  // namespace common
