@@ -396,8 +396,10 @@ int file_attributes(const std::string& dos_path) {
     NameCall call;
     call.device = OnDevice::zero;
     return on_name(dos_path, call, [&](const DosPath&, const std::string& host) -> std::optional<int> {
+        // The lookup's own lstat serves unless the name is a link, which is followed.
         struct stat st;
-        if (::stat(host.c_str(), &st) != 0) return fail(err_file_not_found);
+        if (lstat_found(host, st) != 0 || (S_ISLNK(st.st_mode) && ::stat(host.c_str(), &st) != 0))
+            return fail(err_file_not_found);
         int attr = S_ISDIR(st.st_mode) ? attr_directory : attr_archive;
         if (!(st.st_mode & 0222)) attr |= attr_read_only;
         return ok(attr);

@@ -30,6 +30,7 @@ struct Held {
     int companion = -1;     // descriptor holding the companion's lock
     int data = -1;          // descriptor holding the data file's lock
     std::string data_host;  // the data file (links inside the drive followed)
+    std::string dos_path;   // the DOS path it was locked by, when it was
 };
 
 std::vector<std::unique_ptr<Held>> g_held;
@@ -123,16 +124,21 @@ int open_companion(const std::string& data_host, struct stat& st) {
     const std::string dir = host_parent(data_host);
     const std::string name = lock_prefix + dos_upper(data_host.substr(data_host.rfind('/') + 1));
     const std::string path = host_join(dir, name);
-    CacheMark mark = cache_mark(dir);
-    int fd = no_eintr([&] {
-        return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_CREAT | O_EXCL, 0600);
-    });
-    if (fd >= 0) {
-        struct stat d;
-        if (::stat(dir.c_str(), &d) == 0) (void)::fchmod(fd, (d.st_mode & 0666) | 0600);
-        cache_changed(dir, mark, "", name);
-    } else if (errno == EEXIST) {
-        fd = open_for_lock(path);
+    // Nearly always there already: opened first, made only when missing (and opened again when
+    // another program made it meanwhile).
+    int fd = open_for_lock(path);
+    if (fd < 0 && errno == ENOENT) {
+        CacheMark mark = cache_mark(dir);
+        fd = no_eintr([&] {
+            return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_CREAT | O_EXCL, 0600);
+        });
+        if (fd >= 0) {
+            struct stat d;
+            if (::stat(dir.c_str(), &d) == 0) (void)::fchmod(fd, (d.st_mode & 0666) | 0600);
+            cache_changed(dir, mark, "", name);
+        } else if (errno == EEXIST) {
+            fd = open_for_lock(path);
+        }
     }
     if (fd < 0) return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) close_fd(fd);
@@ -222,6 +228,12 @@ FileLock detail::FileLockAccess::lock_hosts(const std::vector<std::pair<std::str
     };
     std::vector<Want> wants;
     for (const auto& [host, shown] : targets) {
+        // A file this program holds already (the same name, so the same companion) nests at once.
+        if (Held* h = held_for_data(host)) {
+            ++h->count;
+            lock.held_.push_back(h);
+            continue;
+        }
         Want w;
         w.host = host;
         w.shown = shown;
@@ -273,12 +285,43 @@ FileLock detail::FileLockAccess::lock_hosts(const std::vector<std::pair<std::str
     return lock;
 }
 
+FileLock detail::FileLockAccess::nest_by_dos_path(const std::vector<LockTarget>& targets) {
+    FileLock lock;
+    std::vector<Held*> found;
+    for (const LockTarget& t : targets) {
+        const auto h = std::find_if(g_held.begin(), g_held.end(), [&](const auto& p) { return p->dos_path == t.dos_path; });
+        if (h == g_held.end()) return lock;
+        found.push_back(h->get());
+    }
+    for (Held* h : found) {
+        ++h->count;
+        lock.held_.push_back(h);
+    }
+    if (!found.empty()) lock.state_ = LockState::held;
+    return lock;
+}
+
+void detail::FileLockAccess::note_dos_paths(const std::vector<std::pair<std::string, std::string>>& hosts_and_paths) {
+    for (const auto& [host, dos_path] : hosts_and_paths) {
+        // Only a path from a drive's root names the same file whatever directory is current.
+        const bool from_root = dos_path.size() > 2 && dos_path[1] == ':' && (dos_path[2] == '\\' || dos_path[2] == '/');
+        if (Held* h = held_for_data(host); from_root && h != nullptr && h->dos_path.empty()) h->dos_path = dos_path;
+    }
+}
+
 FileLock lock_files(const std::vector<LockTarget>& targets) {
+    // Files this program holds already by the same DOS paths nest without being looked up again.
+    if (FileLock nested = detail::FileLockAccess::nest_by_dos_path(targets); nested.state() == LockState::held)
+        return nested;
     const int saved_error = last_error();
-    std::vector<std::pair<std::string, std::string>> hosts;
+    std::vector<std::pair<std::string, std::string>> hosts, paths;
     for (const LockTarget& t : targets)
-        if (const std::optional<std::string> host = host_for_change(t.dos_path)) hosts.emplace_back(*host, t.shown);
+        if (const std::optional<std::string> host = host_for_change(t.dos_path)) {
+            hosts.emplace_back(*host, t.shown);
+            paths.emplace_back(*host, t.dos_path);
+        }
     FileLock lock = detail::FileLockAccess::lock_hosts(hosts, true);
+    if (lock.state() == LockState::held) detail::FileLockAccess::note_dos_paths(paths);
     set_last_error(saved_error);
     return lock;
 }

@@ -52,10 +52,12 @@ std::unordered_map<std::string, DirCache> g_cache;
 LookupStats g_stats;
 constexpr std::size_t max_cached_dirs = 256;
 
-// The entry a lookup last found by asking for its name, and what lstat said of it then.
+// The entry a lookup last asked for by its name, and what lstat said of it then (missing: the
+// errno ENOENT).
 struct FoundEntry {
     std::string host;
     struct stat st {};
+    int missing = 0;
 };
 std::optional<FoundEntry> g_found;
 
@@ -183,6 +185,8 @@ bool entry_exists(const std::string& dir, const std::string& name, int& err, boo
         g_found = FoundEntry{std::move(host), st};
         return true;
     }
+    if (errno == ENOENT) g_found = FoundEntry{std::move(host), {}, ENOENT};
+    else g_found.reset();
     if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) err = errno;
     return false;
 }
@@ -195,9 +199,12 @@ void found_forget() { g_found.reset(); }
 
 int lstat_found(const std::string& host, struct stat& st) {
     if (g_found && g_found->host == host) {
+        const int missing = g_found->missing;
         st = g_found->st;
         g_found.reset();
-        return 0;
+        if (missing == 0) return 0;
+        errno = missing;
+        return -1;
     }
     return ::lstat(host.c_str(), &st);
 }

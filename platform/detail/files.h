@@ -229,6 +229,11 @@ struct FileLockAccess {
     // Locks host files, each with the name shown while it is waited for; without wait a lock
     // another program holds is given up at once.
     static FileLock lock_hosts(const std::vector<std::pair<std::string, std::string>>& targets, bool wait);
+    // The locks of targets when this program holds every one of them by the same DOS path
+    // already: counted up, nothing looked up. Else nothing is taken (state unlocked, no files).
+    static FileLock nest_by_dos_path(const std::vector<LockTarget>& targets);
+    // Notes the DOS path each file was locked by (host path, DOS path), for nest_by_dos_path.
+    static void note_dos_paths(const std::vector<std::pair<std::string, std::string>>& hosts_and_paths);
 };
 // The lock of a data file by its host path, taken only when no other program holds it (given_up
 // then): for the recovery of what a program that ended half-way left.

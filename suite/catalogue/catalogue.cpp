@@ -300,6 +300,23 @@ int read_catalogue(const std::string& path, std::vector<uint8_t>& bytes) {
     return length > 0 && !read_exact(bytes.data(), bytes.size(), s) ? 1 : 0;
 }
 
+// Where a record of wanted goes in a catalogue whose first whole bytes are whole records: the
+// first record of that name, else whole (after the last). The records are read in pieces of many
+// at a time. -1 when a read failed: writing at a place not looked at could overwrite another
+// form's record.
+long record_place(int handle, long whole, const std::string& wanted) {
+    constexpr std::size_t piece_records = 64;
+    std::vector<uint8_t> piece(piece_records * record_size);
+    if (whole > 0 && !seek_to(handle, 0)) return -1;
+    for (long at = 0; at < whole;) {
+        const std::size_t n = std::min<std::size_t>(piece.size(), static_cast<std::size_t>(whole - at));
+        if (safe_read(handle, piece.data(), n) != static_cast<long>(n)) return -1;
+        for (std::size_t r = 0; r < n; r += record_size, at += static_cast<long>(record_size))
+            if (record_plain_name(piece.data() + r) == wanted) return at;
+    }
+    return whole;
+}
+
 }  // namespace
 
 CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
@@ -346,16 +363,8 @@ CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueInde
     const long length = platform::file_length(to.handle);
     if (length < 0) return fail();
     const long whole = length / static_cast<long>(record_size) * static_cast<long>(record_size);
-    long at = 0;
-    uint8_t name[record_name_width];
-    for (; at < whole; at += static_cast<long>(record_size)) {
-        // A name that cannot be read fails the copy: writing at that place would overwrite
-        // another form's record.
-        if (!seek_to(to.handle, at) || safe_read(to.handle, name, sizeof name) != static_cast<long>(sizeof name))
-            return fail();
-        if (record_plain_name(name) == wanted) break;
-    }
-    if (!put_record(to, target, at, record)) return fail();
+    const long at = record_place(to.handle, whole, wanted);
+    if (at < 0 || !put_record(to, target, at, record)) return fail();
     return to.close() ? CatalogueWrite::ok : CatalogueWrite::failed;
 }
 

@@ -132,6 +132,11 @@ TEST_F(FileLockTest, LocksNestWithinOneProgramAndTwoFilesAreTakenTogether) {
     inner.release();
     EXPECT_EQ(harness::lock_holder_answer(holder, {"--try", c("QUILLPAD.TBL")}), "free");
     EXPECT_EQ(other_finds(), "busy") << "the outer holder still has it";
+    // Asked again by the very DOS path it was taken by, the lock nests as well.
+    platform::FileLock again = platform::lock_file("C:\\QUILLPAD.DAT", "QUILLPAD.DAT");
+    EXPECT_EQ(again.state(), platform::LockState::held);
+    again.release();
+    EXPECT_EQ(other_finds(), "busy") << "the outer holder still has it";
     platform::FileLock moved = std::move(outer);
     EXPECT_EQ(other_finds(), "busy");
     moved.release();

@@ -259,6 +259,21 @@ TEST_F(CatalogueTest, CopyRecordReplacesTheSameNameOrAppends) {
     const std::string other((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(other, records({{"ONE"}, {"TAX", 1}, {"TWO"}}));
 
+    // A long catalogue is read in pieces: a record of the name far into it (past the first
+    // pieces) is replaced where it stands, and one without the name gets the record after its last.
+    std::string many;
+    for (int i = 0; i < 150; ++i) many += record_bytes({"F" + std::to_string(i)});
+    auto with_at = [&](int at, const std::string& record) {
+        std::string bytes = many;
+        return at < 0 ? bytes + record : bytes.replace(static_cast<std::size_t>(at) * 799, 799, record);
+    };
+    for (const int at : {70, 149, -1}) {
+        std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << with_at(at, at < 0 ? "" : record_bytes({"TAX", 9}));
+        EXPECT_EQ(catalogue_copy_record(dir, index->entries[0], "C:\\OTHER"), CatalogueWrite::ok);
+        EXPECT_EQ(harness_read(host("OTHER/QUILLPAD.DAT")), with_at(at, records({{"TAX", 1}})))
+            << "the record of the name at " << at;
+    }
+
     EXPECT_EQ(catalogue_copy_record(dir, index->entries[1], "C:\\EMPTY\\"), CatalogueWrite::ok);
     std::ifstream in2(host("EMPTY/QUILLPAD.DAT"), std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in2)), {}), source.substr(799));
