@@ -9,6 +9,10 @@
 // screen, its help window and the forms manager's help window. Then synthetic steps on a coloured
 // screen: a highlight bar moved one row, one character typed in a field, a framed 20x40 window
 // shown and hidden again.
+//
+// Beside each step, fewer bytes than any program could send for it on that terminal (its changed
+// characters and the least its moves can cost): where that alone passes 0.75x ncurses' bytes, no
+// way of drawing reaches the goal there.
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <curses.h>
 #include <poll.h>
@@ -16,6 +20,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -229,6 +234,81 @@ std::vector<std::size_t> quillpad_bytes(const std::vector<Step>& list, const Ter
     return bytes;
 }
 
+// The box-drawing characters the alternate character set draws exactly: the single lines, their
+// corners and crossings, the medium shade and the full block (the double lines have no form there).
+bool same_in_alternate_set(uint8_t ch) {
+    constexpr uint8_t exact[] = {0xC4, 0xB3, 0xDA, 0xBF, 0xC0, 0xD9, 0xC3, 0xB4, 0xC2, 0xC1, 0xC5, 0xB1, 0xDB};
+    return std::find(std::begin(exact), std::end(exact), ch) != std::end(exact);
+}
+
+// Fewer bytes than any program could send for a step on a terminal: the characters of the cells
+// that change, the least a move over cells between them or to another row can cost, and no colour
+// change; a run of one character costs at most its character and a repeat (4 bytes) where the terminal repeats, a run of blanks at most an
+// erase (4 bytes) where it erases characters, and a box-drawing character one byte where the
+// terminal has the alternate character set and that set draws it exactly. A first step starts
+// from a terminal cleared to the colour most of its blanks have (where erasing fills with the
+// current colour) or to black.
+std::size_t least_bytes(const Step& step, const Screen* before, const TerminalDescription& t) {
+    const uint8_t* now = step.screen.cells;
+    auto blank = [](uint8_t ch) { return ch == ' ' || ch == 0 || ch == 0xFF; };
+    uint8_t cleared_attr = 0x07;
+    if (step.first && t.back_colour_erase) {
+        std::size_t count[256] = {};
+        for (int i = 0; i < video_rows * video_columns; ++i)
+            if (blank(now[i * 2])) ++count[now[i * 2 + 1]];
+        cleared_attr = static_cast<uint8_t>(std::max_element(count, count + 256) - count);
+    }
+    auto unchanged = [&](int i) {
+        const uint8_t ch = now[i * 2], attr = now[i * 2 + 1];
+        if (before != nullptr) {
+            const uint8_t was = before->cells[i * 2], was_attr = before->cells[i * 2 + 1];
+            // Blanks of one background look the same whatever their foreground.
+            if (blank(ch) && blank(was)) return (attr & 0x70) == (was_attr & 0x70);
+            return was == ch && was_attr == attr;
+        }
+        return blank(ch) && (attr & 0x70) == (cleared_attr & 0x70);
+    };
+    // A blank that a clear or an erase can make (in the current colour where erasing fills with it,
+    // else in black) is counted free: a whole screen or line of them may go in a few bytes.
+    auto free_blank = [&](int i) { return blank(now[i * 2]) && (t.back_colour_erase || (now[i * 2 + 1] & 0x70) == 0); };
+    auto cost = [&](uint8_t ch) -> std::size_t {
+        if (blank(ch)) return 1;
+        if (t.uses_alternate_charset() && same_in_alternate_set(ch)) return 1;
+        return std::strlen(t.text(ch).c_str());
+    };
+    const bool erases = !t.erase_characters(2).empty();
+    std::size_t total = 0;
+    bool rows_before = false;
+    for (int r = 0; r < video_rows; ++r) {
+        int gap = 0;              // cells passed over since the last one sent on this row
+        bool sent_on_row = false;
+        for (int c = 0; c < video_columns;) {
+            const int i = r * video_columns + c;
+            if (unchanged(i) || free_blank(i)) {
+                ++gap;
+                ++c;
+                continue;
+            }
+            // Passing over cells between two that are sent takes a cursor move (3 bytes at the
+            // least) or the cells written again; reaching another row takes one byte at the least.
+            if (sent_on_row) total += static_cast<std::size_t>(std::min(gap, 3));
+            else if (rows_before) total += 1;
+            sent_on_row = rows_before = true;
+            gap = 0;
+            const uint8_t ch = now[i * 2];
+            int run = 1;
+            while (c + run < video_columns && !unchanged(i + run) && !free_blank(i + run) && now[(i + run) * 2] == ch)
+                ++run;
+            std::size_t bytes = cost(ch) * static_cast<std::size_t>(run);
+            if (t.can_repeat()) bytes = std::min(bytes, cost(ch) + 4);
+            if (blank(ch) && erases) bytes = std::min<std::size_t>(bytes, 4);
+            total += bytes;
+            c += run;
+        }
+    }
+    return total;
+}
+
 // Reads everything ncurses writes to the pseudo-terminal and counts it.
 struct PtyCounter {
     int master = -1, slave = -1;
@@ -361,16 +441,20 @@ int main() {
         const bool goal_here = std::string(type) == "xterm-256color";
         const auto ours = quillpad_bytes(list, t);
         const auto theirs = ncurses_bytes(list, type, t);
-        std::printf("TERM=%-16s bytes sent for     quillpad    ncurses     ratio\n", type);
+        std::printf("TERM=%-16s bytes sent for     quillpad    ncurses     ratio      least  least/ncurses\n", type);
         for (std::size_t i = 0; i < list.size(); ++i) {
+            const std::size_t least = least_bytes(list[i], list[i].first ? nullptr : &list[i - 1].screen, t);
             if (i >= theirs.size()) {
-                std::printf("  %-36s %8zu          -\n", list[i].name.c_str(), ours[i]);
+                std::printf("  %-36s %8zu          -                %8zu\n", list[i].name.c_str(), ours[i], least);
                 continue;
             }
-            const double ratio = theirs[i] ? static_cast<double>(ours[i]) / static_cast<double>(theirs[i]) : 0;
+            auto over_ncurses = [&](std::size_t n) {
+                return theirs[i] ? static_cast<double>(n) / static_cast<double>(theirs[i]) : 0;
+            };
+            const double ratio = over_ncurses(ours[i]);
             const bool over = goal_here && list[i].goal && ratio > 0.75;
-            std::printf("  %-36s %8zu   %8zu   %6.2f%s\n", list[i].name.c_str(), ours[i], theirs[i], ratio,
-                        over ? "  over 0.75" : "");
+            std::printf("  %-36s %8zu   %8zu   %6.2f   %8zu   %6.2f%s\n", list[i].name.c_str(), ours[i], theirs[i], ratio,
+                        least, over_ncurses(least), over ? "  over 0.75" : "");
             if (over) goal = false;
         }
     }
