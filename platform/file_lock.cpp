@@ -176,7 +176,16 @@ bool lock_data(const std::string& host, const std::string& shown, Waiter& w, int
 // The host path a DOS path names for a change (a missing last name is fine), or nothing.
 std::optional<std::string> host_for_change(const std::string& dos_path) {
     DosPath p;
-    if (!parse_path(dos_path, p) || is_device_name(dos_path) || !drive_ready(p.drive)) return std::nullopt;
+    if (!parse_path(dos_path, p) || is_device_name(dos_path)) return std::nullopt;
+    // A directory this operation resolved and still finds in place shows the drive ready, as it
+    // does for a file call.
+    struct SeenEnd {
+        ~SeenEnd() {
+            found_forget();
+            seen_forget();
+        }
+    } end;
+    if (!directory_seen(p) && !drive_ready(p.drive)) return std::nullopt;
     ResolveFor how;
     how.mode = Resolve::create;
     how.writing = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "common/dates.h"
@@ -300,36 +301,62 @@ int read_catalogue(const std::string& path, std::vector<uint8_t>& bytes) {
     return length > 0 && !read_exact(bytes.data(), bytes.size(), s) ? 1 : 0;
 }
 
-// Where a record of wanted goes in a catalogue whose first whole bytes are whole records: the
-// first record of that name, else whole (after the last). The records are read in pieces of many
-// at a time. -1 when a read failed: writing at a place not looked at could overwrite another
-// form's record.
-long record_place(int handle, long whole, const std::string& wanted) {
+// The plain names of the whole records in the first whole bytes of a catalogue, read in pieces
+// of many records at a time; false when a read failed: writing at a place not looked at could
+// overwrite another form's record.
+bool record_names(int handle, long whole, std::vector<std::string>& names) {
     constexpr std::size_t piece_records = 64;
     std::vector<uint8_t> piece(piece_records * record_size);
-    if (whole > 0 && !seek_to(handle, 0)) return -1;
+    names.clear();
+    if (whole > 0 && !seek_to(handle, 0)) return false;
     for (long at = 0; at < whole;) {
         const std::size_t n = std::min<std::size_t>(piece.size(), static_cast<std::size_t>(whole - at));
-        if (safe_read(handle, piece.data(), n) != static_cast<long>(n)) return -1;
-        for (std::size_t r = 0; r < n; r += record_size, at += static_cast<long>(record_size))
-            if (record_plain_name(piece.data() + r) == wanted) return at;
+        if (safe_read(handle, piece.data(), n) != static_cast<long>(n)) return false;
+        for (std::size_t r = 0; r < n; r += record_size) names.push_back(record_plain_name(piece.data() + r));
+        at += static_cast<long>(n);
     }
-    return whole;
+    return true;
 }
 
 }  // namespace
 
-CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
-                                     const std::string& destination) {
-    const std::string target = catalogue_path(destination);
-    // Both catalogues are locked in the one order every program uses, so two users copying
-    // between the same two directories in opposite directions never wait for each other.
-    const platform::FileLock lock = platform::lock_files(
-        {{catalogue_path(directory), catalogue_file_name}, {target, catalogue_file_name}});
-    if (lock.given_up()) return CatalogueWrite::failed;
+platform::FileLock catalogue_pair_lock(const std::string& directory, const std::string& destination) {
+    return platform::lock_files(
+        {{catalogue_path(directory), catalogue_file_name}, {catalogue_path(destination), catalogue_file_name}});
+}
+
+struct RecordCopier::State {
+    std::string directory, source, target;
+    platform::OpenStream from;
+    std::optional<CatalogueHandle> to;
+    bool wrote = false;              // a record reached the destination since it was opened
+    long length = 0;                 // the destination's length
+    std::vector<std::string> names;  // the names of its whole records
+};
+
+RecordCopier::RecordCopier(const std::string& directory, const std::string& destination)
+    : state_(std::make_unique<State>()) {
+    state_->directory = directory;
+    state_->source = catalogue_path(directory);
+    state_->target = catalogue_path(destination);
+}
+
+RecordCopier::~RecordCopier() { static_cast<void>(close()); }
+
+bool RecordCopier::close() {
+    State& s = *state_;
+    bool closed = true;
+    if (s.to) closed = s.to->close();
+    s.to.reset();
+    s.from.reset();
+    return closed;
+}
+
+CatalogueWrite RecordCopier::copy(CatalogueIndexEntry& entry) {
+    State& s = *state_;
     // The source is only read, so a catalogue that may not be written (a protected diskette) copies.
-    const platform::OpenStream source(safe_fopen(catalogue_path(directory), "rb"));
-    Stream* from = source.get();
+    if (!s.from) s.from = platform::OpenStream(safe_fopen(s.source, "rb"));
+    Stream* from = s.from.get();
     if (from == nullptr) return CatalogueWrite::failed;
     const std::string wanted = copy_upper_trim(catalogue_index_name(entry));
     // The record as the catalogue holds it now: the entry's own place when it still holds the
@@ -349,23 +376,46 @@ CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueInde
             !read_exact(record.bytes, record_size, from))
             return CatalogueWrite::failed;
     }
-    CatalogueHandle to(target, true);
-    if (to.handle < 0) return CatalogueWrite::failed;
-    entry.processed = 1;
-    // A failed copy into a catalogue made for it leaves no catalogue behind.
+    // A failed copy leaves the destination as it was and starts the next one afresh; a catalogue
+    // made for the copies that none reached is deleted again.
     auto fail = [&] {
         // One that cannot be deleted holds no record or only whole ones: the copy was appended.
-        if (to.created && to.close()) static_cast<void>(safe_unlink(target));
+        if (s.to && s.to->created && !s.wrote && s.to->close()) static_cast<void>(safe_unlink(s.target));
+        s.to.reset();
         return CatalogueWrite::failed;
     };
+    if (!s.to) {
+        s.to.emplace(s.target, true);
+        s.wrote = false;
+        if (s.to->handle < 0) return fail();
+        // Whole records only: a record of the same name is replaced, else the new one follows the last.
+        s.length = platform::file_length(s.to->handle);
+        if (s.length < 0 || !record_names(s.to->handle, s.length / static_cast<long>(record_size) * static_cast<long>(record_size), s.names))
+            return fail();
+    }
+    entry.processed = 1;
+    const auto same = std::find(s.names.begin(), s.names.end(), wanted);
+    const long at = static_cast<long>(same - s.names.begin()) * static_cast<long>(record_size);
+    const long length = s.length;
+    if (!put_record(*s.to, s.target, at, record)) return fail();
+    s.wrote = true;
+    if (s.to->handle < 0) {
+        s.to.reset();  // rewritten whole: opened and read again for the next copy
+    } else if (at == length) {
+        s.names.push_back(wanted);
+        s.length += static_cast<long>(record_size);
+    }
+    return CatalogueWrite::ok;
+}
 
-    // Whole records only: a record of the same name is replaced, else the new one follows the last.
-    const long length = platform::file_length(to.handle);
-    if (length < 0) return fail();
-    const long whole = length / static_cast<long>(record_size) * static_cast<long>(record_size);
-    const long at = record_place(to.handle, whole, wanted);
-    if (at < 0 || !put_record(to, target, at, record)) return fail();
-    return to.close() ? CatalogueWrite::ok : CatalogueWrite::failed;
+CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
+                                     const std::string& destination) {
+    const platform::FileLock lock = catalogue_pair_lock(directory, destination);
+    if (lock.given_up()) return CatalogueWrite::failed;
+    RecordCopier copier(directory, destination);
+    const CatalogueWrite result = copier.copy(entry);
+    const bool closed = copier.close();
+    return result == CatalogueWrite::ok && !closed ? CatalogueWrite::failed : result;
 }
 
 RewriteResult catalogue_rewrite(const std::string& directory, CatalogueIndex& index, const RewriteAsk& decide,

@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/dos_stream.h"
 #include "platform/file_lock.h"
@@ -108,6 +110,31 @@ CatalogueIndexEntry* catalogue_index_find(CatalogueIndex& index, const std::stri
 // file, a failed append is cut back, a catalogue made for the copy is deleted again).
 CatalogueWrite catalogue_copy_record(const std::string& directory, CatalogueIndexEntry& entry,
                                      const std::string& destination);
+
+// Both catalogues' locks for copies from directory into destination, taken in the one order every
+// program uses, so two users copying between the same two directories in opposite directions
+// never wait for each other.
+platform::FileLock catalogue_pair_lock(const std::string& directory, const std::string& destination);
+
+// Record copies of catalogue_copy_record, many in a row under catalogue_pair_lock held across
+// them (a copy or move of many forms): the source catalogue stays open, and the destination too
+// with the names of its records, so each copy reads one record and writes one. What it keeps
+// holds only while the locks stand: close it before they are let go. After a failed copy it
+// starts afresh, and a catalogue made for the copies is deleted again when none reached it.
+class RecordCopier {
+public:
+    RecordCopier(const std::string& directory, const std::string& destination);
+    ~RecordCopier();
+    RecordCopier(const RecordCopier&) = delete;
+    RecordCopier& operator=(const RecordCopier&) = delete;
+    [[nodiscard]] CatalogueWrite copy(CatalogueIndexEntry& entry);
+    // Closes both catalogues; false when the destination's close failed.
+    [[nodiscard]] bool close();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 enum class RewriteDecision { keep, remove, stop };
 // Asked for each processed entry, in file order.

@@ -11,6 +11,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/file_lock.h"
+#include "platform/keyboard.h"
 #include "suite/catalogue/catalogue.h"
 #include "suite/catalogue/form_list.h"
 #include "suite/setup/handoff_files.h"
@@ -88,6 +89,66 @@ std::optional<std::string> destination_prompt(const Prompts& p, TransferKind kin
     return value;
 }
 
+// The two catalogues' locks and the record copies made under them, held from one form to the
+// next and let go before every question (and while the user may be typing), so no other user
+// waits on an answer. Where locks cannot be had, nothing is kept from one form to the next.
+struct CopyBatch {
+    std::string directory, destination;
+    platform::FileLock lock;
+    std::optional<RecordCopier> copier;
+    bool close_failed = false;  // the destination catalogue's close failed once
+
+    // The locks, taken unless held: false when the wait was given up.
+    bool take() {
+        if (lock.state() == platform::LockState::held) return true;
+        lock = catalogue_pair_lock(directory, destination);
+        return !lock.given_up();
+    }
+    RecordCopier& records() {
+        if (!copier) copier.emplace(directory, destination);
+        return *copier;
+    }
+    void let_go() {
+        if (copier && !copier->close()) close_failed = true;
+        copier.reset();
+        lock.release();
+    }
+    // After a form: what is kept stands only under locks.
+    void form_done() {
+        if (lock.state() != platform::LockState::held) let_go();
+    }
+};
+
+// The questions of a copy or move, each asked with the batch's locks let go.
+Prompts letting_go(const Prompts& p, CopyBatch& batch) {
+    Prompts q = p;
+    q.message = [&p, &batch](const std::string& text) {
+        batch.let_go();
+        p.message(text);
+    };
+    q.ask_text = [&p, &batch](const std::string& text, std::string& value, const std::string& mask, int help) {
+        batch.let_go();
+        return p.ask_text(text, value, mask, help);
+    };
+    q.ask_answer = [&p, &batch](const std::string& text, int help) {
+        batch.let_go();
+        return p.ask_answer(text, help);
+    };
+    q.ask_key = [&p, &batch](const std::string& text, std::initializer_list<int> keys) {
+        batch.let_go();
+        return p.ask_key(text, keys);
+    };
+    q.insert_disk = [&p, &batch](int disk, char drive) {
+        batch.let_go();
+        return p.insert_disk(disk, drive);
+    };
+    q.stop_requested = [&p, &batch] {
+        if (platform::key_waiting()) batch.let_go();
+        return p.stop_requested();
+    };
+    return q;
+}
+
 struct SetCopy {
     bool failed = false;  // a file or its record could not be copied
     bool whole = true;    // every file of the set and the record reached the destination
@@ -95,8 +156,9 @@ struct SetCopy {
 };
 
 // Copies one form's file set, .LST, .TAB, .FRM, each with the form's record when it has one.
-SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::string& directory,
-                      const std::string& destination, CatalogueIndex& index) {
+// For a move, whose sources go once their set is whole, the set is looked at again afterwards.
+SetCopy copy_file_set(const Prompts& p, CopyBatch& batch, const std::string& name, const std::string& directory,
+                      const std::string& destination, CatalogueIndex& index, bool for_move) {
     SetCopy r;
     const std::string base = directory + name;
     CatalogueIndexEntry* entry = catalogue_index_find(index, name);
@@ -112,16 +174,14 @@ SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::stri
             continue;
         }
         // The file and its record reach the destination together, under both catalogues' locks,
-        // so no other user sees one without the other; the record copy's own locks nest.
-        const platform::FileLock lock = platform::lock_files(
-            {{catalogue_path(directory), catalogue_file_name}, {catalogue_path(destination), catalogue_file_name}});
-        if (lock.given_up()) {
+        // so no other user sees one without the other.
+        if (!batch.take()) {
             r.failed = true;
             r.whole = false;
             break;
         }
         if (copy_file_to_dir(destination, base + set_extensions[n]) != 0 ||
-            (entry != nullptr && catalogue_copy_record(directory, *entry, destination) != CatalogueWrite::ok)) {
+            (entry != nullptr && batch.records().copy(*entry) != CatalogueWrite::ok)) {
             p.message(disk_full_message);
             r.failed = true;
             r.whole = false;
@@ -130,7 +190,7 @@ SetCopy copy_file_set(const Prompts& p, const std::string& name, const std::stri
         }
     }
     // The set is looked at again: a companion a failed look missed is no reason to remove the form.
-    if (r.whole && form_companions(base + ".FRM") + 1 != static_cast<int>(r.copied.size())) r.whole = false;
+    if (for_move && r.whole && form_companions(base + ".FRM") + 1 != static_cast<int>(r.copied.size())) r.whole = false;
     return r;
 }
 
@@ -171,30 +231,41 @@ TransferResult forms_transfer(TransferKind kind, const std::string& forms_direct
     // Forms whose whole set reached the destination, with the files that make it up.
     std::map<const CatalogueIndexEntry*, std::vector<std::string>> moved;
     std::vector<std::string> copies;  // their copies, forced to disk before a source goes
+    CopyBatch batch{directory, destination, {}, {}, false};
+    const Prompts q = letting_go(p, batch);
     for (const std::string& line : names) {
         // A line that is not a plain form name would reach outside the forms directory.
         if (!form_name_is_plain(line)) continue;
         const std::string name = copy_upper_trim(line);
-        p.working_on(name);
+        q.working_on(name);
         if (kind == TransferKind::erase) {
             if (CatalogueIndexEntry* entry = catalogue_index_find(*index, name)) entry->processed = 1;
         } else {
-            const SetCopy copied = copy_file_set(p, name, directory, destination, *index);
-            if (copied.whole)
+            const SetCopy copied = copy_file_set(q, batch, name, directory, destination, *index, kind == TransferKind::move);
+            batch.form_done();
+            if (copied.whole && !batch.close_failed)
                 if (const CatalogueIndexEntry* entry = catalogue_index_find(*index, name)) {
                     moved[entry] = copied.copied;
                     for (const std::string& extension : copied.copied) copies.push_back(destination + name + extension);
                 }
-            if (copied.failed) {
+            if (copied.failed || batch.close_failed) {
+                if (!copied.failed) q.message(disk_full_message);
                 result = TransferResult::failed;
                 break;
             }
             if (++count >= destination_limit) {
-                p.message(full_message);
+                q.message(full_message);
                 break;
             }
         }
-        if (p.stop_requested()) break;
+        if (q.stop_requested()) break;
+    }
+    batch.let_go();
+    if (batch.close_failed && result != TransferResult::failed) {
+        p.message(disk_full_message);
+        result = TransferResult::failed;
+        moved.clear();
+        copies.clear();
     }
 
     // The copies were not forced one by one: before a source goes they reach the disk together,

@@ -1,6 +1,7 @@
 // The catalogue record's bytes and every file call of the catalogue, on catalogues built byte by
 // byte.
 #include <array>
+#include <set>
 
 #include "common/safe_file.h"
 #include "fixture.h"
@@ -349,6 +350,57 @@ TEST_F(CatalogueTest, AFailedRecordCopyLeavesTheOtherCatalogueAsItWasOrCopied) {
             EXPECT_TRUE(now == c.after || (now == c.other && there == !c.other.empty()))
                 << c.entry << ", " << describe(plan) << ": " << now.size() << " bytes";
             EXPECT_TRUE(result == CatalogueWrite::failed || now == c.after) << describe(plan);
+        }
+    }
+}
+
+// Many records copied in a row by one copier, as a copy of many forms does under its locks: the
+// same catalogue as copying them one by one (appended, the same record again left alone, a record
+// of the same name replaced and appends after it). Under each file call failing, once and from
+// then on, every copy that reports ok is in the catalogue and the rest left no trace: the catalogue
+// holds whole records only, those it had and copies of the source's, and none is lost.
+TEST_F(CatalogueTest, ACopierCopiesManyRecordsAsSingleCopiesWouldAndAFailureLeavesWholeRecords) {
+    std::filesystem::create_directory(host("OTHER"));
+    write("QUILLPAD.DAT", records({{"ONE", 1}, {"TWO", 2}, {"TAX", 3}, {"PAY", 4}}));
+    const std::string before = records({{"ZED"}, {"tax", 9}});
+    const std::vector<int> order = {0, 0, 2, 1, 3, 2};  // entries copied, in this order
+    const std::string after = records({{"ZED"}, {"TAX", 3}, {"ONE", 1}, {"TWO", 2}, {"PAY", 4}});
+    auto run = [&](const platform::FaultPlan* plan, std::vector<CatalogueWrite>& results) {
+        std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << before;
+        CatalogueIndex* index = catalogue_index_load(dir);
+        ASSERT_NE(index, nullptr);
+        if (plan != nullptr) platform::faults_set(*plan);
+        {
+            RecordCopier copier(dir, "C:\\OTHER");
+            for (const int i : order) results.push_back(copier.copy(index->entries[i]));
+            static_cast<void>(copier.close());
+        }
+        platform::faults_clear();
+        catalogue_index_free(index);
+    };
+    std::vector<CatalogueWrite> results;
+    run(nullptr, results);
+    EXPECT_EQ(results, std::vector<CatalogueWrite>(order.size(), CatalogueWrite::ok));
+    EXPECT_EQ(harness_read(host("OTHER/QUILLPAD.DAT")), after);
+    const long calls = platform::faults_call_count();
+    const std::string source = read("QUILLPAD.DAT");
+    for (const platform::FaultPlan& plan : fault_sweep(calls)) {
+        results.clear();
+        run(&plan, results);
+        const std::string now = harness_read(host("OTHER/QUILLPAD.DAT"));
+        ASSERT_EQ(now.size() % 799, 0u) << describe(plan);
+        std::set<std::string> held;
+        for (std::size_t at = 0; at < now.size(); at += 799) {
+            const std::string record = now.substr(at, 799);
+            EXPECT_TRUE(before.find(record) != std::string::npos || source.find(record) != std::string::npos)
+                << describe(plan) << ": record " << at / 799 << " is no whole record";
+            EXPECT_TRUE(held.insert(record.substr(0, 9)).second) << describe(plan) << ": a name twice";
+        }
+        EXPECT_TRUE(held.count(std::string("ZED\0\0\0\0\0\0", 9))) << describe(plan);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (results[k] != CatalogueWrite::ok) continue;
+            EXPECT_NE(now.find(source.substr(static_cast<std::size_t>(order[k]) * 799, 799)), std::string::npos)
+                << describe(plan) << ": copy " << k << " said ok";
         }
     }
 }

@@ -399,3 +399,34 @@ TEST_F(SharingTest, EachChangeWaitsForAnotherUsersLockAndGivingUpChangesNothing)
         EXPECT_EQ(pt::scratch_files_left(), 0);
     }
 }
+
+// A copy of many forms keeps both catalogues locked from one form to the next, but lets them go
+// before each question: while this user answers, another user's program finds them free.
+TEST_F(SharingTest, ACopyLetsBothCataloguesGoWhileItAsks) {
+    std::vector<std::string> names;
+    for (const Form& f : forms_of(0)) names.push_back(f.name);
+    ASSERT_EQ(setup::transfer_write_list(names), 0);
+    harness_write(host("SHARED/W0F4.FRM"), "an older W0F4");
+    std::vector<std::string> answers;
+    bool answered = false;
+    pt::on_key_read([&] {
+        for (const std::string& catalogue : {host("SRC0/QUILLPAD.DAT"), host("SHARED/QUILLPAD.DAT")})
+            answers.push_back(harness::lock_holder_answer(QP_LOCK_HOLDER, {"--try", catalogue}));
+        // The answer is typed once the question shows, so no key waits while the forms before it
+        // are copied.
+        if (!answered && pt::screen_row_text(24).find("Overwrite") != std::string::npos) {
+            answered = true;
+            push_key_codes({'Y', key_enter});
+        }
+    });
+    pt::keys_push_text(shared);
+    push_key_codes({key_enter});
+    EXPECT_EQ(forms_transfer(TransferKind::copy, source_dir(0), screen_prompts()), TransferResult::done);
+    pt::on_key_read(nullptr);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(pt::keys_left(), 0u) << "the overwrite question took its answer";
+    ASSERT_GE(answers.size(), 4u) << "a look at the destination prompt and at the question";
+    EXPECT_EQ(answers, std::vector<std::string>(answers.size(), "free"));
+    for (const Form& f : forms_of(0)) EXPECT_EQ(host_read(host("SHARED/" + f.name + ".FRM")), form_bytes(f.name + ".FRM"));
+    EXPECT_EQ(host_read(host("SHARED/QUILLPAD.DAT")), host_read(host("SRC0/QUILLPAD.DAT")));
+}
