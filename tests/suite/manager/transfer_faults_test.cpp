@@ -5,9 +5,11 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/faults.h"
+#include "tests/harness/child_process.h"
 
 using namespace screen;
 
@@ -112,6 +114,54 @@ TEST_F(TransferFaultsTest, EachFileCallFailingInTurnLosesNoForm) {
                     EXPECT_EQ(source(), original) << what;
                 }
             }
+        }
+    }
+}
+
+// The process killed at each file call of a copy and of a move, then the user's next step, the
+// same command again answering Y to each question: every form is whole somewhere each time, and
+// no form file in the destination is cut short.
+TEST_F(TransferFaultsTest, KilledAtEachFileCallThenRunAgainLosesNoForm) {
+    auto no_file_cut_short = [&](const std::string& what) {
+        for (const auto& [name, bytes] : picture(env.host_dir('A'))) {
+            if (name == "QUILLPAD.DAT" || name.rfind(".qp-scratch-", 0) == 0) continue;
+            EXPECT_TRUE(original.count(name) && original.at(name) == bytes) << what << ": " << name;
+        }
+    };
+    for (const TransferKind kind : {TransferKind::move, TransferKind::copy}) {
+        round();
+        pt::keys_push_text("A:\\");
+        push_keys({key_enter, 'x'});
+        platform::faults_set({});
+        ASSERT_EQ(forms_transfer(kind, dir, prompts), TransferResult::done);
+        const long calls = platform::faults_call_count();
+        platform::faults_clear();
+        ASSERT_GT(calls, 20);
+        for (long n = 1; n <= calls; ++n) {
+            const std::string what = std::string(kind == TransferKind::move ? "move" : "copy") + " killed at call " +
+                                     std::to_string(n);
+            round();
+            pt::keys_push_text("A:\\");
+            push_keys({key_enter, 'x'});
+            const harness::ChildEnd end = harness::run_in_child([&](int) {
+                platform::FaultPlan plan;
+                plan.signal_call = n;
+                plan.signal_number = SIGKILL;
+                platform::faults_set(plan);
+                static_cast<void>(forms_transfer(kind, dir, prompts));
+                return 0;
+            });
+            while (pt::keys_left() > 0) platform::key_read();
+            ASSERT_EQ(end.signal, SIGKILL) << what;
+            check(what);
+            no_file_cut_short(what);
+            pt::keys_push_text("A:\\");
+            push_keys({key_enter});
+            for (int i = 0; i < 10; ++i) push_keys({'Y', key_enter});
+            static_cast<void>(forms_transfer(kind, dir, prompts));
+            while (pt::keys_left() > 0) platform::key_read();
+            check(what + ", then again");
+            no_file_cut_short(what + ", then again");
         }
     }
 }
