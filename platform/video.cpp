@@ -234,6 +234,8 @@ void console_write(const std::string& text) {
 
 void video_flush() { detail::flush_before_wait(); }
 
+void video_show_now() { detail::flush_now(); }
+
 namespace detail {
 
 namespace {
@@ -256,10 +258,14 @@ void flush_before_wait() {
     }
 }
 
-void flush_when_due() {
-    if (!terminal_attached() || monotonic_ms() - g_last_flush_ms < progress_interval_ms) return;
+void flush_now() {
+    if (!terminal_attached()) return;
     terminal_flush_without_waiting();
     g_last_flush_ms = monotonic_ms();
+}
+
+void flush_when_due() {
+    if (monotonic_ms() - g_last_flush_ms >= progress_interval_ms) flush_now();
 }
 
 }  // namespace detail

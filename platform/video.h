@@ -55,5 +55,8 @@ void console_write(const std::string& text);
 
 // Sends what changed to the terminal now.
 void video_flush();
+// Sends what was written to the terminal now, waiting for nothing (a terminal too small stays as
+// it is): for what a busy command draws that should not wait for its next catch-up 50 ms on.
+void video_show_now();
 
 }  // namespace platform

@@ -27,6 +27,8 @@ void flush_before_wait();
 // poll, so what a command writes while it runs without waiting reaches the terminal at a bounded
 // rate (a progress line shows its names as they go) without a frame per file.
 void flush_when_due();
+// Flushes the screen now, without waiting (video_show_now).
+void flush_now();
 
 // Ends the file operation under way: the directories it resolved are resolved afresh by the next
 // one. Called when the program reads a key and around a child program, since the user or the

@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "platform/dos_case.h"
 #include "platform/keyboard.h"
+#include "platform/video.h"
 #include "screen/message.h"
 #include "screen/screen.h"
 
@@ -53,13 +54,16 @@ void progress_show(ProgressLine& p, const std::string& text, const std::string& 
     if (path.empty()) {
         p.clear_column = p.name_column = static_cast<int>(text.size()) + 2;
         p.clear = blank_fill(16);
-        return;
+    } else {
+        const int at = static_cast<int>(text.size() + 1 + path.size());
+        p.clear_column = at + 1;
+        p.clear = "->                      ";
+        p.name_column = at + 4;
+        if (p.line != nullptr) put_text(24, static_cast<int>(text.size()) + 1, path, message_colour());
     }
-    const int at = static_cast<int>(text.size() + 1 + path.size());
-    p.clear_column = at + 1;
-    p.clear = "->                      ";
-    p.name_column = at + 4;
-    if (p.line != nullptr) put_text(24, static_cast<int>(text.size()) + 1, path, message_colour());
+    // The line reaches the terminal as it is shown: the file names after it go at most every
+    // 50 ms, and a command done sooner would otherwise never show it.
+    platform::video_show_now();
 }
 
 void progress_name(const ProgressLine& p, const std::string& name) {

@@ -332,11 +332,19 @@ TEST_F(FormsManagerEndToEnd, TheDemoFormsCloseIntoAFormSetThatTheListingShowsAnd
     s.send_keys({"F3"});
     ASSERT_TRUE(s.wait_for_text("Enter the name of the Closed FormSet :")) << s.dump();
     s.send_text("DEMO");
+    // Everything the program sends from here on, to see the progress line of a close that is over
+    // long before its first 50 ms catch-up.
+    const fs::path sent = scratch.path() / "sent";
+    s.tmux({"pipe-pane", "-o", "cat >> " + harness::shell_quote(sent.string())});
     s.send_keys({"Enter"});
     ASSERT_TRUE(harness::wait_until([&] { return harness::find_any_case(suite, "DEMO.SET").has_value() &&
                                           !harness::find_any_case(suite, "QUILLPAD.DAT"); }))
         << s.dump();
     ASSERT_TRUE(s.wait_for_text_at(4, 59, "F3 Close FormSet")) << s.dump();
+    EXPECT_TRUE(harness::wait_until([&] {
+        return fs::exists(sent) && harness::read_file(sent).find("Closing Current FormSet now") != std::string::npos;
+    }, 5000)) << "the progress line reached the terminal";
+    s.tmux({"pipe-pane"});
 
     s.send_keys({"F4"});
     ASSERT_TRUE(s.wait_for_text("FormSet Listing")) << s.dump();
