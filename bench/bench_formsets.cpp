@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/form_text.h"
 #include "platform/keyboard.h"
 #include "platform/testing.h"
 #include "screen/keys.h"
@@ -31,26 +32,6 @@ using Clock = std::chrono::steady_clock;
 namespace pt = platform::testing;
 
 namespace {
-
-std::string form_text(unsigned seed, std::size_t size) {
-    static const char* const words[] = {"Invoice", "Customer", "Date", "Amount", "Total", "Name", "Address", "Tax"};
-    std::string t;
-    unsigned x = seed * 2654435761u + 1;
-    auto next = [&] { return (x = x * 1103515245u + 12345u) >> 16; };
-    while (t.size() < size) {
-        std::string line;
-        switch (next() % 4) {
-        case 0: line = std::string(78, '\xC4'); break;                       // a box line
-        case 1: line = std::string(next() % 50, ' ') + words[next() % 8] + ": " + std::string(20, '_'); break;
-        case 2: line = ""; break;                                            // an empty line
-        default:
-            for (int w = 0; w < 6; ++w) line += std::string(1 + next() % 12, ' ') + words[next() % 8];
-        }
-        t += line + "\r\n";
-    }
-    t.resize(size);
-    return t;
-}
 
 void keys(std::initializer_list<int> codes) {
     for (int c : codes) pt::keys_push(platform::Key{static_cast<uint8_t>(c), 0});

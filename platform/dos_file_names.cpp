@@ -59,12 +59,7 @@ int on_name(const std::string& dos_path, const NameCall& call, Step step) {
     }
     if (call.refuses_root && p.parts.empty()) return fail(err_access_denied);
     // What this call saw on the way serves only this call, and not its repetition.
-    struct CallEnd {
-        ~CallEnd() {
-            found_forget();
-            seen_forget();
-        }
-    } end;
+    const SeenForCall seen_for_call;
     if (!drive_gate(p.drive, call.how.writing, directory_seen(p))) return -1;
     for (;;) {
         auto host = resolve_parsed(p, call.how);

@@ -142,6 +142,11 @@ void remember_resolved(const std::string& key, const std::string& host) {
 
 void files_operation_end() { g_resolved.clear(); }
 
+SeenForCall::~SeenForCall() {
+    found_forget();
+    seen_forget();
+}
+
 bool directory_seen(const DosPath& p) {
     g_seen.reset();
     if (p.parts.size() < 2) return false;

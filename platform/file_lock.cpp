@@ -30,7 +30,6 @@ struct Held {
     int companion = -1;     // descriptor holding the companion's lock
     int data = -1;          // descriptor holding the data file's lock
     std::string data_host;  // the data file (links inside the drive followed)
-    std::string dos_path;   // the DOS path it was locked by, when it was
 };
 
 std::vector<std::unique_ptr<Held>> g_held;
@@ -179,12 +178,7 @@ std::optional<std::string> host_for_change(const std::string& dos_path) {
     if (!parse_path(dos_path, p) || is_device_name(dos_path)) return std::nullopt;
     // A directory this operation resolved and still finds in place shows the drive ready, as it
     // does for a file call.
-    struct SeenEnd {
-        ~SeenEnd() {
-            found_forget();
-            seen_forget();
-        }
-    } end;
+    const SeenForCall seen_for_call;
     if (!directory_seen(p) && !drive_ready(p.drive)) return std::nullopt;
     ResolveFor how;
     how.mode = Resolve::create;
@@ -294,43 +288,12 @@ FileLock detail::FileLockAccess::lock_hosts(const std::vector<std::pair<std::str
     return lock;
 }
 
-FileLock detail::FileLockAccess::nest_by_dos_path(const std::vector<LockTarget>& targets) {
-    FileLock lock;
-    std::vector<Held*> found;
-    for (const LockTarget& t : targets) {
-        const auto h = std::find_if(g_held.begin(), g_held.end(), [&](const auto& p) { return p->dos_path == t.dos_path; });
-        if (h == g_held.end()) return lock;
-        found.push_back(h->get());
-    }
-    for (Held* h : found) {
-        ++h->count;
-        lock.held_.push_back(h);
-    }
-    if (!found.empty()) lock.state_ = LockState::held;
-    return lock;
-}
-
-void detail::FileLockAccess::note_dos_paths(const std::vector<std::pair<std::string, std::string>>& hosts_and_paths) {
-    for (const auto& [host, dos_path] : hosts_and_paths) {
-        // Only a path from a drive's root names the same file whatever directory is current.
-        const bool from_root = dos_path.size() > 2 && dos_path[1] == ':' && (dos_path[2] == '\\' || dos_path[2] == '/');
-        if (Held* h = held_for_data(host); from_root && h != nullptr && h->dos_path.empty()) h->dos_path = dos_path;
-    }
-}
-
 FileLock lock_files(const std::vector<LockTarget>& targets) {
-    // Files this program holds already by the same DOS paths nest without being looked up again.
-    if (FileLock nested = detail::FileLockAccess::nest_by_dos_path(targets); nested.state() == LockState::held)
-        return nested;
     const int saved_error = last_error();
-    std::vector<std::pair<std::string, std::string>> hosts, paths;
+    std::vector<std::pair<std::string, std::string>> hosts;
     for (const LockTarget& t : targets)
-        if (const std::optional<std::string> host = host_for_change(t.dos_path)) {
-            hosts.emplace_back(*host, t.shown);
-            paths.emplace_back(*host, t.dos_path);
-        }
+        if (const std::optional<std::string> host = host_for_change(t.dos_path)) hosts.emplace_back(*host, t.shown);
     FileLock lock = detail::FileLockAccess::lock_hosts(hosts, true);
-    if (lock.state() == LockState::held) detail::FileLockAccess::note_dos_paths(paths);
     set_last_error(saved_error);
     return lock;
 }

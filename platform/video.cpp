@@ -265,7 +265,7 @@ void flush_now() {
 }
 
 void flush_when_due() {
-    if (monotonic_ms() - g_last_flush_ms >= progress_interval_ms) flush_now();
+    if (terminal_attached() && monotonic_ms() - g_last_flush_ms >= progress_interval_ms) flush_now();
 }
 
 }  // namespace detail

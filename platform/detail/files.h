@@ -103,6 +103,13 @@ std::optional<std::string> lookup_name(const std::string& host_dir, const std::s
 // in its lookup, until seen_forget ends the call (also before a call is repeated).
 bool directory_seen(const DosPath& p);
 void seen_forget();
+// What one call saw on the way (directory_seen, the lookup's lstat) forgotten when it ends.
+struct SeenForCall {
+    SeenForCall() = default;
+    SeenForCall(const SeenForCall&) = delete;
+    SeenForCall& operator=(const SeenForCall&) = delete;
+    ~SeenForCall();
+};
 // What that look saw of a host directory, and when it was taken; null when it was not seen.
 const struct stat* seen_stat(const std::string& host_dir, struct timespec& taken);
 // lstat of the host path a file call has just resolved: what the lookup that found its last
@@ -229,11 +236,6 @@ struct FileLockAccess {
     // Locks host files, each with the name shown while it is waited for; without wait a lock
     // another program holds is given up at once.
     static FileLock lock_hosts(const std::vector<std::pair<std::string, std::string>>& targets, bool wait);
-    // The locks of targets when this program holds every one of them by the same DOS path
-    // already: counted up, nothing looked up. Else nothing is taken (state unlocked, no files).
-    static FileLock nest_by_dos_path(const std::vector<LockTarget>& targets);
-    // Notes the DOS path each file was locked by (host path, DOS path), for nest_by_dos_path.
-    static void note_dos_paths(const std::vector<std::pair<std::string, std::string>>& hosts_and_paths);
 };
 // The lock of a data file by its host path, taken only when no other program holds it (given_up
 // then): for the recovery of what a program that ended half-way left.

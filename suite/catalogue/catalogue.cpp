@@ -326,7 +326,7 @@ platform::FileLock catalogue_pair_lock(const std::string& directory, const std::
 }
 
 struct RecordCopier::State {
-    std::string directory, source, target;
+    std::string source, target;
     platform::OpenStream from;
     std::optional<CatalogueHandle> to;
     bool wrote = false;              // a record reached the destination since it was opened
@@ -336,7 +336,6 @@ struct RecordCopier::State {
 
 RecordCopier::RecordCopier(const std::string& directory, const std::string& destination)
     : state_(std::make_unique<State>()) {
-    state_->directory = directory;
     state_->source = catalogue_path(directory);
     state_->target = catalogue_path(destination);
 }
