@@ -500,6 +500,72 @@ TEST_F(CatalogueTest, RewriteThatRemovesEveryRecordLeavesNoCatalogue) {
     EXPECT_FALSE(exists("QUILLPAD.DAT"));
 }
 
+// Each change of a catalogue killed at each of its file calls, then made again as the user would:
+// the catalogue is as it was or as changed (never part of either), and the next try leaves it as
+// changed. Reorganize's new record (appended, and through a rewrite behind a partial record), a
+// category change, a record copied over one of its name in another catalogue, and the rewrite
+// without a deleted form's record.
+TEST_F(CatalogueTest, KilledAtEachFileCallTheNextTryLeavesTheChange) {
+    write("TAX.FRM", "one\ntwo\n");
+    std::filesystem::create_directory(host("OTHER"));
+    CategoryTexts texts;
+    texts.fill("");
+    texts[0] = "Taxes";
+    auto copy_tax = [&] {
+        CatalogueIndex* index = catalogue_index_load(dir);
+        if (index == nullptr) return;
+        static_cast<void>(catalogue_copy_record(dir, index->entries[0], "C:\\OTHER"));
+        catalogue_index_free(index);
+    };
+    auto delete_b = [&] {
+        CatalogueIndex* index = catalogue_index_load(dir);
+        if (index == nullptr) return;
+        if (CatalogueIndexEntry* b = catalogue_index_find(*index, "B")) b->processed = 1;
+        static_cast<void>(
+            catalogue_rewrite(dir, *index, [](const CatalogueIndexEntry&) { return RewriteDecision::remove; }));
+        catalogue_index_free(index);
+    };
+    const struct {
+        const char* what;
+        std::string catalogue, other;  // what the forms directory's and OTHER's catalogues hold first
+        std::string checked;           // the catalogue the change writes
+        std::function<void()> change;
+    } cases[] = {
+        {"reorganize", records({{"A"}, {"B"}}), "", form_host("QUILLPAD.DAT"),
+         [&] { static_cast<void>(catalogue_add_form(dir, "tax")); }},
+        {"reorganize behind a partial record", records({{"A"}}) + "partial", "", form_host("QUILLPAD.DAT"),
+         [&] { static_cast<void>(catalogue_add_form(dir, "tax")); }},
+        {"categories", records({{"A"}, {"TAX"}}), "", form_host("QUILLPAD.DAT"),
+         [&] { static_cast<void>(catalogue_set_categories(dir, "TAX", texts)); }},
+        {"copy over a record of the name", records({{"TAX", 1}}), records({{"ONE"}, {"tax", 4}}),
+         host("OTHER/QUILLPAD.DAT"), copy_tax},
+        {"rewrite without a record", records({{"A"}, {"B"}, {"C"}}), "", form_host("QUILLPAD.DAT"), delete_b},
+    };
+    for (const auto& c : cases) {
+        auto prepare = [&] {
+            write("QUILLPAD.DAT", c.catalogue);
+            std::ofstream(host("OTHER/QUILLPAD.DAT"), std::ios::binary) << c.other;
+        };
+        prepare();
+        const std::string before = harness_read(c.checked);
+        platform::faults_set({});
+        c.change();
+        const long calls = platform::faults_call_count();
+        platform::faults_clear();
+        const std::string after = harness_read(c.checked);
+        ASSERT_NE(after, before) << c.what;
+        for (long n = 1; n <= calls; ++n) {
+            const std::string where = std::string(c.what) + ", killed at call " + std::to_string(n);
+            prepare();
+            EXPECT_TRUE(pt::run_killed_at(n, c.change)) << where;
+            const std::string now = harness_read(c.checked);
+            EXPECT_TRUE(now == before || now == after) << where << ": " << now.size() << " bytes";
+            c.change();
+            EXPECT_EQ(harness_read(c.checked), after) << "the next try, " << where;
+        }
+    }
+}
+
 TEST_F(CatalogueTest, EveryFailedFileCallLeavesTheOldOrTheNewCatalogue) {
     const std::string before = records({{"A"}, {"B"}, {"C"}});
     const std::string after = records({{"A"}, {"C"}});

@@ -745,3 +745,68 @@ TEST_F(BackupTest, EveryFailedFileCallOfARestoreKeepsEachFileWholeAndTheNextOneI
         }
     }
 }
+
+// A backup and a restore killed at each of their file calls, then run again as the user would:
+// the forms directory holds each file as it was or as restored (never part of one), nothing is
+// lost, and the next backup or restore is whole. A killed run's scratch files are hidden from
+// every DOS name and wait for the sweep of stale ones, so they are left out of the comparison.
+TEST_F(BackupTest, KilledAtEachFileCallTheNextBackupOrRestoreIsWhole) {
+    auto without_scratch = [](Tree t) {
+        std::erase_if(t, [](const auto& f) { return f.first.rfind(".qp-scratch-", 0) == 0; });
+        return t;
+    };
+    three_forms();
+    const Tree before = forms_tree();
+    const std::string stream = fixture_stream();
+    platform::faults_set({});
+    backup_keys();
+    ASSERT_EQ(backup_forms(dir, prompts), BackupResult::complete);
+    long calls = platform::faults_call_count();
+    platform::faults_clear();
+    for (long k = 1; k <= calls; ++k) {
+        const std::string where = "backup killed at call " + std::to_string(k);
+        clear_a();
+        backup_keys();
+        EXPECT_TRUE(pt::run_killed_at(k, [&] { static_cast<void>(backup_forms(dir, prompts)); })) << where;
+        while (pt::keys_left() > 0) wait_key();
+        EXPECT_EQ(without_scratch(forms_tree()), before) << where;
+        clear_a();
+        backup_keys();
+        EXPECT_EQ(backup_forms(dir, prompts), BackupResult::complete) << "the next backup, after " << where;
+        EXPECT_EQ(file(a("QPCNTRL1.QPB")), stream) << where;
+    }
+
+    harness::write_file(a("QPCNTRL1.QPB"), stream);
+    Tree older = forms_tree();
+    for (const char* f : {"QUILLPAD.DAT", "A.TAB", "A.FRM", "C.FRM"}) older[f] = std::string("older ") + f;
+    older.erase("B.FRM");
+    auto put_older = [&] {
+        empty_forms();
+        for (const auto& [name, bytes] : older) write(name, bytes);
+    };
+    auto restore_keys_after_question = [] { push_keys({'N', key_enter, 'A', key_enter, 'C'}); };
+    put_older();
+    platform::faults_set({});
+    restore_keys_after_question();
+    ASSERT_EQ(restore_forms(dir, prompts), RestoreResult::complete);
+    calls = platform::faults_call_count();
+    platform::faults_clear();
+    const Tree restored = forms_tree();
+    for (long k = 1; k <= calls; ++k) {
+        const std::string where = "restore killed at call " + std::to_string(k);
+        put_older();
+        restore_keys_after_question();
+        EXPECT_TRUE(pt::run_killed_at(k, [&] { static_cast<void>(restore_forms(dir, prompts)); })) << where;
+        while (pt::keys_left() > 0) wait_key();
+        const Tree now = without_scratch(forms_tree());
+        for (const auto& [name, bytes] : now) {
+            const bool old_one = older.count(name) != 0 && older.at(name) == bytes;
+            const bool new_one = restored.count(name) != 0 && restored.at(name) == bytes;
+            EXPECT_TRUE(old_one || new_one) << name << ", " << where;
+        }
+        for (const auto& [name, bytes] : older) EXPECT_EQ(now.count(name), 1u) << name << " lost, " << where;
+        restore_keys_after_question();
+        EXPECT_EQ(restore_forms(dir, prompts), RestoreResult::complete) << "the next restore, after " << where;
+        EXPECT_EQ(without_scratch(forms_tree()), restored) << where;
+    }
+}

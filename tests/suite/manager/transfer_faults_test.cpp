@@ -5,11 +5,9 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 
 #include "platform/faults.h"
-#include "tests/harness/child_process.h"
 
 using namespace screen;
 
@@ -143,16 +141,8 @@ TEST_F(TransferFaultsTest, KilledAtEachFileCallThenRunAgainLosesNoForm) {
             round();
             pt::keys_push_text("A:\\");
             push_keys({key_enter, 'x'});
-            const harness::ChildEnd end = harness::run_in_child([&](int) {
-                platform::FaultPlan plan;
-                plan.signal_call = n;
-                plan.signal_number = SIGKILL;
-                platform::faults_set(plan);
-                static_cast<void>(forms_transfer(kind, dir, prompts));
-                return 0;
-            });
+            ASSERT_TRUE(pt::run_killed_at(n, [&] { static_cast<void>(forms_transfer(kind, dir, prompts)); })) << what;
             while (pt::keys_left() > 0) platform::key_read();
-            ASSERT_EQ(end.signal, SIGKILL) << what;
             check(what);
             no_file_cut_short(what);
             pt::keys_push_text("A:\\");
