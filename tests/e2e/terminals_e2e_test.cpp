@@ -120,10 +120,12 @@ protected:
     }
 };
 
-// The cells a comparison leaves out: the clock of the main menu, and (without cursor addressing)
-// the bottom right cell, which a terminal that wraps at once cannot be given.
+// The cells a comparison leaves out: the clock of the main menu, the free space the forms manager
+// shows (other tests fill and empty the same disk meanwhile), and (without cursor addressing) the
+// bottom right cell, which a terminal that wraps at once cannot be given.
 bool compared(std::size_t screen, int r, int c, bool addressing) {
     if (screen == 0 && r == 0 && c >= 72) return false;
+    if (screen == 1 && r == 21 && c >= 69) return false;
     return addressing || r != 24 || c != 79;
 }
 
